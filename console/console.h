@@ -1,0 +1,164 @@
+// The console and file services that the interactive programs reach the screen, keyboard, clock,
+// printer, files and program start through. One console exists per process: a real terminal in
+// the programs, a scripted one in tests; nothing here knows which of the two is installed.
+//
+// Rows and columns count from 1. Every operation that can fail (files, printer, program start)
+// ends the program with a one-line message naming the operation, the file and the system's
+// reason, unless a FailureTrap is armed (see below).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace console {
+
+inline constexpr int screen_rows = 25;
+
+// ---------------------------------------------------------------------------------------------
+// Screen
+void set_width(int columns);  // 40 or 80; clears the screen, as a width change always did
+int screen_width();
+void hide_key_labels();       // this host has no label line, so the bottom row is always free
+
+// Absent trailing arguments keep their values. fg 0-15, 16-31 the blinking forms of 0-15;
+// bg 0-7; border is the colour of the margin around the screen.
+void set_colour(int fg);
+void set_colour(int fg, int bg);
+void set_colour(int fg, int bg, int border);
+void clear_screen();  // current background everywhere, position row 1 column 1
+
+void locate(int row, int col);
+void locate_col(int col);
+int cursor_row();  // the print position
+int cursor_col();
+void hide_cursor();
+void show_cursor();
+
+void print_text(std::string_view text);       // wraps past the last column
+void print_line(std::string_view text = {});  // then column 1 of the next row, scrolling
+void tab_to(int col);                         // spaces up to column col (next row if past it)
+void print_number(float value);               // numeric print form plus one trailing space
+std::string number_text(float value);         // sign position (" " or "-") and the digits
+
+// Sends what the screen shows now to the terminal. Every wait for a key or for time does this
+// itself; call it only where the moment of display matters.
+void flush_screen();
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard. A key is the text of its character ("\r" for Enter, "\b" for Backspace, "\x1b" for
+// Escape); a key without a character is a text of two or more bytes starting with "\0", which no
+// prompt lists.
+std::string read_key();   // waits; no echo
+std::string poll_key();   // the waiting key, or "" when none is waiting (idles briefly first)
+void flush_keys();        // drops keys typed ahead
+std::string read_line(std::string_view prompt);  // echoed, Backspace erases, Enter ends the row
+
+// ---------------------------------------------------------------------------------------------
+// Values. All arithmetic of the programs is single precision.
+float value_of(std::string_view text);  // the number at the start, leading spaces skipped, else 0
+float random();                         // uniform in [0, 1), never 1
+void seed_random(std::uint32_t seed);
+void seed_from_clock();
+float floor(float x);
+float round(float x);  // nearest whole number, halves away from zero
+
+// ---------------------------------------------------------------------------------------------
+// Clock and timed waits
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+};
+float clock_seconds();  // seconds since midnight, with fractions
+TimeOfDay time_of_day();
+std::string today_date();  // "MM-DD-YYYY"
+
+// The delay loops of the old programs: n iterations wait floor(n) / 335 second (none below 1).
+inline constexpr double iterations_per_second = 335.0;
+void busy_wait(float iterations);
+// Waits this long from the moment the screen has been flushed to the terminal.
+void wait_seconds(double seconds);
+
+// ---------------------------------------------------------------------------------------------
+// Printer: one line of the report. The job is handed over when the program ends or starts
+// another, or at end_print_job().
+void printer_line(std::string_view text);
+void end_print_job();
+
+// ---------------------------------------------------------------------------------------------
+// Text files 1 to 3 (lines end in CR LF when written; CR LF and LF are read). A name ending in a
+// dot has no extension; an existing file is found whatever the case of its name.
+void open_input(int n, std::string_view name);
+void open_output(int n, std::string_view name);  // creates or empties
+void close(int n);
+void close_all();
+bool at_end(int n);
+std::string read_text_line(int n);  // the next line, without its end
+std::string read_item(int n);       // items end at a comma or line end; quotes enclose an item
+float read_number_item(int n);      // an item taken by a numeric target: its value
+
+// One item of write_line: a text printed as print_text would, or a number as print_number would.
+class LineItem {
+ public:
+  LineItem(std::string_view text) : text_(text) {}
+  LineItem(const char* text) : text_(text) {}
+  LineItem(const std::string& text) : text_(text) {}
+  LineItem(float number) : text_(number_text(number) + " ") {}
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+void write_line(int n, std::initializer_list<LineItem> items);
+
+// Record files share the numbers 1 to 3 with the text files.
+void open_records(int n, std::string_view name, int record_length);
+int record_count(int n);
+std::string get_record(int n, int k);  // record k (from 1), record_length bytes
+
+// ---------------------------------------------------------------------------------------------
+// Program start. The values handed on are seen by position in the next program; a program that
+// declares fewer slots than it received passes on only what it declares.
+using ChainValue = std::variant<std::string, float, std::vector<std::int16_t>>;
+
+// Ends this program and starts the named one, looked for first in the folder of the running
+// program, then on PATH; the screen stays as it is. The outside programs "return" and "preview"
+// are optional: when absent, the program ends normally (status 0). Returns only when a trap is
+// armed and the program could not be started.
+void start_program(std::string_view name, const std::vector<ChainValue>& chain = {});
+// The values the program that started this one handed on (empty when started by a user).
+const std::vector<ChainValue>& received_chain();
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+struct Failure {
+  std::string operation;  // "open", "read", "write", "print", "start", ...
+  std::string file;       // the file, printer or program concerned
+  std::string reason;     // the system's reason
+};
+std::string failure_message(const Failure& failure);  // the one line written to standard error
+
+// Ends the program with the failure message (the terminal restored first). Programs call it for
+// data they find unusable; a trap does not catch it.
+[[noreturn]] void end_with_failure(const Failure& failure);
+
+// While a trap is armed, a failing service records the first failure and returns a neutral value
+// (empty text, 0, at end) instead of ending the program; the caller checks failed() after each
+// step. Traps do not nest.
+class FailureTrap {
+ public:
+  FailureTrap();
+  ~FailureTrap();
+  FailureTrap(const FailureTrap&) = delete;
+  FailureTrap& operator=(const FailureTrap&) = delete;
+  bool failed() const;
+  const Failure& failure() const;
+  void clear();
+};
+
+}  // namespace console

@@ -1,0 +1,65 @@
+// What the console services need from the machine they run on. Two hosts exist: the real
+// terminal (terminal_host.cpp) and the scripted console of the tests (scripted_console.cpp).
+// Files and the printer are the same on both and do not go through here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen.h"
+
+namespace console {
+
+struct LocalTime {
+  int year = 2000, month = 1, day = 1;
+  int hours = 0, minutes = 0, seconds = 0;
+  double fraction = 0;  // of the current second
+};
+
+enum class KeyWait { no_wait, brief, forever };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Brings the display up to date with the screen model (only what changed is sent).
+  virtual void present(const Screen& screen) = 0;
+
+  // A key typed by the user, or nothing. no_wait looks once; brief idles a few milliseconds
+  // (returning early when a key arrives) so that polling loops use no processor time; forever
+  // blocks until a key arrives.
+  virtual std::optional<std::string> take_key(KeyWait wait) = 0;
+  virtual void drop_typed_ahead() = 0;
+
+  virtual double monotonic_seconds() = 0;
+  // Returns at the monotonic moment given, as precisely as the host can.
+  virtual void sleep_until(double monotonic_deadline) = 0;
+  virtual LocalTime local_time() = 0;
+
+  // Ends the process: the terminal restored, the message (if any) written to standard error.
+  [[noreturn]] virtual void end(int status, const std::optional<Failure>& failure) = 0;
+
+  // Replaces the process with the named program (looked for first in the folder of the running
+  // program, then on PATH), handing on the screen and the values. Returns only when that failed.
+  struct StartFailure {
+    bool not_found = false;  // no such program anywhere it was looked for
+    std::string reason;      // the system's reason otherwise
+  };
+  virtual StartFailure start(const std::string& name, const Screen& screen,
+                             const std::vector<ChainValue>& chain) = 0;
+};
+
+// The host in use; set once at program start or by a test.
+Host& current_host();
+void install_host(Host* host);
+
+// The screen model that the services draw on.
+Screen& current_screen();
+
+// What the program that started this one handed on: its last screen and its values. A host
+// calls this once at start-up, before anything is drawn.
+void adopt_handover(const Screen& screen, std::vector<ChainValue> chain);
+
+}  // namespace console

@@ -1,0 +1,94 @@
+// A console for tests: keys come from a script, the clock is virtual (timed waits and clock
+// reads advance it at once), and the screen can be read back as text and colours. Installing
+// one makes every console service of this process use it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/host.h"
+#include "console/screen.h"
+
+namespace console {
+
+// How a scripted run of a program ended.
+struct RunOutcome {
+  enum class Kind {
+    returned,        // the function returned
+    keys_exhausted,  // the program waited for a key after the last one in the script
+    program_started, // start_program was called (or the program ended normally through it)
+    ended,           // the program ended (a failure, or an end with a status)
+  };
+  Kind kind = Kind::returned;
+  int status = 0;
+  std::optional<Failure> failure;       // for ended with a failure
+  std::string started_program;          // for program_started: the name asked for
+  std::vector<ChainValue> chain;        // the values handed on
+};
+
+class ScriptedConsole final : public Host {
+ public:
+  // The time of day the virtual clock starts at (a weekday in 2026 at 10:00:00).
+  ScriptedConsole();
+  ~ScriptedConsole() override;  // uninstalls, and resets the services' state (files, screen...)
+
+  // Keys the user will type, one after another, as the program asks for them.
+  void type(const std::string& keys);         // each character one key ("\r" is Enter)
+  void type_key(const std::string& key);      // one key of several bytes (e.g. "\0H")
+  // The user does nothing for this long before the next scripted key (poll loops see no key).
+  void pause(double seconds);
+  // Keys already typed ahead now; flush_keys drops these.
+  void type_ahead(const std::string& keys);
+
+  void set_local_time(const LocalTime& time);  // moves the virtual clock to this moment
+  double elapsed_seconds() const;              // virtual time since construction
+
+  // Values as if handed on by the program that started this one.
+  void set_received_chain(std::vector<ChainValue> chain);
+
+  // A program that start_program will not find (every other one is found and "started").
+  void make_unavailable(const std::string& program);
+
+  // Runs fn as the program, catching the ways a program ends.
+  RunOutcome run(const std::function<void()>& fn);
+
+  // Reading the screen.
+  const Screen& screen() const;
+  std::string row_text(int row) const;  // the whole row, width() characters
+  std::string text_at(int row, int col, int length) const;
+  const Cell& cell(int row, int col) const;
+  // Every frame sent to the display by present(), for tests that need what was shown between.
+  const std::vector<Screen>& presented() const { return presented_; }
+  // The screen text as rows joined by newlines, trailing spaces cut (handy in failure output).
+  std::string dump() const;
+
+  // Host
+  void present(const Screen& screen) override;
+  std::optional<std::string> take_key(KeyWait wait) override;
+  void drop_typed_ahead() override;
+  double monotonic_seconds() override;
+  void sleep_until(double monotonic_deadline) override;
+  LocalTime local_time() override;
+  [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
+  StartFailure start(const std::string& name, const Screen& screen,
+                     const std::vector<ChainValue>& chain) override;
+
+ private:
+  struct Event {
+    std::string key;      // empty for a pause
+    double pause = 0;     // seconds
+  };
+  std::vector<Event> script_;
+  std::size_t next_event_ = 0;
+  std::vector<std::string> typed_ahead_;
+  double now_ = 0;
+  LocalTime start_time_{};
+  std::vector<Screen> presented_;
+  std::vector<std::string> unavailable_;
+};
+
+}  // namespace console

@@ -1,0 +1,65 @@
+// The game's state record, the built-in script table and the helpers the phases share.
+// Every phase reads and writes one GameState directly; indexed fields count from 1, so index 0
+// of every array is unused.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+inline constexpr int script_count = 12;
+inline constexpr int trait_count = 8;
+inline constexpr int candidate_count = 12;
+
+struct ScriptRow {
+  const char* title;
+  float minimum_budget;  // thousands of dollars
+  float budget_cap;
+};
+// Row t (1-12) is script number t of the data files; entry 0 is unused.
+extern const std::array<ScriptRow, script_count + 1> built_in_scripts;
+
+using Traits = std::array<float, trait_count + 1>;  // traits 1-8
+
+struct GameState {
+  float publicity = 0;
+  std::string thousands_suffix;
+  std::array<std::string, script_count + 1> script_titles{};
+  std::array<std::array<float, 3>, script_count + 1> budget_limits{};  // [t][1] min, [t][2] cap
+
+  std::array<std::array<std::string, 7>, 4> offer_lines{};  // [offer 1-3][line 1-6]
+  std::array<std::array<Traits, 4>, 4> offer_role_traits{};  // [offer][role 1-3][trait]
+  std::array<std::string, 7> script_lines{};                 // [1] is the film's title
+  std::array<Traits, 4> role_traits{};                       // [role 1-3][trait]
+  float budget_min = 0;
+  float budget_cap = 0;
+
+  std::int16_t actor_count = 0;
+  std::array<std::string, candidate_count + 1> candidate_names{};
+  std::array<Traits, candidate_count + 1> candidate_traits{};
+  std::array<float, candidate_count + 1> candidate_pay{};
+  std::array<std::string, 4> star_names{};
+  std::array<Traits, 4> star_traits{};
+
+  float total_cost = 0;
+  float production_budget = 0;
+  float effective_budget = 0;
+  float total_gross = 0;
+  float oscar_factor = 0;
+  float rerelease_gross = 0;
+  float score_page = 0;  // 1 first page shown, -1 the second, 0 before any
+
+  const std::string& script_title() const { return script_lines[1]; }
+};
+
+// Shared helpers of the phases.
+std::string group_thousands(std::string_view digits);
+std::string money_digits(float amount);  // whole, not negative, below 10,000,000
+void print_wrapped(std::string_view message);
+void press_key_to_continue();
+void page_pause();
+
+}  // namespace game

@@ -1,0 +1,30 @@
+// The values handed from the launcher to the survey and on to the program after it. They are
+// seen by position: the launcher declares the first three slots, the survey all five.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace launcher {
+
+struct ChainBlock {
+  std::string colour_flag;  // slot 1: "1" selects the survey's colour palette
+  std::string chain_tag;    // slot 2
+  float speed_factor = 0;   // slot 3: scales the paced reading display
+  std::string chain_pad;    // slot 4
+  std::array<std::int16_t, 4> start_clock{};  // slot 5: [1] hours, [2] minutes, [3] seconds
+};
+
+// The launcher's three slots.
+std::vector<console::ChainValue> launcher_slots(const ChainBlock& chain);
+// All five slots, as the survey declares and passes them on.
+std::vector<console::ChainValue> survey_slots(const ChainBlock& chain);
+// The block as a program declaring all five slots sees what it received; slots that did not
+// arrive, or arrived as another kind of value, are empty or 0.
+ChainBlock chain_from_slots(const std::vector<console::ChainValue>& slots);
+
+}  // namespace launcher

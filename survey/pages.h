@@ -1,0 +1,38 @@
+// The page services every screen of the survey is drawn with: a block of 16 page rows from
+// screen row 6, column 9, 64 columns wide, filled from the copy file (file 2) read in order.
+#pragma once
+
+#include "survey/survey_state.h"
+
+namespace survey {
+
+inline constexpr int copy_file = 2;  // open from start-up to the end screen
+
+void show_page(const SurveyState& s);       // clear, then page rows 1-16
+void show_page_kept(const SurveyState& s);  // the same over what is on the screen
+void clear_page(SurveyState& s);            // entries 1-16 empty
+void clear_page_all(SurveyState& s);        // entries 0-16 empty
+void read_page_line(SurveyState& s, int r);      // page_indent spaces, then the next line
+void read_centred_line(SurveyState& s, int r);   // the next line, centred in 64 columns
+std::string centred(const std::string& text);    // floor((64 - length) / 2) spaces before it
+
+void wait_any_key();  // drops keys typed ahead, then waits for a fresh one
+void wait_and_clear();
+void prompt_continue(const SurveyState& s);  // text 33 at row 21, column 27
+void prompt_ready(const SurveyState& s);     // text 34 at row 21, column 30
+int read_choice();                           // a key 1 to 4, nothing echoed
+int ask_choice(const SurveyState& s);        // text 35 at row 21, column 29, then read_choice
+void please_wait(const SurveyState& s);      // text 36 at row 12, column 31
+void get_ready_page(const SurveyState& s);   // text 38 blinking at row 13, column 15
+
+struct ClockReading {
+  int hours = 0;
+  int seconds = 0;  // minutes * 60 + seconds within the hour
+};
+ClockReading read_clock();
+int elapsed_seconds(const ClockReading& start);  // across midnight too
+
+// Colour c of the survey: the foreground changes, background and border stay.
+void colour(int c);
+
+}  // namespace survey
