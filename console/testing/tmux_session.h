@@ -1,0 +1,52 @@
+// End-to-end tests of what a person sees: a built program runs in a detached tmux session of
+// a given size on a private tmux server, keys are sent to it, and the screen is read back.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_tmux {
+
+struct SessionOptions {
+  int columns = 80;
+  int rows = 25;
+  std::string working_directory;            // the program's current folder
+  std::map<std::string, std::string> env;   // settings for the program (e.g. ZARNO_SEED)
+  std::string term = "xterm-256color";
+};
+
+class TmuxSession {
+ public:
+  // Starts `command` (a path and its arguments, no shell) in a new session. The session and its
+  // private server end with the object.
+  TmuxSession(const std::vector<std::string>& command, const SessionOptions& options);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Keys as tmux names them ("Enter", "Escape", "BSpace", "C-c") or literal text.
+  void send_keys(const std::string& tmux_key_name);
+  void send_text(const std::string& literal);
+
+  // The visible screen, one string per row (trailing spaces kept as tmux gives them).
+  std::vector<std::string> screen() const;
+  std::string screen_text() const;  // rows joined by newlines
+  // Waits until the text appears anywhere on the screen (true) or the timeout passes (false).
+  bool wait_for_text(const std::string& text, double timeout_seconds = 10) const;
+  // The screen with colour escapes (capture-pane -e), for colour checks.
+  std::string screen_with_attributes() const;
+
+  bool program_exited() const;  // the program has ended (the pane is dead)
+  bool wait_for_exit(double timeout_seconds = 10) const;
+  int exit_status() const;      // once exited
+  std::string tty_settings() const;  // `stty -a` of the pane's terminal after the program ended
+
+ private:
+  std::string socket_;
+  std::string session_;
+};
+
+bool tmux_available();
+
+}  // namespace testing_tmux
