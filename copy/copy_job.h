@@ -1,0 +1,41 @@
+// What the driver hands to the copy engine: the flags and the two paths with their name slots.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A path in two spellings of equal length: `shown` is the text of the messages (upper case
+// where the command line is upper-cased), `typed` the text as the user wrote it, which names
+// the files so that a created file keeps the case it was typed in.
+struct JobPath {
+  std::string shown;
+  std::string typed;
+
+  // Replaces everything from `slot` to the end with `name`, in both spellings.
+  void write_at(std::size_t slot, std::string_view name) {
+    shown.resize(slot);
+    shown.append(name);
+    typed.resize(slot);
+    typed.append(name);
+  }
+};
+
+struct CopyJob {
+  bool quiet = false;
+  bool delete_after = false;
+  JobPath source_path;
+  std::size_t source_name_slot = 0;
+  JobPath target_path;
+  // None when the target is one file, whose name never changes.
+  std::optional<std::size_t> target_name_slot;
+};
+
+// Upper case for letters a to z only, in place; other characters stay as they are.
+inline void convert_to_upper(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+}

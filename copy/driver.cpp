@@ -1,0 +1,155 @@
+// The driver: classifies the target, splits the source list at commas (or reads it line by
+// line in list mode), carries drive and directory prefixes from one specification to the
+// next, and reports a specification that matched nothing.
+#include "driver.h"
+
+#include <string_view>
+
+#include "command_line.h"
+#include "copy_engine.h"
+#include "sys/sys.h"
+
+namespace {
+
+[[noreturn]] void show_usage() {
+  sys::put_text(
+      "Usage: dupl! [-diq] file,file,... target\n"
+      "With multiple sources, target must be directory\n"
+      "DUPL Version 2.3\n"
+      "Written afresh for the studio disk by its own small team\n");
+  sys::end_program(1);
+}
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool has_wildcard_or_comma(std::string_view word) {
+  return word.find_first_of("*?,") != std::string_view::npos;
+}
+
+// A directory target gets the separator its word uses; "/" when it uses none.
+char separator_of(std::string_view word) {
+  std::size_t last = word.find_last_of("\\/");
+  return last == std::string_view::npos ? '/' : word[last];
+}
+
+// False on a usage error.
+bool classify_target(const std::vector<std::string>& words, const CommandLine& line, CopyJob& job) {
+  JobPath& target = job.target_path;
+  if (line.target_index == 0) {
+    job.target_name_slot = 0;
+    return true;
+  }
+  target.typed = words[line.target_index];
+  const char separator = separator_of(target.typed);
+  std::size_t size = target.typed.size();
+  if (size > 1 && is_separator(target.typed[size - 1]) && target.typed[size - 2] != ':') {
+    target.typed.pop_back();
+  }
+  target.shown = target.typed;
+  convert_to_upper(target.shown);
+  if (sys::is_directory(target.typed)) {
+    target.write_at(target.typed.size(), std::string_view(&separator, 1));
+    job.target_name_slot = target.typed.size();
+  } else if (!target.typed.empty() &&
+             (target.typed.back() == ':' || is_separator(target.typed.back()))) {
+    job.target_name_slot = target.typed.size();
+  } else {
+    if (has_wildcard_or_comma(words[line.source_index]))
+      return false;
+    job.target_name_slot = std::nullopt;
+  }
+  return true;
+}
+
+// The drive and directory of the latest specification that named them.
+struct Prefixes {
+  std::string drive;
+  std::string directory;
+};
+
+// Fills the job's source path from one specification; the name part may hold wildcards.
+void compose_source(std::string_view specification, bool upper_case_shown, Prefixes& prefixes,
+                    CopyJob& job) {
+  std::string_view name_part = specification;
+  if (name_part.size() >= 2 && name_part[1] == ':') {
+    prefixes.drive.assign(name_part.substr(0, 2));
+    prefixes.directory.clear();
+    name_part.remove_prefix(2);
+  }
+  std::size_t last_separator = name_part.find_last_of("\\/");
+  if (last_separator != std::string_view::npos) {
+    prefixes.directory.assign(name_part.substr(0, last_separator + 1));
+    name_part.remove_prefix(last_separator + 1);
+  }
+  JobPath& source = job.source_path;
+  source.typed.assign(prefixes.drive);
+  source.typed.append(prefixes.directory);
+  job.source_name_slot = source.typed.size();
+  source.typed.append(name_part);
+  source.shown.assign(source.typed);
+  if (upper_case_shown)
+    convert_to_upper(source.shown);
+}
+
+void copy_specification(std::string_view specification, bool upper_case_shown, Prefixes& prefixes,
+                        CopyJob& job) {
+  compose_source(specification, upper_case_shown, prefixes, job);
+  int match_count = 0;
+  sys::find_reset();
+  // The search keeps its own state, so the names written into the source path don't disturb it.
+  while (auto name = sys::find_match(job.source_path.typed)) {
+    if (copy_match(job, *name))
+      ++match_count;
+  }
+  if (match_count == 0)
+    sys::put_texts(job.source_path.shown, ": Not found\n");
+}
+
+void copy_list_from_input(Prefixes& prefixes, CopyJob& job) {
+  while (auto line = sys::read_list_line()) {
+    copy_specification(*line, false, prefixes, job);
+  }
+}
+
+void copy_source_list(std::string_view source_list, Prefixes& prefixes, CopyJob& job) {
+  for (;;) {
+    std::size_t comma = source_list.find(',');
+    copy_specification(source_list.substr(0, comma), true, prefixes, job);
+    if (comma == std::string_view::npos)
+      return;
+    source_list.remove_prefix(comma + 1);
+  }
+}
+
+// Room for typical paths up front, so that the copy loop does not allocate per file.
+void reserve_working_storage(CopyJob& job, Prefixes& prefixes) {
+  constexpr std::size_t typical_path = 1024;
+  for (std::string* text : {&job.source_path.shown, &job.source_path.typed, &job.target_path.shown,
+                            &job.target_path.typed}) {
+    text->reserve(typical_path);
+  }
+  prefixes.directory.reserve(typical_path);
+}
+
+}  // namespace
+
+int run_dupl(std::vector<std::string> words) {
+  CopyJob job;
+  Prefixes prefixes;
+  reserve_working_storage(job, prefixes);
+  auto line = scan_words(words);
+  if (!line)
+    show_usage();
+  job.quiet = line->quiet;
+  job.delete_after = line->delete_after;
+  if (!classify_target(words, *line, job))
+    show_usage();
+  if (line->list_mode) {
+    copy_list_from_input(prefixes, job);
+  } else {
+    copy_source_list(words[line->source_index], prefixes, job);
+  }
+  return 0;
+}

@@ -1,0 +1,10 @@
+// The driver of dupl: the word scan, the target, and the source specifications worked
+// through one by one, each match handed to the copy engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// `words` holds an unused empty word at position 0, then the arguments. Returns the program's
+// return code; a usage error or Ctrl-C at the disk-change prompt ends the program inside.
+int run_dupl(std::vector<std::string> words);

@@ -1,0 +1,210 @@
+// Console services on POSIX: standard output with CR LF line ends, list lines from standard
+// input, and single raw keys from the controlling terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "sys.h"
+
+namespace sys {
+namespace {
+
+// Output is held back until a buffer fills, unless standard output is a terminal, where each
+// text is shown at once so that a long copy's progress line is seen while it runs.
+std::array<char, 8192> output_buffer;
+std::size_t output_used = 0;
+int output_is_terminal = -1;
+
+void write_all(int descriptor, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t count = ::write(descriptor, data, size);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return;  // nowhere left to report to
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+}
+
+void flush_output() {
+  write_all(STDOUT_FILENO, output_buffer.data(), output_used);
+  output_used = 0;
+}
+
+void put_byte(char c) {
+  if (output_used == output_buffer.size())
+    flush_output();
+  output_buffer[output_used++] = c;
+}
+
+std::array<char, 4096> input_buffer;
+std::size_t input_used = 0;
+std::size_t input_size = 0;
+std::string list_line;
+
+// One byte of standard input, or -1 at its end.
+int next_input_byte() {
+  if (input_used == input_size) {
+    ssize_t count;
+    do {
+      count = ::read(STDIN_FILENO, input_buffer.data(), input_buffer.size());
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0)
+      return -1;
+    input_size = static_cast<std::size_t>(count);
+    input_used = 0;
+  }
+  return static_cast<unsigned char>(input_buffer[input_used++]);
+}
+
+constexpr int ctrl_z = 26;
+constexpr unsigned char ctrl_c = 3;
+constexpr unsigned char escape = 27;
+
+int terminal = -2;  // -2: not yet opened; -1: there is no controlling terminal
+
+int controlling_terminal() {
+  if (terminal == -2)
+    terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return terminal;
+}
+
+// The terminal's settings while a key is awaited, restored on every way out.
+struct termios saved_settings;
+volatile sig_atomic_t settings_changed = 0;
+
+void restore_terminal() {
+  if (settings_changed)
+    ::tcsetattr(terminal, TCSANOW, &saved_settings);
+  settings_changed = 0;
+}
+
+void restore_and_reraise(int signal_number) {
+  restore_terminal();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+constexpr std::array<int, 4> ending_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+
+class RawTerminal {
+ public:
+  explicit RawTerminal(int descriptor) {
+    if (::tcgetattr(descriptor, &saved_settings) != 0)
+      return;
+    for (int signal_number : ending_signals) ::signal(signal_number, restore_and_reraise);
+    struct termios raw = saved_settings;
+    // No echo, no line editing, and no interrupt: Ctrl-C arrives as the byte 3.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    settings_changed = 1;
+    ::tcsetattr(descriptor, TCSANOW, &raw);
+  }
+  ~RawTerminal() {
+    restore_terminal();
+    for (int signal_number : ending_signals) ::signal(signal_number, SIG_DFL);
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+};
+
+// A byte of the terminal, or -1 when it is closed or fails.
+int terminal_byte(int descriptor) {
+  unsigned char byte = 0;
+  ssize_t count;
+  do {
+    count = ::read(descriptor, &byte, 1);
+  } while (count < 0 && errno == EINTR);
+  return count == 1 ? byte : -1;
+}
+
+bool more_bytes_follow(int descriptor) {
+  struct pollfd ready = {descriptor, POLLIN, 0};
+  return ::poll(&ready, 1, 50) == 1 && (ready.revents & POLLIN) != 0;
+}
+
+}  // namespace
+
+void put_text(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n')
+      put_byte('\r');
+    put_byte(c);
+  }
+  if (output_is_terminal < 0)
+    output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
+  if (output_is_terminal == 1)
+    flush_output();
+}
+
+std::string decimal_text(std::uint64_t number) {
+  std::array<char, 20> digits{};
+  std::size_t start = digits.size();
+  do {
+    digits[--start] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  return std::string(digits.data() + start, digits.size() - start);
+}
+
+std::optional<std::string_view> read_list_line() {
+  list_line.clear();
+  bool any_byte_taken = false;
+  for (;;) {
+    int byte = next_input_byte();
+    if (byte < 0 || byte == ctrl_z)
+      break;
+    any_byte_taken = true;
+    if (byte == '\n')
+      return list_line;
+    if (byte != '\r')
+      list_line.push_back(static_cast<char>(byte));
+  }
+  if (!any_byte_taken)
+    return std::nullopt;
+  return list_line;
+}
+
+void discard_typeahead() {
+  int descriptor = controlling_terminal();
+  if (descriptor >= 0)
+    ::tcflush(descriptor, TCIFLUSH);
+}
+
+unsigned char read_raw_key() {
+  flush_output();
+  int descriptor = controlling_terminal();
+  // An unattended run has nobody to change disks: it is taken as Ctrl-C.
+  if (descriptor < 0)
+    return ctrl_c;
+  RawTerminal raw(descriptor);
+  for (;;) {
+    int byte = terminal_byte(descriptor);
+    if (byte < 0)
+      return ctrl_c;
+    if (byte != escape || !more_bytes_follow(descriptor))
+      return static_cast<unsigned char>(byte);
+    // A function or cursor key sends escape and more bytes; such keys have no character
+    // code and are passed over, as the keyboard service does.
+    while (more_bytes_follow(descriptor)) {
+      if (terminal_byte(descriptor) < 0)
+        return ctrl_c;
+    }
+  }
+}
+
+void end_program(int code) {
+  flush_output();
+  std::exit(code);
+}
+
+}  // namespace sys

@@ -1,0 +1,201 @@
+// File services on POSIX. Each call is wrapped once, retried on EINTR, and reduced to the
+// small result the copy engine needs; errno never leaves this file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host_path.h"
+#include "sys.h"
+
+namespace sys {
+namespace {
+
+int open_host(const std::string& path, int flags) {
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+bool missing(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
+
+// The DOS read-only attribute is the owner's write permission; root is bound by it too.
+bool writable_regular_file(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) != 0;
+}
+
+FileHandle handle_for(int descriptor, const struct stat& info) {
+  FileHandle handle;
+  handle.descriptor = descriptor;
+  handle.stamp.seconds = info.st_mtim.tv_sec;
+  handle.stamp.nanoseconds = info.st_mtim.tv_nsec;
+  handle.identity.device = info.st_dev;
+  handle.identity.inode = info.st_ino;
+  return handle;
+}
+
+void close_descriptor(int descriptor) {
+  // Retrying close on EINTR could close a descriptor another call has since reused.
+  ::close(descriptor);
+}
+
+std::optional<FileHandle> open_checked(int descriptor, bool for_writing) {
+  struct stat info {};
+  if (descriptor < 0)
+    return std::nullopt;
+  bool usable = ::fstat(descriptor, &info) == 0 &&
+                (for_writing ? writable_regular_file(info) : S_ISREG(info.st_mode));
+  if (!usable) {
+    close_descriptor(descriptor);
+    return std::nullopt;
+  }
+  return handle_for(descriptor, info);
+}
+
+}  // namespace
+
+bool is_directory(std::string_view path) {
+  if (path.empty() || is_drive_or_root(path))
+    return false;
+  HostName host;
+  struct stat info {};
+  if (!map_as_written(path, host))
+    return false;
+  int result = ::stat(host.path->empty() ? "." : host.path->c_str(), &info);
+  if (result != 0 && missing(errno)) {
+    if (!map_matched(path, host) || !host.exists)
+      return false;
+    result = ::stat(host.path->c_str(), &info);
+  }
+  return result == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<FileHandle> open_read(std::string_view path) {
+  HostName host;
+  if (!map_as_written(path, host))
+    return std::nullopt;
+  // Non-blocking, so that a pipe that a search found cannot hang the program.
+  const int flags = O_RDONLY | O_NONBLOCK;
+  int descriptor = open_host(*host.path, flags);
+  if (descriptor < 0 && missing(errno) && map_matched(path, host) && host.exists) {
+    descriptor = open_host(*host.path, flags);
+  }
+  return open_checked(descriptor, false);
+}
+
+std::optional<FileHandle> open_write(std::string_view path) {
+  HostName host;
+  // The folder's names answer for a name that is not there, without a call to the host.
+  if (!map_matched(path, host) || !host.exists)
+    return std::nullopt;
+  return open_checked(open_host(*host.path, O_WRONLY | O_NONBLOCK), true);
+}
+
+std::optional<FileHandle> create_file(std::string_view path) {
+  HostName host;
+  if (!map_matched(path, host) || host.name.empty())
+    return std::nullopt;
+  int descriptor = open_host(*host.path, O_WRONLY | O_CREAT | O_EXCL);
+  if (descriptor >= 0) {
+    note_presence(host, true);
+    struct stat info {};
+    return handle_for(descriptor, info);
+  }
+  if (errno != EEXIST)
+    return std::nullopt;
+  // Someone else made the file since the folder was read: empty it if it may be written.
+  auto existing = open_checked(open_host(*host.path, O_WRONLY | O_NONBLOCK), true);
+  if (existing && ::ftruncate(existing->descriptor, 0) != 0) {
+    close_file(*existing);
+    return std::nullopt;
+  }
+  if (existing)
+    note_presence(host, true);
+  return existing;
+}
+
+void close_file(FileHandle& handle) {
+  if (handle.descriptor >= 0)
+    close_descriptor(handle.descriptor);
+  handle.descriptor = -1;
+}
+
+ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer) {
+  handle.at_start = false;
+  ssize_t count;
+  do {
+    count = ::read(handle.descriptor, buffer.data(), buffer.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0)
+    return {ReadStatus::failed, 0};
+  if (count == 0)
+    return {ReadStatus::end_of_file, 0};
+  return {ReadStatus::data, static_cast<std::size_t>(count)};
+}
+
+WriteStatus write_block(FileHandle& handle, std::span<const std::byte> data) {
+  handle.at_start = false;
+  ssize_t count;
+  do {
+    count = ::write(handle.descriptor, data.data(), data.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0)
+    return WriteStatus::failed;
+  return static_cast<std::size_t>(count) == data.size() ? WriteStatus::complete
+                                                        : WriteStatus::short_write;
+}
+
+bool seek_start(FileHandle& handle) {
+  if (handle.at_start)
+    return true;
+  handle.at_start = ::lseek(handle.descriptor, 0, SEEK_SET) == 0;
+  return handle.at_start;
+}
+
+bool delete_file(std::string_view path) {
+  HostName host;
+  struct stat info {};
+  if (!map_as_written(path, host))
+    return false;
+  int result = ::lstat(host.path->c_str(), &info);
+  if (result != 0 && missing(errno)) {
+    if (!map_matched(path, host) || !host.exists)
+      return false;
+    result = ::lstat(host.path->c_str(), &info);
+  }
+  if (result != 0 || S_ISDIR(info.st_mode))
+    return false;
+  if (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+    return false;
+  if (::unlink(host.path->c_str()) != 0)
+    return false;
+  note_presence(host, false);
+  return true;
+}
+
+FileStamp get_stamp(const FileHandle& handle) {
+  return handle.stamp;
+}
+
+bool set_stamp(const FileHandle& handle, FileStamp stamp) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {stamp.seconds, stamp.nanoseconds}};
+  return ::futimens(handle.descriptor, times) == 0;
+}
+
+bool names_same_file(const FileHandle& open_file, std::string_view path) {
+  HostName host;
+  struct stat info {};
+  if (!map_matched(path, host) || !host.exists)
+    return false;
+  if (::stat(host.path->c_str(), &info) != 0)
+    return false;
+  return static_cast<std::uint64_t>(info.st_dev) == open_file.identity.device &&
+         static_cast<std::uint64_t>(info.st_ino) == open_file.identity.inode;
+}
+
+}  // namespace sys

@@ -1,0 +1,41 @@
+// How a DOS-style path reaches the host: "\" and "/" both separate directories, a drive
+// prefix "X:" stands for the folder named by the setting DUPL_DRIVE_X, and every component
+// is matched without regard to case, an exact spelling first.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "name_index.h"
+
+namespace sys {
+
+bool is_separator(char c);
+
+struct DosPathParts {
+  char drive = 0;              // the letter before a colon, or 0
+  std::string_view directory;  // up to and including the last separator
+  std::string_view name;       // the rest
+};
+DosPathParts split_dos_path(std::string_view path);
+
+// A drive alone ("X:") or a root alone ("\", "X:\").
+bool is_drive_or_root(std::string_view path);
+
+// One host path, valid until the next call of a mapping function.
+struct HostName {
+  const std::string* path = nullptr;
+  NameIndex* names = nullptr;  // the names of the directory the path lies in, if it exists
+  std::string_view name;       // the last component as it stands in `path`
+  bool exists = false;         // known only for `map_matched`
+};
+
+// The directories matched, the last component as written; false for a drive without a setting.
+bool map_as_written(std::string_view dos_path, HostName& result);
+// The same, with the last component looked up among the directory's names.
+bool map_matched(std::string_view dos_path, HostName& result);
+
+// Keeps the directory's names in step with a file that this program created or removed.
+void note_presence(const HostName& host_name, bool present);
+
+}  // namespace sys

@@ -1,0 +1,109 @@
+// Open-addressing hash of directory names keyed by their case-folded spelling.
+#include "name_index.h"
+
+namespace sys {
+namespace {
+
+constexpr std::size_t no_entry = static_cast<std::size_t>(-1);
+constexpr std::size_t longest_name = 255;
+
+std::size_t folded_hash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(fold_case(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+}  // namespace
+
+char fold_case(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold_case(a[i]) != fold_case(b[i]))
+      return false;
+  }
+  return true;
+}
+
+std::string_view NameIndex::name_at(std::size_t entry) const {
+  auto length = static_cast<unsigned char>(arena_[entry + 1]);
+  return std::string_view(arena_).substr(entry + 2, length);
+}
+
+std::optional<std::string_view> NameIndex::find(std::string_view name) const {
+  if (slots_.empty() || name.size() > longest_name)
+    return std::nullopt;
+  std::optional<std::string_view> folded_match;
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = folded_hash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    std::size_t entry = slots_[slot] - 1;
+    std::string_view stored = name_at(entry);
+    if (!present_at(entry) || !equal_ignoring_case(stored, name))
+      continue;
+    if (stored == name)
+      return stored;
+    if (!folded_match)
+      folded_match = stored;
+  }
+  return folded_match;
+}
+
+std::size_t NameIndex::entry_of_exact(std::string_view name) const {
+  if (slots_.empty())
+    return no_entry;
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = folded_hash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    std::size_t entry = slots_[slot] - 1;
+    if (name_at(entry) == name)
+      return entry;
+  }
+  return no_entry;
+}
+
+void NameIndex::set_present(std::string_view stored_name, bool present) {
+  // A name too long for the host is never stored; lookups then simply miss it.
+  if (stored_name.empty() || stored_name.size() > longest_name)
+    return;
+  std::size_t entry = entry_of_exact(stored_name);
+  if (entry != no_entry) {
+    arena_[entry] = present ? 1 : 0;
+  } else if (present) {
+    insert(stored_name);
+  }
+}
+
+void NameIndex::insert(std::string_view name) {
+  if ((entries_ + 1) * 2 > slots_.size())
+    grow();
+  std::size_t entry = arena_.size();
+  arena_.push_back(1);
+  arena_.push_back(static_cast<char>(static_cast<unsigned char>(name.size())));
+  arena_.append(name);
+  std::size_t mask = slots_.size() - 1;
+  std::size_t slot = folded_hash(name) & mask;
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  slots_[slot] = static_cast<std::uint32_t>(entry + 1);
+  ++entries_;
+}
+
+void NameIndex::grow() {
+  std::vector<std::uint32_t> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+  std::size_t mask = slots_.size() - 1;
+  for (std::uint32_t offset : old) {
+    if (offset == 0)
+      continue;
+    std::size_t slot = folded_hash(name_at(offset - 1)) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = offset;
+  }
+}
+
+}  // namespace sys

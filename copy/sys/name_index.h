@@ -1,0 +1,37 @@
+// The names of one host directory, looked up without regard to case. Names live in one
+// growing arena, so adding or reviving a name allocates nothing per file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sys {
+
+class NameIndex {
+ public:
+  // The stored name equal to `name`, preferring the exact spelling over one equal but for case.
+  std::optional<std::string_view> find(std::string_view name) const;
+  // Records that `stored_name` now exists (or no longer does) in the directory.
+  void set_present(std::string_view stored_name, bool present);
+
+ private:
+  std::size_t entry_of_exact(std::string_view name) const;
+  void insert(std::string_view name);
+  void grow();
+  std::string_view name_at(std::size_t entry) const;
+  bool present_at(std::size_t entry) const { return arena_[entry] != 0; }
+
+  // Each entry: a presence byte, a length byte and the name.
+  std::string arena_;
+  // Offset of an entry plus one; zero marks an empty slot.
+  std::vector<std::uint32_t> slots_;
+  std::size_t entries_ = 0;
+};
+
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+char fold_case(char c);
+
+}  // namespace sys
