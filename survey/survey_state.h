@@ -41,6 +41,11 @@ struct SurveyState {
 
   float test_start = 0;  // clock_seconds() when the first flash item began
 
+  // The reading passages: the rate of the passage just read and its rating, which keeps its
+  // last value between ratings (the report rates its best rate with it too).
+  float reading_rate = 0;
+  std::string rate_word;
+
   const std::string& text(int k) const { return text_table[static_cast<std::size_t>(k)]; }
 };
 
