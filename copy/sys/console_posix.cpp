@@ -132,6 +132,19 @@ bool more_bytes_follow(int descriptor) {
   return ::poll(&ready, 1, 50) == 1 && (ready.revents & POLLIN) != 0;
 }
 
+// Reads the rest of a sequence that began with escape: "[" and parameters up to a final
+// byte, "O" and one byte, or any one byte (Alt with a key). False when the terminal failed.
+bool skip_escape_sequence(int descriptor) {
+  int introducer = terminal_byte(descriptor);
+  if (introducer == 'O') return terminal_byte(descriptor) >= 0;
+  if (introducer != '[') return introducer >= 0;
+  for (;;) {
+    int byte = terminal_byte(descriptor);
+    if (byte < 0) return false;
+    if (byte >= 0x40 && byte <= 0x7e) return true;
+  }
+}
+
 }  // namespace
 
 void put_text(std::string_view text) {
@@ -189,16 +202,11 @@ unsigned char read_raw_key() {
   RawTerminal raw(descriptor);
   for (;;) {
     int byte = terminal_byte(descriptor);
-    if (byte < 0)
-      return ctrl_c;
-    if (byte != escape || !more_bytes_follow(descriptor))
-      return static_cast<unsigned char>(byte);
-    // A function or cursor key sends escape and more bytes; such keys have no character
+    if (byte < 0) return ctrl_c;
+    if (byte != escape || !more_bytes_follow(descriptor)) return static_cast<unsigned char>(byte);
+    // Function and cursor keys send escape and more bytes; such keys have no character
     // code and are passed over, as the keyboard service does.
-    while (more_bytes_follow(descriptor)) {
-      if (terminal_byte(descriptor) < 0)
-        return ctrl_c;
-    }
+    if (!skip_escape_sequence(descriptor)) return ctrl_c;
   }
 }
 

@@ -1,0 +1,134 @@
+// The command line of dupl: usage errors, option letters and the place of -i.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "dupl_runner.h"
+
+namespace {
+
+const std::string usage_text = crlf_lines({
+    "Usage: dupl! [-diq] file,file,... target",
+    "With multiple sources, target must be directory",
+    "DUPL Version 2.3",
+    "Written afresh for the studio disk by its own small team",
+});
+
+// Two sources and a target folder; nothing may reach the folder or ONE.TXT on a usage error.
+class CommandLineFolder {
+ public:
+  CommandLineFolder() {
+    folder.write("A.TXT", "first");
+    folder.write("B.TXT", "second");
+    folder.make_folder("OUT");
+  }
+  RunResult run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+    return run_dupl(arguments, {folder.root(), input, {}});
+  }
+  TempFolder folder;
+};
+
+struct UsageCase {
+  const char* what;
+  std::vector<std::string> arguments;
+};
+
+class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, WriteTheFourLinesEndWithOneAndCopyNothing) {
+  CommandLineFolder setup;
+  RunResult result = setup.run(GetParam().arguments, "A.TXT\n");
+  EXPECT_EQ(result.output, usage_text);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(setup.folder.names_in("OUT").empty());
+  EXPECT_FALSE(setup.folder.exists("ONE.TXT"));
+  EXPECT_TRUE(setup.folder.exists("A.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    ::testing::Values(UsageCase{"no words", {}}, UsageCase{"options only", {"-dq"}},
+                      UsageCase{"a lone dash", {"-"}},
+                      UsageCase{"unknown letter", {"-x", "A.TXT", "OUT"}},
+                      UsageCase{"unknown letter after good ones", {"-qz", "A.TXT", "OUT"}},
+                      UsageCase{"unknown letter last, after both positions",
+                                {"-d", "A.TXT", "OUT", "-x"}},
+                      UsageCase{"third positional word", {"A.TXT", "OUT", "EXTRA"}},
+                      UsageCase{"-i after both positions", {"A.TXT", "OUT", "-i"}},
+                      UsageCase{"-i then two positional words", {"-i", "OUT", "EXTRA"}},
+                      UsageCase{"wildcard onto one file", {"*.TXT", "ONE.TXT"}},
+                      UsageCase{"question mark onto one file", {"?.TXT", "ONE.TXT"}},
+                      UsageCase{"list onto one file", {"A.TXT,B.TXT", "ONE.TXT"}},
+                      UsageCase{"list-mode target with a wildcard", {"*.TXT", "-i"}}),
+    [](const auto& case_info) {
+      std::string name;
+      for (char c : std::string(case_info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+struct OptionCase {
+  std::vector<std::string> arguments;
+  bool quiet;
+  bool delete_after;
+};
+
+class OptionLetters : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionLetters, TakeEffectInAnyCaseAndPlace) {
+  const OptionCase& c = GetParam();
+  CommandLineFolder setup;
+  RunResult result = setup.run(c.arguments);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(setup.folder.read("OUT/A.TXT"), "first");
+  EXPECT_EQ(setup.folder.exists("A.TXT"), !c.delete_after);
+  std::string progress = "Copying A.TXT --> OUT/A.TXT ... 5 bytes\r\n";
+  std::string deletion = c.delete_after ? "A.TXT deleted\r\n" : "";
+  EXPECT_EQ(result.output, c.quiet ? "" : progress + deletion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionLetters,
+                         ::testing::Values(OptionCase{{"A.TXT", "OUT"}, false, false},
+                                           OptionCase{{"-q", "A.TXT", "OUT"}, true, false},
+                                           OptionCase{{"A.TXT", "OUT", "-q"}, true, false},
+                                           OptionCase{{"A.TXT", "-Q", "OUT"}, true, false},
+                                           OptionCase{{"-D", "A.TXT", "OUT"}, false, true},
+                                           OptionCase{{"-qD", "A.TXT", "OUT"}, true, true},
+                                           OptionCase{{"A.TXT", "-d", "OUT", "-Q"}, true, true},
+                                           OptionCase{{"-", "A.TXT", "OUT", "-dq"}, true, true}),
+                         [](const auto& case_info) {
+                           return "case" + std::to_string(case_info.index);
+                         });
+
+struct ListPlaceCase {
+  std::vector<std::string> arguments;
+};
+
+class ListOptionPlace : public ::testing::TestWithParam<ListPlaceCase> {};
+
+TEST_P(ListOptionPlace, ReadsTheSpecificationsFromInputAndKeepsTheTarget) {
+  CommandLineFolder setup;
+  RunResult result = setup.run(GetParam().arguments, "A.TXT\nb.txt\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, crlf_lines({"Copying A.TXT --> OUT/A.TXT ... 5 bytes",
+                                       "Copying B.TXT --> OUT/B.TXT ... 6 bytes"}));
+  EXPECT_EQ(setup.folder.read("OUT/B.TXT"), "second");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListOptionPlace,
+    ::testing::Values(ListPlaceCase{{"-i", "OUT"}}, ListPlaceCase{{"OUT", "-i"}},
+                      ListPlaceCase{{"-I", "OUT"}}, ListPlaceCase{{"-i", "out"}}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+TEST(ListOptionPlace, WithoutTargetCopiesIntoTheCurrentFolder) {
+  CommandLineFolder setup;
+  setup.folder.make_folder("sub");
+  setup.folder.write("sub/n.txt", "abc");
+  RunResult result = run_dupl({"-i"}, {setup.folder.root(), "sub/n.txt\n", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, crlf_lines({"Copying sub/n.txt --> n.txt ... 3 bytes"}));
+  EXPECT_EQ(setup.folder.read("n.txt"), "abc");
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The copy of each matched file: contents, progress lines, date and time, permissions,
+// refusals, deletion of the source, a copy onto itself and a source that cannot be read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dupl_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t normal_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+struct stat stat_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+void set_modification_time(const fs::path& path, time_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string patterned_bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return bytes;
+}
+
+class SourceSizes : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SourceSizes, CopyEveryByteAndCountThem) {
+  TempFolder folder;
+  const std::string contents = patterned_bytes(GetParam());
+  folder.write("DATA.BIN", contents);
+  folder.make_folder("out");
+  RunResult result = run_dupl({"data.bin", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.output, crlf_lines({"Copying DATA.BIN --> OUT/DATA.BIN ... " +
+                                       std::to_string(GetParam()) + " bytes"}));
+  EXPECT_EQ(folder.read("out/DATA.BIN"), contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceSizes,
+                         ::testing::Values(0, 1, 32255, 32256, 32257, 64512, 100001),
+                         [](const auto& case_info) {
+                           return "case" + std::to_string(case_info.index);
+                         });
+
+TEST(ExistingTarget, IsReplacedWithTheSourceTimeAndNormalPermissions) {
+  TempFolder folder;
+  folder.write("NEW.TXT", "fresh text");
+  folder.make_folder("out");
+  folder.write("out/NEW.TXT", "an older and longer text");
+  fs::permissions(folder.path("out/NEW.TXT"), fs::perms::owner_all | fs::perms::group_exec);
+  set_modification_time(folder.path("NEW.TXT"), 981173106, 123456789);
+  RunResult result = run_dupl({"new.txt", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.output, crlf_lines({"Overwriting NEW.TXT --> OUT/NEW.TXT ... 10 bytes"}));
+  EXPECT_EQ(folder.read("out/NEW.TXT"), "fresh text");
+  struct stat copy = stat_of(folder.path("out/NEW.TXT"));
+  EXPECT_EQ(copy.st_mtim.tv_sec, 981173106);
+  EXPECT_EQ(copy.st_mtim.tv_nsec, 123456789);
+  EXPECT_EQ(copy.st_mode & 07777, normal_mode());
+}
+
+TEST(ExistingTarget, IsFoundInAnotherCaseAndReplacedUnderTheSourceName) {
+  TempFolder folder;
+  folder.write("Report.txt", "new");
+  folder.make_folder("out");
+  folder.write("out/REPORT.TXT", "old");
+  RunResult result = run_dupl({"report.txt", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.output, crlf_lines({"Overwriting Report.txt --> OUT/Report.txt ... 3 bytes"}));
+  EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"Report.txt"});
+  EXPECT_EQ(folder.read("out/Report.txt"), "new");
+}
+
+TEST(NewTarget, CarriesTheSourceTimeToTheFullResolution) {
+  TempFolder folder;
+  folder.write("OLD.TXT", "kept in time");
+  set_modification_time(folder.path("OLD.TXT"), 631152000, 987654321);
+  RunResult result = run_dupl({"old.txt", "copy.txt"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  struct stat copy = stat_of(folder.path("copy.txt"));
+  EXPECT_EQ(copy.st_mtim.tv_sec, 631152000);
+  EXPECT_EQ(copy.st_mtim.tv_nsec, 987654321);
+}
+
+struct RefusedCase {
+  const char* what;
+  bool make_folder;  // else a read-only file
+  bool quiet;
+};
+
+class RefusedTarget : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedTarget, IsReportedAndLeftUnchanged) {
+  const RefusedCase& c = GetParam();
+  TempFolder folder;
+  folder.write("NOTE.TXT", "note");
+  folder.make_folder("out");
+  if (c.make_folder) {
+    folder.make_folder("out/NOTE.TXT");
+  } else {
+    folder.write("out/NOTE.TXT", "read only");
+    fs::permissions(folder.path("out/NOTE.TXT"), fs::perms::owner_read | fs::perms::group_read);
+  }
+  std::vector<std::string> arguments = {"NOTE.TXT", "out"};
+  if (c.quiet)
+    arguments.push_back("-q");
+  RunResult result = run_dupl(arguments, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, crlf_lines({"Can't create OUT/NOTE.TXT"}));
+  if (c.make_folder) {
+    EXPECT_TRUE(fs::is_directory(folder.path("out/NOTE.TXT")));
+  } else {
+    EXPECT_EQ(folder.read("out/NOTE.TXT"), "read only");
+  }
+  EXPECT_EQ(folder.read("NOTE.TXT"), "note");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedTarget,
+                         ::testing::Values(RefusedCase{"read-only file", false, false},
+                                           RefusedCase{"read-only file quietly", false, true},
+                                           RefusedCase{"folder of that name", true, false},
+                                           RefusedCase{"folder quietly", true, true}),
+                         [](const auto& case_info) {
+                           return "case" + std::to_string(case_info.index);
+                         });
+
+TEST(HiddenSource, IsMatchedAndCopiedWithNormalPermissions) {
+  for (const char* pattern : {"*", "*.*", ".h*"}) {
+    TempFolder folder;
+    folder.make_folder("src");
+    folder.make_folder("out");
+    folder.write("src/.hidden", "secret");
+    fs::permissions(folder.path("src/.hidden"), fs::perms::owner_read);
+    RunResult result = run_dupl({std::string("src/") + pattern, "out"}, {folder.root(), "", {}});
+    EXPECT_EQ(result.output, crlf_lines({"Copying SRC/.hidden --> OUT/.hidden ... 6 bytes"}))
+        << pattern;
+    EXPECT_EQ(folder.read("out/.hidden"), "secret");
+    EXPECT_EQ(stat_of(folder.path("out/.hidden")).st_mode & 07777, normal_mode());
+  }
+}
+
+struct DeleteCase {
+  std::vector<std::string> options;
+  bool source_read_only;
+  std::vector<std::string> output;
+};
+
+class DeleteAfter : public ::testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteAfter, DeletesAGoodCopysSourceAndReportsAFailureEvenQuietly) {
+  const DeleteCase& c = GetParam();
+  TempFolder folder;
+  folder.write("NOTE.TXT", "note");
+  folder.make_folder("out");
+  if (c.source_read_only)
+    fs::permissions(folder.path("NOTE.TXT"), fs::perms::owner_read);
+  std::vector<std::string> arguments = c.options;
+  arguments.insert(arguments.end(), {"note.txt", "out"});
+  RunResult result = run_dupl(arguments, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, crlf_lines(c.output));
+  EXPECT_EQ(folder.read("out/NOTE.TXT"), "note");
+  EXPECT_EQ(folder.exists("NOTE.TXT"), c.source_read_only);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteAfter,
+    ::testing::Values(
+        DeleteCase{
+            {"-d"}, false, {"Copying NOTE.TXT --> OUT/NOTE.TXT ... 4 bytes", "NOTE.TXT deleted"}},
+        DeleteCase{{"-dq"}, false, {}},
+        DeleteCase{{"-d"},
+                   true,
+                   {"Copying NOTE.TXT --> OUT/NOTE.TXT ... 4 bytes", "Can't delete NOTE.TXT"}},
+        DeleteCase{{"-q", "-d"}, true, {"Can't delete NOTE.TXT"}}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+struct SelfCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string shown_source;
+};
+
+class CopyOntoItself : public ::testing::TestWithParam<SelfCase> {};
+
+TEST_P(CopyOntoItself, IsRefusedWithTheSourceIntact) {
+  const SelfCase& c = GetParam();
+  TempFolder folder;
+  folder.write("note.txt", "precious");
+  folder.make_folder("linked");
+  fs::create_symlink("../note.txt", folder.path("linked/note.txt"));
+  folder.make_folder("hard");
+  fs::create_hard_link(folder.path("note.txt"), folder.path("hard/NOTE.TXT"));
+  RunResult result = run_dupl(c.arguments, {folder.root(), "", {{'C', folder.root()}}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, crlf_lines({"Can't copy " + c.shown_source + " onto itself"}));
+  EXPECT_EQ(folder.read("note.txt"), "precious");
+  EXPECT_EQ(folder.read("hard/NOTE.TXT"), "precious");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyOntoItself,
+    ::testing::Values(SelfCase{"no target", {"note.txt"}, "note.txt"},
+                      SelfCase{"no target and -d", {"-d", "note.txt"}, "note.txt"},
+                      SelfCase{"one file in another case", {"NOTE.TXT", "./Note.Txt"}, "note.txt"},
+                      SelfCase{"the folder itself", {"*.txt", "."}, "note.txt"},
+                      SelfCase{
+                          "a drive mapped to the folder", {"-q", "note.txt", "c:"}, "note.txt"},
+                      SelfCase{"through a symbolic link", {"note.txt", "linked"}, "note.txt"},
+                      SelfCase{"through a hard link", {"hard/note.txt", "."}, "HARD/NOTE.TXT"}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+TEST(UnreadableSource, EndsThatCopyKeepsTheSourceAndGoesOn) {
+  TempFolder folder;
+  // Reading another process's memory at offset 0 fails: a source that opens but cannot be read.
+  fs::create_symlink("/proc/self/mem", folder.path("BAD.BIN"));
+  folder.write("GOOD.TXT", "good");
+  folder.make_folder("out");
+  RunResult result = run_dupl({"-d", "bad.bin,good.txt", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(
+      result.output,
+      crlf_lines({"Copying BAD.BIN --> OUT/BAD.BIN ... ", "Can't read BAD.BIN; OUT/BAD.BIN deleted",
+                  "Copying GOOD.TXT --> OUT/GOOD.TXT ... 4 bytes", "GOOD.TXT deleted"}));
+  EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"GOOD.TXT"});
+  EXPECT_TRUE(folder.exists("BAD.BIN"));
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// A full target disk, made real by a file-size limit on the dupl process so that a write
+// comes back short: the partial copy goes, the prompt waits for a key on the terminal, a key
+// retries the whole copy and Ctrl-C ends the run with the source kept.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dupl_runner.h"
+
+namespace {
+
+constexpr std::size_t source_size = 100000;
+constexpr unsigned long limit_below_source = 40000;
+const std::string prompt = "Change disks; strike a key when ready (^C aborts): ";
+
+std::string source_bytes() {
+  std::string bytes(source_size, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 253);
+  return bytes;
+}
+
+// A terminal as a user's shell leaves it: line editing, echo and Ctrl-C as an interrupt on.
+struct termios cooked_terminal() {
+  struct termios settings {};
+  settings.c_iflag = ICRNL;
+  settings.c_oflag = 0;  // bytes reach the test as the program wrote them
+  settings.c_cflag = CS8 | CREAD;
+  settings.c_lflag = ISIG | ICANON | ECHO | IEXTEN;
+  settings.c_cc[VINTR] = 3;
+  settings.c_cc[VQUIT] = 28;
+  settings.c_cc[VERASE] = 127;
+  settings.c_cc[VKILL] = 21;
+  settings.c_cc[VEOF] = 4;
+  settings.c_cc[VMIN] = 1;
+  cfsetspeed(&settings, B38400);
+  return settings;
+}
+
+// dupl on the slave side of a pseudo-terminal, which is its controlling terminal.
+class TerminalRun {
+ public:
+  TerminalRun(const std::vector<std::string>& arguments, const RunOptions& options) {
+    struct termios settings = cooked_terminal();
+    child_ = ::forkpty(&master_, nullptr, &settings, nullptr);
+    if (child_ == 0) {
+      prepare_child(options);
+      exec_dupl(arguments);
+    }
+  }
+  ~TerminalRun() {
+    if (child_ > 0 && !ended_) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0)
+      ::close(master_);
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  bool started() const { return child_ > 0; }
+  const std::string& output() const { return output_; }
+
+  // Reads until `text` has appeared `times` times in all output so far.
+  bool wait_for(const std::string& text, int times = 1) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (occurrences(text) < times) {
+      if (std::chrono::steady_clock::now() > deadline || !read_some(200))
+        return false;
+    }
+    return true;
+  }
+
+  // The program is waiting for its key once it has turned the interrupt and echo off.
+  bool wait_for_raw_mode() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      struct termios settings {};
+      if (::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & (ISIG | ECHO)) == 0) {
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // Line editing, echo and the interrupt on, as before the program changed them.
+  bool terminal_cooked() const {
+    struct termios settings {};
+    return ::tcgetattr(master_, &settings) == 0 &&
+           (settings.c_lflag & (ISIG | ECHO | ICANON)) == (ISIG | ECHO | ICANON);
+  }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  void lift_limit() {
+    struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(child_, RLIMIT_FSIZE, &unlimited, nullptr), 0);
+  }
+
+  // Reads to the end of the output and returns the exit code.
+  int wait_for_exit() {
+    while (read_some(20000)) {
+    }
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    ended_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  int occurrences(const std::string& text) const {
+    int count = 0;
+    for (std::size_t at = output_.find(text); at != std::string::npos;
+         at = output_.find(text, at + text.size())) {
+      ++count;
+    }
+    return count;
+  }
+
+  // False at the end of the output (the slave closed) or after `timeout_ms` of silence.
+  bool read_some(int timeout_ms) {
+    struct pollfd ready = {master_, POLLIN, 0};
+    if (::poll(&ready, 1, timeout_ms) != 1)
+      return false;
+    char buffer[4096];
+    ssize_t count = ::read(master_, buffer, sizeof buffer);
+    if (count <= 0)
+      return false;
+    output_.append(buffer, static_cast<std::size_t>(count));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t child_ = -1;
+  std::string output_;
+  bool ended_ = false;
+};
+
+class DiskFull : public ::testing::Test {
+ protected:
+  DiskFull() {
+    folder.write("BIG.BIN", source_bytes());
+    folder.make_folder("out");
+    options.directory = folder.root();
+    options.file_size_limit = limit_below_source;
+  }
+  TempFolder folder;
+  RunOptions options;
+};
+
+const std::string first_attempt =
+    "Copying BIG.BIN --> OUT/BIG.BIN ... \r\n\r\nTarget disk full; OUT/BIG.BIN deleted\r\n" +
+    prompt;
+
+TEST_F(DiskFull, DeletesThePartCopyAndRetriesAfterAKeyUntilTheCopyFits) {
+  TerminalRun run({"-d", "big.bin", "out"}, options);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(prompt));
+  EXPECT_EQ(run.output(), first_attempt);
+  EXPECT_TRUE(folder.names_in("out").empty());
+
+  // Still limited: the copy fails again from its first byte and asks again.
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.type("x");
+  ASSERT_TRUE(run.wait_for(prompt, 2));
+  EXPECT_EQ(run.output(), first_attempt + "\r\n\r\n" + first_attempt);
+  EXPECT_TRUE(folder.names_in("out").empty());
+
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.lift_limit();
+  run.type("y");
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.output(), first_attempt + "\r\n\r\n" + first_attempt + "\r\n\r\n" +
+                              "Copying BIG.BIN --> OUT/BIG.BIN ... 100000 bytes\r\n" +
+                              "BIG.BIN deleted\r\n");
+  EXPECT_EQ(folder.read("out/BIG.BIN"), source_bytes());
+  EXPECT_FALSE(folder.exists("BIG.BIN"));
+}
+
+TEST_F(DiskFull, CtrlCEndsWithCodeOneAndKeepsTheSourceUnderDelete) {
+  TerminalRun run({"-d", "big.bin", "out"}, options);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(prompt));
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  // A cursor key has no character code and is passed over; Ctrl-C then answers.
+  run.type("\x1b[A\x03");
+  EXPECT_EQ(run.wait_for_exit(), 1);
+  EXPECT_EQ(run.output(), first_attempt + "^C\r\n");
+  EXPECT_EQ(folder.read("BIG.BIN"), source_bytes());
+  EXPECT_TRUE(folder.names_in("out").empty());
+}
+
+TEST_F(DiskFull, TheTerminalIsRestoredAfterTheKey) {
+  TerminalRun run({"big.bin", "out"}, options);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(prompt));
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.type("\x03");
+  EXPECT_EQ(run.wait_for_exit(), 1);
+  EXPECT_TRUE(run.terminal_cooked());
+}
+
+struct UnattendedCase {
+  std::vector<std::string> arguments;
+  std::string output;
+};
+
+class UnattendedDiskFull : public DiskFull, public ::testing::WithParamInterface<UnattendedCase> {};
+
+TEST_P(UnattendedDiskFull, WithoutTerminalIsAnsweredAsCtrlC) {
+  RunResult result = run_dupl(GetParam().arguments, options);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.output, GetParam().output);
+  EXPECT_EQ(folder.read("BIG.BIN"), source_bytes());
+  EXPECT_TRUE(folder.names_in("out").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnattendedDiskFull,
+    ::testing::Values(UnattendedCase{{"-d", "big.bin", "out"}, first_attempt + "^C\r\n"},
+                      UnattendedCase{
+                          {"-dq", "big.bin", "out"},
+                          "\r\n\r\nTarget disk full; OUT/BIG.BIN deleted\r\n" + prompt + "^C\r\n"}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Process plumbing for the dupl tests.
+#include "dupl_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+std::string dupl_program() {
+  return std::string(RUN_DIR) + "/dupl";
+}
+
+namespace {
+
+[[noreturn]] void run_child(const std::vector<std::string>& arguments, const RunOptions& options,
+                            int input_end, int output_end) {
+  ::setsid();  // no controlling terminal: an unattended run
+  ::dup2(input_end, STDIN_FILENO);
+  ::dup2(output_end, STDOUT_FILENO);
+  prepare_child(options);
+  exec_dupl(arguments);
+}
+
+}  // namespace
+
+void prepare_child(const RunOptions& options) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string name = std::string("DUPL_DRIVE_") + letter;
+    ::unsetenv(name.c_str());
+  }
+  for (const auto& [letter, folder] : options.drives) {
+    std::string name = std::string("DUPL_DRIVE_") + letter;
+    ::setenv(name.c_str(), folder.c_str(), 1);
+  }
+  if (::chdir(options.directory.c_str()) != 0)
+    ::_exit(126);
+  if (options.file_size_limit != 0) {
+    // Ignored, the signal lets the write that crosses the limit come back short.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {options.file_size_limit, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+}
+
+void exec_dupl(const std::vector<std::string>& arguments) {
+  std::string program = dupl_program();
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& options) {
+  int input_pipe[2];
+  int output_pipe[2];
+  if (::pipe(input_pipe) != 0 || ::pipe(output_pipe) != 0)
+    throw std::runtime_error("pipe");
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(input_pipe[1]);
+    ::close(output_pipe[0]);
+    run_child(arguments, options, input_pipe[0], output_pipe[1]);
+  }
+  ::close(input_pipe[0]);
+  ::close(output_pipe[1]);
+  // The inputs of these tests fit in a pipe, so writing all before reading cannot block.
+  const char* data = options.input.data();
+  std::size_t left = options.input.size();
+  while (left > 0) {
+    ssize_t count = ::write(input_pipe[1], data, left);
+    if (count <= 0)
+      break;
+    data += count;
+    left -= static_cast<std::size_t>(count);
+  }
+  ::close(input_pipe[1]);
+  RunResult result;
+  char buffer[4096];
+  for (;;) {
+    ssize_t count = ::read(output_pipe[0], buffer, sizeof buffer);
+    if (count <= 0)
+      break;
+    result.output.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(output_pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "dupl_test_XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp");
+  root_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // Read-only entries made by a test must not keep the folder from going.
+  for (auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void TempFolder::write(const std::string& relative, const std::string& contents) const {
+  std::ofstream file(path(relative), std::ios::binary);
+  file << contents;
+}
+
+std::string TempFolder::read(const std::string& relative) const {
+  std::ifstream file(path(relative), std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+bool TempFolder::exists(const std::string& relative) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path(relative), ignored));
+}
+
+void TempFolder::make_folder(const std::string& relative) const {
+  fs::create_directories(path(relative));
+}
+
+std::vector<std::string> TempFolder::names_in(const std::string& relative) const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path(relative))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> sorted_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find("\r\n", start);
+    if (end == std::string::npos)
+      end = output.size();
+    lines.push_back(output.substr(start, end - start));
+    start = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}

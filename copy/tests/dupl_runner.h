@@ -1,0 +1,58 @@
+// Runs the built dupl as a process in a temporary folder, with no controlling terminal, and
+// collects what it writes and the code it ends with.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RunResult {
+  int exit_code = -1;
+  std::string output;
+};
+
+struct RunOptions {
+  std::filesystem::path directory;
+  std::string input;
+  // DUPL_DRIVE_x settings; every other drive setting is removed for the run.
+  std::vector<std::pair<char, std::filesystem::path>> drives;
+  // A file-size limit on the run in bytes (0: none); writes past it come back short.
+  unsigned long file_size_limit = 0;
+};
+
+// The settings of a dupl child: drive settings, current folder and file-size limit.
+void prepare_child(const RunOptions& options);
+[[noreturn]] void exec_dupl(const std::vector<std::string>& arguments);
+
+RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& options);
+
+// A fresh folder under /tmp, removed with everything in it at the end of a test.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path path(const std::string& relative) const { return root_ / relative; }
+  void write(const std::string& relative, const std::string& contents) const;
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  void make_folder(const std::string& relative) const;
+  // Names in a folder, sorted.
+  std::vector<std::string> names_in(const std::string& relative) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The text dupl writes for `lines`, each ended with carriage return and line feed.
+std::string crlf_lines(const std::vector<std::string>& lines);
+
+// The output's lines without their line ends, sorted, for runs whose matches come in
+// directory order.
+std::vector<std::string> sorted_lines(const std::string& output);
+
+std::string dupl_program();

@@ -1,0 +1,60 @@
+// Name patterns of the directory search, and the case-blind name lookup of a folder.
+#include "sys/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include "sys/name_index.h"
+
+namespace {
+
+struct PatternCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+class PatternMatching : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternMatching, MatchesAsDirectorySearchDoes) {
+  const PatternCase& c = GetParam();
+  EXPECT_EQ(sys::matches_pattern(c.pattern, c.name), c.matches)
+      << c.pattern << " against " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatternMatching,
+    ::testing::Values(PatternCase{"*.*", "README", true}, PatternCase{"*.*", ".hidden", true},
+                      PatternCase{"*.*", "a.b.c", true}, PatternCase{"*", "any.thing", true},
+                      PatternCase{"*", ".profile", true}, PatternCase{"*.C", "main.c", true},
+                      PatternCase{"*.C", "main.cpp", false}, PatternCase{"*.C", "a.b.c", true},
+                      PatternCase{"?.TXT", "a.txt", true}, PatternCase{"?.TXT", "ab.txt", false},
+                      PatternCase{"?.TXT", ".txt", false}, PatternCase{"A*B*C", "aXbYc", true},
+                      PatternCase{"A*B*C", "aXbYcZ", false}, PatternCase{"*AB", "aab", true},
+                      PatternCase{"NOTE.TXT", "note.txt", true},
+                      PatternCase{"NOTE.TXT", "note.tx", false}, PatternCase{"**", "", true},
+                      PatternCase{"?", "", false}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+TEST(NameIndex, PrefersTheExactSpellingThenAnyCase) {
+  sys::NameIndex names;
+  names.set_present("Report.txt", true);
+  names.set_present("REPORT.TXT", true);
+  EXPECT_EQ(names.find("REPORT.TXT"), "REPORT.TXT");
+  EXPECT_EQ(names.find("Report.txt"), "Report.txt");
+  auto folded = names.find("report.TXT");
+  ASSERT_TRUE(folded);
+  EXPECT_TRUE(*folded == "Report.txt" || *folded == "REPORT.TXT");
+  EXPECT_FALSE(names.find("report.tx"));
+}
+
+TEST(NameIndex, ForgetsDeletedNamesAndTakesThemBack) {
+  sys::NameIndex names;
+  for (int i = 0; i < 5000; ++i) names.set_present("file" + std::to_string(i) + ".dat", true);
+  names.set_present("file42.dat", false);
+  EXPECT_FALSE(names.find("FILE42.DAT"));
+  EXPECT_EQ(names.find("FILE4999.DAT"), "file4999.dat");
+  names.set_present("file42.dat", true);
+  EXPECT_EQ(names.find("FILE42.DAT"), "file42.dat");
+}
+
+}  // namespace
