@@ -53,6 +53,11 @@ class Screen {
   const Cell& cell(int row, int col) const;  // 1-based, col up to width()
   std::string row_text(int row) const;       // the row's characters, width() of them
 
+  // For restoring a screen handed over by another program, and for line editing: any cell
+  // (col up to max_columns), and a print position that may be the pending one (col width() + 1).
+  void set_cell(int row, int col, const Cell& cell);
+  void set_position(int row, int col);
+
   friend bool operator==(const Screen&, const Screen&) = default;
 
  private:

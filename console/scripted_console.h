@@ -18,16 +18,16 @@ namespace console {
 // How a scripted run of a program ended.
 struct RunOutcome {
   enum class Kind {
-    returned,        // the function returned
-    keys_exhausted,  // the program waited for a key after the last one in the script
-    program_started, // start_program was called (or the program ended normally through it)
-    ended,           // the program ended (a failure, or an end with a status)
+    returned,         // the function returned
+    keys_exhausted,   // the program waited for a key after the last one in the script
+    program_started,  // start_program was called (or the program ended normally through it)
+    ended,            // the program ended (a failure, or an end with a status)
   };
   Kind kind = Kind::returned;
   int status = 0;
-  std::optional<Failure> failure;       // for ended with a failure
-  std::string started_program;          // for program_started: the name asked for
-  std::vector<ChainValue> chain;        // the values handed on
+  std::optional<Failure> failure;  // for ended with a failure
+  std::string started_program;     // for program_started: the name asked for
+  std::vector<ChainValue> chain;   // the values handed on
 };
 
 class ScriptedConsole final : public Host {
@@ -37,8 +37,8 @@ class ScriptedConsole final : public Host {
   ~ScriptedConsole() override;  // uninstalls, and resets the services' state (files, screen...)
 
   // Keys the user will type, one after another, as the program asks for them.
-  void type(const std::string& keys);         // each character one key ("\r" is Enter)
-  void type_key(const std::string& key);      // one key of several bytes (e.g. "\0H")
+  void type(const std::string& keys);     // each character one key ("\r" is Enter)
+  void type_key(const std::string& key);  // one key of several bytes (e.g. "\0H")
   // The user does nothing for this long before the next scripted key (poll loops see no key).
   void pause(double seconds);
   // Keys already typed ahead now; flush_keys drops these.
@@ -79,14 +79,18 @@ class ScriptedConsole final : public Host {
 
  private:
   struct Event {
-    std::string key;      // empty for a pause
-    double pause = 0;     // seconds
+    std::string key;   // empty for a pause
+    double pause = 0;  // seconds
   };
+  std::optional<std::string> next_scripted_key(KeyWait wait);
+
   std::vector<Event> script_;
   std::size_t next_event_ = 0;
+  double pause_end_ = -1;  // when the pause under way ends; negative while none has begun
   std::vector<std::string> typed_ahead_;
   double now_ = 0;
-  LocalTime start_time_{};
+  LocalTime start_time_{};  // the local time at the virtual moment start_time_at_
+  double start_time_at_ = 0;
   std::vector<Screen> presented_;
   std::vector<std::string> unavailable_;
 };

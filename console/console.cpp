@@ -1,0 +1,554 @@
+// The console services on top of the installed host: screen output into the screen model, keys,
+// line input, the clock and timed waits, the printer, program start and the failure path.
+#include "console/console.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "console/host.h"
+#include "console/screen.h"
+#include "console/service_state.h"
+
+extern char** environ;
+
+namespace console {
+namespace {
+
+// Serves a process that installed no host: no display, no keys, the real clock.
+class DetachedHost final : public Host {
+ public:
+  void present(const Screen&) override {}
+  std::optional<std::string> take_key(KeyWait wait) override {
+    if (wait == KeyWait::forever)
+      end(1, Failure{"read", "keyboard", "no console is attached"});
+    return std::nullopt;
+  }
+  void drop_typed_ahead() override {}
+  double monotonic_seconds() override {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(since).count();
+  }
+  void sleep_until(double deadline) override {
+    const double left = deadline - monotonic_seconds();
+    if (left > 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(left));
+  }
+  LocalTime local_time() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return LocalTime{parts.tm_year + 1900,
+                     parts.tm_mon + 1,
+                     parts.tm_mday,
+                     parts.tm_hour,
+                     parts.tm_min,
+                     parts.tm_sec,
+                     0.0};
+  }
+  [[noreturn]] void end(int status, const std::optional<Failure>& failure) override {
+    if (failure)
+      std::fprintf(stderr, "%s\n", failure_message(*failure).c_str());
+    std::exit(status);
+  }
+  StartFailure start(const std::string&, const Screen&, const std::vector<ChainValue>&) override {
+    return StartFailure{true, "no console is attached"};
+  }
+};
+
+struct TrapState {
+  bool failed = false;
+  Failure failure;
+};
+
+// What the services hold between calls; one set per process.
+struct Services {
+  Host* host = nullptr;
+  Screen screen;
+  std::vector<ChainValue> received;
+  int trap_depth = 0;  // traps alive
+  TrapState trap;
+};
+
+Services& services() {
+  static Services state;
+  return state;
+}
+
+Screen& screen() {
+  return services().screen;
+}
+
+// Ends the program; whatever is still open is let go first, since nothing can be reported after.
+[[noreturn]] void end_program(int status, const std::optional<Failure>& failure) {
+  detail::discard_print_job();
+  detail::discard_open_files();
+  current_host().end(status, failure);
+  std::abort();  // a host's end never returns; the compiler cannot see that through the call
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Host and hand-over
+
+Host& current_host() {
+  static DetachedHost detached;
+  Host* host = services().host;
+  return host ? *host : detached;
+}
+
+void install_host(Host* host) {
+  services().host = host;
+}
+
+Screen& current_screen() {
+  return screen();
+}
+
+void adopt_handover(const Screen& handed_screen, std::vector<ChainValue> chain) {
+  services().screen = handed_screen;
+  services().received = std::move(chain);
+}
+
+const std::vector<ChainValue>& received_chain() {
+  return services().received;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen
+
+void set_width(int columns) {
+  screen().set_width(columns);
+}
+int screen_width() {
+  return screen().width();
+}
+void hide_key_labels() {}
+
+void set_colour(int fg) {
+  screen().set_foreground(fg);
+}
+void set_colour(int fg, int bg) {
+  screen().set_foreground(fg);
+  screen().set_background(bg);
+}
+void set_colour(int fg, int bg, int border) {
+  set_colour(fg, bg);
+  screen().set_border(border);
+}
+void clear_screen() {
+  screen().clear();
+}
+
+void locate(int row, int col) {
+  screen().locate(row, col);
+}
+void locate_col(int col) {
+  screen().locate_col(col);
+}
+int cursor_row() {
+  return screen().row();
+}
+int cursor_col() {
+  return screen().col();
+}
+void hide_cursor() {
+  screen().set_cursor_visible(false);
+}
+void show_cursor() {
+  screen().set_cursor_visible(true);
+}
+
+void print_text(std::string_view text) {
+  screen().print_text(text);
+}
+void print_line(std::string_view text) {
+  screen().print_text(text);
+  screen().end_line();
+}
+void tab_to(int col) {
+  screen().tab_to(col);
+}
+void print_number(float value) {
+  print_text(number_text(value) + " ");
+}
+
+void flush_screen() {
+  current_host().present(screen());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+std::string read_key() {
+  flush_screen();
+  for (;;) {
+    const auto key = current_host().take_key(KeyWait::forever);
+    if (key && !key->empty())
+      return *key;
+  }
+}
+
+std::string poll_key() {
+  flush_screen();
+  const auto key = current_host().take_key(KeyWait::brief);
+  return key ? *key : std::string();
+}
+
+void flush_keys() {
+  current_host().drop_typed_ahead();
+}
+
+namespace {
+
+constexpr std::size_t longest_line = 255;
+
+bool is_backspace(const std::string& key) {
+  return key == "\b" || key == "\x7f";
+}
+bool is_typed_character(const std::string& key) {
+  return key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
+}
+
+struct Position {
+  int row;
+  int col;
+};
+
+}  // namespace
+
+std::string read_line(std::string_view prompt) {
+  print_text(prompt);
+  std::string text;
+  std::vector<Position> echoed;  // where each typed character stands, for Backspace
+  for (;;) {
+    const std::string key = read_key();
+    if (key == "\r")
+      break;
+    Screen& shown = screen();
+    if (is_backspace(key)) {
+      if (text.empty())
+        continue;
+      const Position last = echoed.back();
+      text.pop_back();
+      echoed.pop_back();
+      shown.set_position(last.row, last.col);
+      shown.print_text(" ");
+      shown.set_position(last.row, last.col);
+    } else if (is_typed_character(key) && text.size() < longest_line) {
+      const bool scrolls = shown.row() == Screen::rows && shown.col() > shown.width();
+      if (scrolls) {
+        for (Position& position : echoed) --position.row;  // rows above the top cannot be erased
+      }
+      shown.print_text(key);
+      text += key;
+      echoed.push_back(Position{shown.row(), shown.col() - 1});
+    }
+  }
+  screen().end_line();
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clock and timed waits
+
+namespace {
+
+double seconds_since_midnight(const LocalTime& time) {
+  return time.hours * 3600.0 + time.minutes * 60.0 + time.seconds + time.fraction;
+}
+
+std::string two_digits(int value) {
+  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+         static_cast<char>('0' + value % 10);
+}
+
+void wait_after_flush(double seconds) {
+  flush_screen();
+  Host& host = current_host();
+  const double start = host.monotonic_seconds();
+  if (seconds > 0)
+    host.sleep_until(start + seconds);
+}
+
+}  // namespace
+
+float clock_seconds() {
+  return static_cast<float>(seconds_since_midnight(current_host().local_time()));
+}
+
+TimeOfDay time_of_day() {
+  const LocalTime now = current_host().local_time();
+  return TimeOfDay{now.hours, now.minutes, now.seconds};
+}
+
+std::string today_date() {
+  const LocalTime now = current_host().local_time();
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", now.year);
+  return two_digits(now.month) + "-" + two_digits(now.day) + "-" + year;
+}
+
+void busy_wait(float iterations) {
+  const float whole = floor(iterations);
+  wait_after_flush(whole >= 1 ? static_cast<double>(whole) / iterations_per_second : 0.0);
+}
+
+void wait_seconds(double seconds) {
+  wait_after_flush(seconds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printer: a file named by PRINTER_FILE, or one job for the spooler that is fed line by line.
+
+namespace {
+
+struct PrintJob {
+  pid_t spooler = -1;
+  int input = -1;   // the spooler's standard input
+  int errors = -1;  // its standard error, read for the reason when it refuses the job
+};
+
+PrintJob& print_job() {
+  static PrintJob job;
+  return job;
+}
+
+const char* printer_file() {
+  const char* name = std::getenv("PRINTER_FILE");
+  return name && *name ? name : nullptr;
+}
+
+std::string system_reason(int error) {
+  return std::strerror(error);
+}
+
+void print_to_file(const char* name, std::string_view text) {
+  std::FILE* file = std::fopen(name, "ae");
+  if (!file)
+    return detail::report_failure(Failure{"print", name, system_reason(errno)});
+  const std::string line = std::string(text) + "\n";
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  const int write_error = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    detail::report_failure(Failure{"print", name, system_reason(written ? errno : write_error)});
+  }
+}
+
+bool start_spooler(PrintJob& job) {
+  int input[2];
+  int errors[2];
+  if (pipe2(input, O_CLOEXEC) != 0)
+    return false;
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    ::close(input[0]);
+    ::close(input[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  char program[] = "lp";
+  char* arguments[] = {program, nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);
+  ::close(errors[1]);
+  if (spawned != 0) {
+    ::close(input[1]);
+    ::close(errors[0]);
+    errno = spawned;
+    return false;
+  }
+  job = PrintJob{child, input[1], errors[0]};
+  return true;
+}
+
+// Writes to the spooler without letting a spooler that has gone away kill the program with
+// SIGPIPE: the signal is held back for this thread and a pending one is taken away again.
+bool write_to_spooler(int fd, const std::string& data) {
+  sigset_t pipe_signal;
+  sigset_t previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < data.size()) {
+    const ssize_t count = ::write(fd, data.data() + done, data.size() - done);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(count);
+  }
+  const int write_error = errno;
+  if (!ok && write_error == EPIPE) {
+    const timespec no_wait{0, 0};
+    sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = write_error;
+  return ok;
+}
+
+std::string first_line_of(int fd) {
+  std::string text;
+  char buffer[512];
+  ssize_t count;
+  while ((count = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 4096) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  const auto end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// Closes the job's input so that the spooler takes the job; returns why it refused, if it did.
+std::optional<std::string> finish_job(PrintJob& job) {
+  ::close(job.input);
+  const std::string complaint = first_line_of(job.errors);
+  ::close(job.errors);
+  int status = 0;
+  while (waitpid(job.spooler, &status, 0) < 0 && errno == EINTR) {
+  }
+  job = PrintJob{};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return std::nullopt;
+  if (!complaint.empty())
+    return complaint;
+  return WIFEXITED(status)
+             ? "the print spooler ended with status " + std::to_string(WEXITSTATUS(status))
+             : std::string("the print spooler was stopped by a signal");
+}
+
+}  // namespace
+
+void printer_line(std::string_view text) {
+  if (const char* name = printer_file())
+    return print_to_file(name, text);
+  PrintJob& job = print_job();
+  if (job.spooler < 0 && !start_spooler(job)) {
+    return detail::report_failure(Failure{"print", "lp", system_reason(errno)});
+  }
+  if (!write_to_spooler(job.input, std::string(text) + "\n")) {
+    const std::string reason = system_reason(errno);
+    const auto refusal = finish_job(job);
+    detail::report_failure(Failure{"print", "lp", refusal.value_or(reason)});
+  }
+}
+
+void end_print_job() {
+  PrintJob& job = print_job();
+  if (job.spooler < 0)
+    return;
+  if (const auto refusal = finish_job(job)) {
+    detail::report_failure(Failure{"print", "lp", *refusal});
+  }
+}
+
+void detail::discard_print_job() {
+  PrintJob& job = print_job();
+  if (job.spooler >= 0)
+    finish_job(job);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program start
+
+void start_program(std::string_view name, const std::vector<ChainValue>& chain) {
+  end_print_job();
+  close_all();
+  const std::string program(name);
+  const Host::StartFailure failure = current_host().start(program, screen(), chain);
+  // The programs the system leaves to lie outside it; without them, leaving is the end.
+  if (failure.not_found && (program == "return" || program == "preview")) {
+    end_program(0, std::nullopt);
+  }
+  detail::report_failure(
+      Failure{"start", program, failure.not_found ? "no such program" : failure.reason});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+std::string failure_message(const Failure& failure) {
+  std::string message = failure.operation;
+  if (!failure.file.empty())
+    message += " " + failure.file;
+  return message + ": " + (failure.reason.empty() ? "failed" : failure.reason);
+}
+
+void end_with_failure(const Failure& failure) {
+  end_program(1, failure);
+}
+
+void detail::report_failure(const Failure& failure) {
+  Services& state = services();
+  if (state.trap_depth == 0)
+    end_program(1, failure);
+  if (!state.trap.failed)
+    state.trap = TrapState{true, failure};
+}
+
+bool detail::failure_trapped() {
+  return services().trap_depth > 0 && services().trap.failed;
+}
+
+// Traps do not nest: an inner trap shares the outer one's record, and the record is cleared only
+// when the outermost trap is armed.
+FailureTrap::FailureTrap() {
+  Services& state = services();
+  if (state.trap_depth++ == 0)
+    state.trap = TrapState{};
+}
+
+FailureTrap::~FailureTrap() {
+  Services& state = services();
+  if (state.trap_depth > 0)
+    --state.trap_depth;
+}
+
+bool FailureTrap::failed() const {
+  return services().trap.failed;
+}
+
+const Failure& FailureTrap::failure() const {
+  return services().trap.failure;
+}
+
+void FailureTrap::clear() {
+  services().trap = TrapState{};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void detail::reset_services() {
+  discard_print_job();
+  discard_open_files();
+  Services& state = services();
+  state.screen = Screen();
+  state.received.clear();
+  state.trap_depth = 0;
+  state.trap = TrapState{};
+  seed_random(0);
+}
+
+}  // namespace console

@@ -1,0 +1,180 @@
+// Numbers as the programs see them: the numeric print form of single-precision values, the value
+// at the start of a text, whole-number rounding, and the random generator (our own, so that a
+// seed gives the same draws on every machine).
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "console/console.h"
+#include "console/host.h"
+
+namespace console {
+namespace {
+
+constexpr int significant_digits = 7;
+
+// The value rounded to seven significant digits: the digits without trailing zeros and the
+// decimal exponent of the first one (value = d.ddd x 10^exponent).
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal to_decimal(float magnitude) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
+                                    std::chars_format::scientific, significant_digits - 1);
+  const std::string text(buffer, result.ptr);  // d.ddddddE+xx
+  const auto e_at = text.find('e');
+  Decimal decimal;
+  for (std::size_t i = 0; i < e_at; ++i) {
+    if (text[i] != '.')
+      decimal.digits += text[i];
+  }
+  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') decimal.digits.pop_back();
+  decimal.exponent = std::stoi(text.substr(e_at + 1));
+  return decimal;
+}
+
+std::string exponent_form(const Decimal& decimal) {
+  std::string text = decimal.digits.substr(0, 1);
+  if (decimal.digits.size() > 1)
+    text += "." + decimal.digits.substr(1);
+  const int exponent = std::abs(decimal.exponent);
+  text += decimal.exponent < 0 ? "E-" : "E+";
+  if (exponent < 10)
+    text += '0';
+  text += std::to_string(exponent);
+  return text;
+}
+
+std::string fixed_form(const Decimal& decimal) {
+  const int count = static_cast<int>(decimal.digits.size());
+  if (decimal.exponent < 0) {
+    return "." + std::string(static_cast<std::size_t>(-decimal.exponent - 1), '0') + decimal.digits;
+  }
+  const int whole = decimal.exponent + 1;
+  if (count <= whole)
+    return decimal.digits + std::string(static_cast<std::size_t>(whole - count), '0');
+  return decimal.digits.substr(0, static_cast<std::size_t>(whole)) + "." +
+         decimal.digits.substr(static_cast<std::size_t>(whole));
+}
+
+// The fixed form is used while it needs at most seven digit places, as the old print routine
+// did: 1E-07 still prints as .0000001, 1E-08 no longer does.
+bool fits_fixed_form(const Decimal& decimal) {
+  if (decimal.exponent >= significant_digits)
+    return false;
+  if (decimal.exponent >= 0)
+    return true;
+  const int places = -decimal.exponent - 1 + static_cast<int>(decimal.digits.size());
+  return places <= significant_digits;
+}
+
+// The random generator: xorshift32 over a state that is never zero.
+constexpr std::uint32_t mix_seed(std::uint32_t seed) {
+  std::uint32_t z = seed + 0x9E3779B9u;
+  z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+  z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+  z ^= z >> 16;
+  return z == 0 ? 0x2545F491u : z;
+}
+
+std::uint32_t random_state = mix_seed(0);
+
+bool is_digit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+}  // namespace
+
+std::string number_text(float value) {
+  if (std::isnan(value))
+    return " NaN";
+  const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
+  if (std::isinf(value))
+    return sign + "Inf";
+  if (value == 0)
+    return " 0";
+  const Decimal decimal = to_decimal(std::fabs(value));
+  return sign + (fits_fixed_form(decimal) ? fixed_form(decimal) : exponent_form(decimal));
+}
+
+float value_of(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  std::string number;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+    number += text[at++];
+  bool has_digits = false;
+  while (at < text.size() && is_digit(text[at])) number += text[at++], has_digits = true;
+  if (at < text.size() && text[at] == '.') {
+    number += text[at++];
+    while (at < text.size() && is_digit(text[at])) number += text[at++], has_digits = true;
+  }
+  if (!has_digits)
+    return 0;
+  // An exponent counts only when digits follow it; "D" is the old double-precision marker.
+  if (at < text.size() &&
+      (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
+    std::size_t after = at + 1;
+    std::string exponent = "e";
+    if (after < text.size() && (text[after] == '-' || text[after] == '+'))
+      exponent += text[after++];
+    if (after < text.size() && is_digit(text[after])) {
+      while (after < text.size() && is_digit(text[after])) exponent += text[after++];
+      number += exponent;
+    }
+  }
+  if (number[0] == '+')
+    number.erase(0, 1);
+  if (number[0] == '.' || (number[0] == '-' && number[1] == '.')) {
+    number.insert(number[0] == '-' ? 1 : 0, "0");
+  }
+  double parsed = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large saturates at the largest single-precision value, too small is zero.
+    const bool negative = number[0] == '-';
+    const bool huge = number.find("e-") == std::string::npos;
+    if (!huge)
+      return negative ? -0.0f : 0.0f;
+    parsed = negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+  }
+  constexpr double largest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(parsed, -largest, largest));
+}
+
+float floor(float x) {
+  return std::floor(x);
+}
+
+float round(float x) {
+  return std::round(x);
+}
+
+float random() {
+  random_state ^= random_state << 13;
+  random_state ^= random_state >> 17;
+  random_state ^= random_state << 5;
+  // 24 bits are what a float holds exactly, so the result is never rounded up to 1.
+  return static_cast<float>(random_state >> 8) * (1.0f / 16777216.0f);
+}
+
+void seed_random(std::uint32_t seed) {
+  random_state = mix_seed(seed);
+}
+
+void seed_from_clock() {
+  const LocalTime now = current_host().local_time();
+  const double since_midnight =
+      now.hours * 3600.0 + now.minutes * 60.0 + now.seconds + now.fraction;
+  const auto day = static_cast<std::uint32_t>(now.year * 400 + now.month * 31 + now.day);
+  seed_random(static_cast<std::uint32_t>(since_midnight * 1000.0) ^ (day << 20));
+}
+
+}  // namespace console

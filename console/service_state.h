@@ -1,0 +1,22 @@
+// Shared inside the console library only: the failure path that every service takes, and the
+// resets that give a test a fresh set of services. Programs do not include this.
+#pragma once
+
+#include "console/console.h"
+
+namespace console::detail {
+
+// Records the failure in the armed trap (the first one only), or else ends the program with it.
+void report_failure(const Failure& failure);
+bool failure_trapped();
+
+// Files: everything closed without reporting, for an ending program or a fresh test.
+void discard_open_files();
+// The print job handed over quietly (an ending program can report nothing more).
+void discard_print_job();
+
+// Every service back to its state at program start: screen, files, print job, received values,
+// trap, random generator.
+void reset_services();
+
+}  // namespace console::detail
