@@ -1,0 +1,72 @@
+// The game's main loop: the title screen once, then one game after another, each a fresh
+// state run through the eight phases in their fixed order.
+#include "game/driver.h"
+
+#include <cstdlib>
+
+#include "console/console.h"
+#include "game/phases.h"
+
+namespace game {
+namespace {
+
+void seed_new_game(std::uint32_t game_number) {
+  const char* setting = std::getenv(replay_seed_setting);
+  const std::optional<std::uint32_t> seed =
+      setting != nullptr ? parse_replay_seed(setting) : std::nullopt;
+  if (seed) {
+    console::seed_random(*seed + game_number);  // wraps around, as unsigned sums do
+  } else {
+    console::seed_from_clock();
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_replay_seed(std::string_view text) {
+  if (text.empty() || text.size() > 10) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+void start_new_game(GameState& game, std::uint32_t game_number) {
+  game.publicity = 3;
+  seed_new_game(game_number);
+  game.thousands_suffix = ",000";
+  for (int t = 1; t <= script_count; ++t) {
+    const ScriptRow& row = built_in_scripts[static_cast<std::size_t>(t)];
+    game.script_titles[static_cast<std::size_t>(t)] = row.title;
+    game.budget_limits[static_cast<std::size_t>(t)][1] = row.minimum_budget;
+    game.budget_limits[static_cast<std::size_t>(t)][2] = row.budget_cap;
+  }
+}
+
+void run_game() {
+  title_screen();
+  for (std::uint32_t game_number = 0;; ++game_number) {
+    GameState game;  // every field empty or 0: nothing of one game reaches the next
+    start_new_game(game, game_number);
+    offer_scripts(game);
+    casting_call(game);
+    production(game);
+    show_sneak_preview(game);
+    show_reviews(game);
+    run_theatrical_release(game);
+    academy_awards(game);
+    settle_accounts(game);
+    end_menu(game);  // returns only when the player plays again
+  }
+}
+
+}  // namespace game

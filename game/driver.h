@@ -1,0 +1,23 @@
+// New-game initialisation and the replay seed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "game/state.h"
+
+namespace game {
+
+// The setting that replays a game: a whole number seeds the generator instead of the clock.
+inline constexpr const char* replay_seed_setting = "ZARNO_SEED";
+
+// The seed a setting's text stands for: decimal digits only, at most 4294967295.
+std::optional<std::uint32_t> parse_replay_seed(std::string_view text);
+
+// Fills a fresh game: publicity 3, the generator seeded, the suffix and the built-in table.
+// game_number counts the games of this run from 0; with a replay seed game n is seeded with
+// seed + n, so playing again gives a new game that can itself be replayed.
+void start_new_game(GameState& game, std::uint32_t game_number);
+
+}  // namespace game

@@ -1,0 +1,138 @@
+// The first phase of a game: three different scripts are drawn from the built-in table, read
+// from the script files, shown in three bands of seven rows, and the player picks one.
+#include "game/offers.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "game/data_files.h"
+#include "game/phases.h"
+
+namespace game {
+namespace {
+
+constexpr int screen_columns = 40;
+constexpr int offer_count = 3;
+
+std::size_t at(int index) {
+  return static_cast<std::size_t>(index);
+}
+
+// The slot the drawn title goes into: the first empty offer, unless an earlier offer already
+// holds the same title (0 then, and the draw is repeated).
+int free_offer_slot(const GameState& game, const std::string& title) {
+  for (int o = 1; o <= offer_count; ++o) {
+    const std::string& placed = game.offer_lines[at(o)][1];
+    if (placed.empty()) {
+      return o;
+    }
+    if (placed == title) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int draw_distinct_title(GameState& game) {
+  for (;;) {
+    const int t = static_cast<int>(console::floor(console::random() * 12)) + 1;
+    const std::string& title = game.script_titles[at(t)];
+    const int slot = free_offer_slot(game, title);
+    if (slot != 0) {
+      game.offer_lines[at(slot)][1] = title;
+      return t;
+    }
+  }
+}
+
+// The value of a key's character: a digit gives its value, anything else 0.
+int key_digit(const std::string& key) {
+  return key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
+}
+
+}  // namespace
+
+int offer_colour(int offer) {
+  constexpr int colours[] = {0, 1, 4, 5};
+  return colours[offer];
+}
+
+void print_band_line(int row, std::string_view text) {
+  console::locate(row, 1);
+  console::print_text(text);
+  const int filler = std::max(0, screen_columns - static_cast<int>(text.size()));
+  console::print_line(std::string(at(filler), ' '));
+}
+
+void draw_offers(GameState& game) {
+  console::set_colour(7, 0);
+  console::clear_screen();
+  console::print_line();
+  console::print_line();
+  for (int o = 1; o <= offer_count; ++o) {
+    const int t = draw_distinct_title(game);
+    console::set_colour(offer_colour(o));
+    console::print_text("Buying script number");
+    console::print_number(static_cast<float>(o));
+    console::print_line();
+    const ScriptData data = read_script_data(t);
+    for (int i = 2; i <= 6; ++i) {
+      game.offer_lines[at(o)][at(i)] = data.lines[at(i)];
+    }
+    game.offer_role_traits[at(o)] = data.role_traits;
+  }
+}
+
+void show_offers(const GameState& game) {
+  const std::string role_indent(10, ' ');
+  console::clear_screen();
+  int row = 1;
+  for (int o = 1; o <= offer_count; ++o) {
+    const int colour = offer_colour(o);
+    const auto& lines = game.offer_lines[at(o)];
+    console::set_colour(7, 0);
+    console::locate(row, 1);
+    console::print_line(std::string(screen_columns, '_'));
+    ++row;
+    console::set_colour(colour, 7);
+    print_band_line(row++, console::number_text(static_cast<float>(o)) + ")  " + lines[1]);
+    console::set_colour(7, colour);
+    print_band_line(row++, lines[2]);
+    print_band_line(row++, lines[3]);
+    print_band_line(row++, "*Roles==> " + lines[4]);
+    print_band_line(row++, role_indent + lines[5]);
+    print_band_line(row++, role_indent + lines[6]);
+  }
+  console::set_colour(7, 0);
+  console::print_line();
+  console::set_colour(2);
+  console::print_line("You have been sent three scripts.");
+  console::print_text("Which do you want to produce(1 - 3)?");
+}
+
+void choose_offer(GameState& game) {
+  std::string key;
+  int choice = 0;
+  while (choice < 1 || choice > offer_count) {
+    key = console::read_key();
+    choice = key_digit(key);
+  }
+  console::print_line(key);
+  game.script_lines = game.offer_lines[at(choice)];
+  game.role_traits = game.offer_role_traits[at(choice)];
+  for (int t = 1; t <= script_count; ++t) {
+    if (game.script_titles[at(t)] == game.script_title()) {
+      game.budget_min = game.budget_limits[at(t)][1];
+      game.budget_cap = game.budget_limits[at(t)][2];
+      break;
+    }
+  }
+}
+
+void offer_scripts(GameState& game) {
+  draw_offers(game);
+  show_offers(game);
+  choose_offer(game);
+}
+
+}  // namespace game

@@ -1,0 +1,256 @@
+// The third phase of a game: the salary total, the production budget typed and checked, one
+// production event, one cost overrun, and the film's total cost.
+#include "game/production.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/console.h"
+#include "game/phases.h"
+
+namespace game {
+namespace {
+
+constexpr int screen_columns = 40;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The number at the start of the text in double precision (leading spaces skipped, 0 when
+// there is none): an answer of eight digits must keep its last digit.
+double leading_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') {
+    ++i;
+  }
+  double sign = 1;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    sign = text[i] == '-' ? -1 : 1;
+    ++i;
+  }
+  double mantissa = 0;
+  int exponent = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    mantissa = mantissa * 10 + (text[i] - '0');
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && is_digit(text[i]); ++i) {
+      mantissa = mantissa * 10 + (text[i] - '0');
+      --exponent;
+    }
+  }
+  if (i + 1 < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    std::size_t j = i + 1;
+    int exponent_sign = 1;
+    if (text[j] == '+' || text[j] == '-') {
+      exponent_sign = text[j] == '-' ? -1 : 1;
+      ++j;
+    }
+    int written = 0;
+    bool any = false;
+    for (; j < text.size() && is_digit(text[j]) && written < 100; ++j) {
+      written = written * 10 + (text[j] - '0');
+      any = true;
+    }
+    if (any) {
+      exponent += exponent_sign * written;
+    }
+  }
+  double value = mantissa;
+  for (; exponent > 0; --exponent) {
+    value *= 10;
+  }
+  for (; exponent < 0; ++exponent) {
+    value /= 10;
+  }
+  return sign * value;
+}
+
+// Spaces from the print position to the end of the row and over the row below, then back: a
+// longer answer refused before must not show through the new one.
+void blank_answer_area() {
+  const int row = console::cursor_row();
+  const int col = console::cursor_col();
+  if (col <= screen_columns) {
+    console::print_text(std::string(static_cast<std::size_t>(screen_columns - col + 1), ' '));
+  }
+  console::locate(row + 1, 1);
+  console::print_text(std::string(screen_columns, ' '));
+  console::locate(row, col);
+}
+
+void show_salary_total_and_question(const GameState& game) {
+  console::clear_screen();
+  console::set_colour(13, 0);
+  console::print_text("Total cost of salaries: $");
+  console::print_text(money_digits(game.total_cost));
+  console::print_line(game.thousands_suffix);
+  console::locate(3, 1);
+  console::print_line("How much do you want to spend on:");
+  console::print_text("production(");
+  console::print_text(money_digits(game.budget_min));
+  console::print_text(game.thousands_suffix);
+  console::print_line("-30,000,000)");
+}
+
+void apply_cost_overrun(GameState& game) {
+  console::set_colour(15, 0);
+  const int q = static_cast<int>(console::floor(console::random() * 100)) + 1;
+  const Overrun overrun = overrun_for_draw(q);
+  console::locate(14, 1);
+  console::print_line(overrun.message);
+  game.production_budget = budget_after_overrun(game.production_budget, overrun.fraction);
+}
+
+void show_total_cost(GameState& game) {
+  game.total_cost += game.production_budget;
+  console::locate(19, 1);
+  console::print_text("TOTAL COST = $");
+  console::print_text(money_digits(game.total_cost));
+  console::print_line(game.thousands_suffix);
+  press_key_to_continue();
+}
+
+}  // namespace
+
+GroupedAmount parse_grouped_amount(std::string_view text) {
+  const std::size_t length = text.size();
+  for (std::size_t p = 0; p < length; ++p) {
+    const char c = text[length - 1 - p];
+    const bool comma_place = p == 3 || p == 7;
+    if (comma_place ? c != ',' : !is_digit(c)) {
+      return {};
+    }
+  }
+  if (length < 4) {
+    return {};
+  }
+  std::string digits(text.substr(0, length - 4));
+  if (digits.size() > 3) {
+    digits.erase(digits.size() - 4, 1);
+  }
+  float amount = 0;
+  for (const char c : digits) {
+    amount = amount * 10 + static_cast<float>(c - '0');
+  }
+  return {true, amount};
+}
+
+std::optional<float> accepted_budget(std::string_view answer, float budget_min) {
+  if (answer.size() < 7 || answer.size() > 11) {
+    return std::nullopt;
+  }
+  const double thousands = leading_number(answer) / 1000;
+  float amount = 0;
+  if (thousands >= budget_min) {
+    // Floored before it goes to single precision, where 30000.999 would round up to 30001.
+    amount = static_cast<float>(std::floor(thousands));
+  } else {
+    const GroupedAmount grouped = parse_grouped_amount(answer);
+    if (!grouped.ok) {
+      return std::nullopt;
+    }
+    amount = grouped.amount;
+  }
+  if (amount < budget_min || amount > largest_budget) {
+    return std::nullopt;
+  }
+  return amount;
+}
+
+void apply_production_event(GameState& game, int r) {
+  if (r >= 8) {
+    return;
+  }
+  console::set_colour(3, 0);
+  console::locate(8, 1);
+  const auto& stars = game.star_names;
+  switch (r) {
+    case 1:
+      print_wrapped(stars[1] +
+                    " has been arrested for possession of cocaine. The bad publicity could hurt "
+                    "the movie.");
+      game.publicity -= 2;
+      break;
+    case 2:
+      print_wrapped(stars[2] +
+                    " is suing the National Enquirer. The publicity could be good for the movie.");
+      game.publicity += 3;
+      break;
+    case 3:
+      console::print_line("A stunt man is killed while filming.");
+      console::print_line("The publicity could be bad.");
+      game.publicity -= 2;
+      break;
+    case 4:
+      print_wrapped(stars[3] + " is injured in a car accident. The delay will cost you $200,000.");
+      game.total_cost += 200;
+      break;
+    case 5:
+      print_wrapped(stars[1] + " hates the director. Getting a new one will cost $450,000.");
+      game.total_cost += 450;
+      break;
+    case 6: {
+      const char* partner = game.star_traits[2][1] == 9 ? "athlete" : "singer";
+      print_wrapped(stars[2] + " has started dating a famous " + partner +
+                    ". The publicity could be good for the movie.");
+      game.publicity += 2;
+      break;
+    }
+    default:
+      print_wrapped(stars[1] +
+                    " has just written an autobiography. The publicity could be good for the "
+                    "movie.");
+      game.publicity += 1;
+      break;
+  }
+}
+
+Overrun overrun_for_draw(int q) {
+  if (q >= 70) {
+    return {"The movie comes in on budget", 0.0f};
+  }
+  if (q >= 30) {
+    return {"The production went 2% over budget", 0.02f};
+  }
+  if (q >= 15) {
+    return {"The production went 5% over budget", 0.05f};
+  }
+  if (q >= 7) {
+    return {"The production went 10% over budget", 0.1f};
+  }
+  if (q >= 3) {
+    return {"The production went 20% over budget", 0.2f};
+  }
+  return {"The production went 30% over budget", 0.3f};
+}
+
+float budget_after_overrun(float budget, float fraction) {
+  const float increase = budget * fraction;
+  return budget + console::floor(increase);
+}
+
+void ask_production_budget(GameState& game) {
+  std::optional<float> budget;
+  while (!budget) {
+    console::locate(5, 1);
+    console::set_colour(15, 0);
+    console::print_text("$");
+    blank_answer_area();
+    budget = accepted_budget(console::read_line(""), game.budget_min);
+  }
+  game.production_budget = *budget;
+  game.effective_budget = std::min(*budget, game.budget_cap);
+}
+
+void production(GameState& game) {
+  show_salary_total_and_question(game);
+  ask_production_budget(game);
+  const int r = static_cast<int>(console::floor(console::random() * 10)) + 1;
+  apply_production_event(game, r);
+  apply_cost_overrun(game);
+  show_total_cost(game);
+}
+
+}  // namespace game

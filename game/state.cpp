@@ -1,0 +1,67 @@
+// The built-in script table and the small screen and money helpers every phase shares.
+#include "game/state.h"
+
+#include "console/console.h"
+
+namespace game {
+
+const std::array<ScriptRow, script_count + 1> built_in_scripts = {{
+    {"", 0, 0},
+    {"SPACE WARS", 5000, 30000},
+    {"SLASHER NIGHTS", 500, 12000},
+    {"DEMON DUSTERS", 1500, 26000},
+    {"THE LAST BATTLE", 2500, 19000},
+    {"GUNS & RIFLES", 2000, 17000},
+    {"FINAL REUNION", 1000, 15000},
+    {"BONKERS!", 250, 7000},
+    {"QUEST FOR HONOR", 3000, 27000},
+    {"I'VE GOT MUSIC", 1200, 16000},
+    {"CONSENT TO KILL", 750, 18000},
+    {"EXECUTIVE DECISIONS", 1000, 15000},
+    {"STRANGE BEDFELLOWS", 1000, 15000},
+}};
+
+std::string group_thousands(std::string_view digits) {
+  // Only one comma ever goes in: amounts of millions read "1234,567".
+  if (digits.size() <= 3) {
+    return std::string(digits);
+  }
+  const std::size_t split = digits.size() - 3;
+  std::string text(digits.substr(0, split));
+  text += ',';
+  text += digits.substr(split);
+  return text;
+}
+
+std::string money_digits(float amount) {
+  const std::string printed = console::number_text(amount);
+  return group_thousands(std::string_view(printed).substr(1));  // without the sign position
+}
+
+void print_wrapped(std::string_view message) {
+  constexpr std::size_t piece_limit = 39;
+  while (message.size() >= piece_limit) {
+    const std::size_t space = message.substr(0, piece_limit).rfind(' ');
+    // A piece with no space in reach is broken hard after its 39th character; the game's own
+    // messages never hold one.
+    const std::size_t piece_length = space == std::string_view::npos ? piece_limit : space + 1;
+    console::print_line(message.substr(0, piece_length));
+    message.remove_prefix(piece_length);
+  }
+  console::print_line(message);
+}
+
+void press_key_to_continue() {
+  console::locate(24, 1);
+  console::print_text(" HIT ANY KEY TO CONTINUE");
+  console::read_key();
+}
+
+void page_pause() {
+  console::locate(24, 7);
+  console::set_colour(0);
+  console::print_text("PRESS ANY KEY TO CONTINUE");
+  console::read_key();
+}
+
+}  // namespace game
