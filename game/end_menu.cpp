@@ -1,0 +1,51 @@
+// Phase 8: the end-of-game menu under a high-score page: play again, view the other page, reset
+// the scores, or quit to the outside program "return".
+#include "console/console.h"
+#include "game/phases.h"
+#include "game/score_file.h"
+#include "game/score_tables.h"
+
+namespace game {
+namespace {
+
+void draw_menu_screen(GameState& game) {
+  draw_score_page(game, game.score_page == -1 ? 2 : 1);
+  show_your_score(game);
+  console::locate(24, 1);
+  console::set_colour(0, 1);
+  console::print_text("P)LAY AGAIN      V)IEW OTHER PAGE       ");
+  console::locate(25, 1);
+  console::print_text("R)ESET SCORES    Q)UIT                  ");
+  console::set_colour(11, 0);
+}
+
+}  // namespace
+
+void end_menu(GameState& game) {
+  draw_menu_screen(game);
+  for (;;) {
+    const std::string key = console::read_key();
+    if (key == "P" || key == "p") {
+      // Nothing of this game reaches the next one but the score file.
+      game = GameState{};
+      empty_score_tables();
+      return;
+    }
+    if (key == "Q" || key == "q") {
+      console::clear_screen();
+      console::start_program("return");
+      continue;  // reached only under an armed trap, when "return" could not be started
+    }
+    if (key == "R" || key == "r") {
+      reset_scores_dialogue();
+      load_score_file();
+      game.score_page = 1;
+      draw_menu_screen(game);
+    } else if (key == "V" || key == "v") {
+      game.score_page = game.score_page == 1 ? -1 : 1;
+      draw_menu_screen(game);
+    }
+  }
+}
+
+}  // namespace game

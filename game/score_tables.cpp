@@ -1,0 +1,322 @@
+// The high-score tables in memory: entering a film, the initials prompt with its repeat marker,
+// the two score pages, the player's own score lines and the reset dialogue.
+#include "game/score_tables.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "console/console.h"
+#include "game/score_file.h"
+
+namespace game {
+namespace {
+
+ScoreBoard board;
+
+// Index 0 of every table and rank stays empty. Table 3 is kept as listed, 300 above 336: the
+// defaults are never sorted.
+const ScoreTables defaults = {{
+    {},
+    {{{},
+      {"E.T.", "QLX", 10000},
+      {"Star Trek IV", "ZTV", 9000},
+      {"Jewel of the Nile", "BKW", 7000},
+      {"Ghostbusters", "YUF", 7000},
+      {"Jaws", "PMD", 6000}}},
+    {{{},
+      {"E.T.", "QLX", 30000},
+      {"Star Trek IV", "ZTV", 28000},
+      {"Jewel of the Nile", "BKW", 26000},
+      {"Ghostbusters", "YUF", 24000},
+      {"Jaws", "PMD", 22000}}},
+    {{{},
+      {"Animal House", "QLX", 500},
+      {"Rocky IV", "ZTV", 450},
+      {"Porky's IV", "BKW", 300},
+      {"Halloween", "YUF", 336},
+      {"Friday the 13th V", "PMD", 270}}},
+    {{{},
+      {"Heaven's Gate", "QLX", 3000},
+      {"Cleopatra", "ZTV", 2600},
+      {"Inchon", "BKW", 2100},
+      {"Exorcist II", "YUF", 1800},
+      {"The Right Stuff", "PMD", 1000}}},
+}};
+
+constexpr int initials_row = 24;
+// Typing stops short of the row's end, so the answer never wraps onto the bar below.
+constexpr std::size_t longest_typed_initials = 19;
+
+// Commas and quotes would split or quote an item of the score file; spaces at either end
+// would be lost when it is read back. None of them is taken into the initials.
+bool taken_into_initials(const std::string& key) {
+  if (key.size() != 1) {
+    return false;
+  }
+  const char c = key[0];
+  return c > ' ' && c <= '~' && c != ',' && c != '"';
+}
+
+// Echoed typing with Backspace, like a typed line, but keys that would break the file are
+// refused as they are typed.
+std::string read_initials() {
+  const int start_col = console::cursor_col();
+  std::string typed;
+  for (;;) {
+    const std::string key = console::read_key();
+    if (key == "\r") {
+      console::print_line();
+      return typed;
+    }
+    if (key == "\b") {
+      if (!typed.empty()) {
+        typed.pop_back();
+        const int col = start_col + static_cast<int>(typed.size());
+        console::locate(initials_row, col);
+        console::print_text(" ");
+        console::locate(initials_row, col);
+      }
+      continue;
+    }
+    if (taken_into_initials(key) && typed.size() < longest_typed_initials) {
+      typed += key;
+      console::print_text(key);
+    }
+  }
+}
+
+void print_heading(int col, std::string_view heading) {
+  console::locate_col(col);
+  console::print_line(heading);
+  console::print_line();
+}
+
+bool is_money_table(int table) {
+  return table != 3;
+}
+
+int money_column(float value) {
+  if (value > 99999) {
+    return 27;
+  }
+  return value > 9999 ? 28 : 29;
+}
+
+int percent_column(float value) {
+  if (value > 99999) {
+    return 32;
+  }
+  if (value > 9999) {
+    return 33;
+  }
+  return value > 999 ? 34 : 35;
+}
+
+std::string without_sign(float value) {
+  return console::number_text(value).substr(1);
+}
+
+void print_entry_line(int table, const ScoreEntry& entry) {
+  console::locate_col(1);
+  console::print_text(entry.title);
+  console::locate_col(21);
+  console::print_text(std::string_view(entry.initials).substr(0, 3));
+  if (entry.initials.size() == 4) {
+    console::set_colour(9, 0);
+    console::print_text(std::string_view(entry.initials).substr(3));
+    console::set_colour(11);
+  }
+  if (is_money_table(table)) {
+    console::locate_col(money_column(entry.value));
+    console::print_text("$");
+    console::print_text(money_digits(entry.value));
+    console::print_line(",000");
+  } else {
+    console::locate_col(percent_column(entry.value));
+    console::print_text(without_sign(entry.value));
+    console::print_line("%");
+  }
+}
+
+void print_table(int table) {
+  for (int rank = 1; rank <= score_rank_count; ++rank) {
+    print_entry_line(table, board.score_tables[table][rank]);
+  }
+}
+
+// Other keys are ignored without echo.
+bool answered_yes() {
+  for (;;) {
+    const std::string key = console::read_key();
+    if (key == "Y" || key == "y") {
+      return true;
+    }
+    if (key == "N" || key == "n") {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+ScoreBoard& score_board() {
+  return board;
+}
+
+void empty_score_tables() {
+  board.score_tables = ScoreTables{};
+}
+
+const ScoreTables& default_score_tables() {
+  return defaults;
+}
+
+FilmResult film_result(const GameState& game) {
+  FilmResult result;
+  result.profit = game.total_gross - game.total_cost;
+  result.loss = game.total_cost - game.total_gross;
+  // Every film costs something; the guard only keeps a division by zero out of the tables.
+  if (game.total_cost > 0) {
+    result.percent_returned = console::floor(game.total_gross / game.total_cost * 100 + 0.5f);
+  }
+  result.result_text = without_sign(std::fabs(result.profit));
+  return result;
+}
+
+std::string normalised_initials(std::string_view typed) {
+  std::string initials(typed.substr(0, 3));
+  for (char& c : initials) {
+    if (static_cast<unsigned char>(c) > 96) {
+      c = static_cast<char>(c - 32);
+    }
+  }
+  return initials;
+}
+
+char repeat_marker(const ScoreTables& tables, std::string_view title, std::string_view initials) {
+  char marker = ' ';
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      const ScoreEntry& entry = tables[table][rank];
+      if (entry.title != title || std::string_view(entry.initials).substr(0, 3) != initials) {
+        continue;
+      }
+      if (entry.initials.size() == 3) {
+        if (marker == ' ') {
+          marker = 'A';
+        }
+      } else if (!entry.initials.empty() && entry.initials.back() >= marker) {
+        marker = static_cast<char>(entry.initials.back() + 1);
+      }
+    }
+  }
+  return marker;
+}
+
+std::string enter_initials(const GameState& game) {
+  std::string typed;
+  while (typed.empty()) {
+    console::locate(initials_row, 1);
+    console::print_text("ENTER YOUR INITIALS:");
+    typed = read_initials();
+  }
+  std::string initials = normalised_initials(typed);
+  const char marker = repeat_marker(board.score_tables, game.script_title(), initials);
+  if (marker != ' ') {
+    initials += marker;
+  }
+  return initials;
+}
+
+void insert_score(GameState& game, ScoreRound& round, int table, float value) {
+  if (!round.scored_this_game) {
+    // The page shows the tables as they stand before the film goes in.
+    draw_score_page(game, table <= 2 ? 1 : 2);
+    show_your_score(game);
+    round.player_initials = enter_initials(game);
+  }
+  ScoreTable& ranks = board.score_tables[table];
+  // Strictly greater moves up, so a film ties below an older equal value; the scan stops at
+  // the first value at least as high and the table is never re-sorted.
+  int rank = score_rank_count;
+  while (rank > 1 && value > ranks[rank - 1].value) {
+    ranks[rank] = ranks[rank - 1];
+    --rank;
+  }
+  ranks[rank] = ScoreEntry{game.script_title(), round.player_initials, value};
+  round.scored_this_game = true;
+}
+
+void draw_score_page(GameState& game, int page) {
+  console::set_colour(11, 0);
+  console::clear_screen();
+  console::locate_col(15);
+  console::print_line("HIGH SCORES");
+  console::print_line();
+  if (page == 1) {
+    print_heading(13, "HIGHEST PROFIT");
+    print_table(1);
+    console::print_line();
+    print_heading(12, "GREATEST REVENUES");
+    print_table(2);
+    game.score_page = 1;
+  } else {
+    print_heading(9, "BEST PERCENTAGE RETURNED");
+    print_table(3);
+    console::print_line();
+    print_heading(14, "BIGGEST BOMBS");
+    print_table(4);
+    game.score_page = -1;
+  }
+}
+
+void show_your_score(const GameState& game) {
+  const FilmResult result = film_result(game);
+  console::print_line("");
+  console::print_line("");
+  console::print_text("YOUR SCORE - $");
+  const std::string revenue = money_digits(game.total_gross);
+  console::tab_to(22 - static_cast<int>(revenue.size()));
+  console::print_text(revenue);
+  console::print_text(",000");
+  console::print_line(" REVENUE");
+
+  // The profit or loss and the percentage start in one column, below the revenue's digits.
+  const std::string profit = group_thousands(result.result_text);
+  const int figure_col = 22 - static_cast<int>(profit.size());
+  console::tab_to(figure_col);
+  console::print_text(profit);
+  console::print_text(",000");
+  console::print_line(result.profit >= 0 ? " PROFIT" : " LOSS");
+  console::locate_col(figure_col);
+  console::print_text(without_sign(result.percent_returned));
+  console::print_line("% RETURNED");
+}
+
+void reset_scores_dialogue() {
+  console::clear_screen();
+  console::locate(2, 9);
+  console::set_colour(0, 7);
+  console::print_line("RESET ZARNO SCORES");
+  console::set_colour(7, 0);
+  console::locate(6, 1);
+  console::print_line("THIS WILL DELETE THE CURRENT");
+  console::print_line("\"MOVIE ZARNO\" HIGH SCORE FILE AND");
+  console::print_line("RESETS THE SCORES TO THEIR ORIGINAL");
+  console::print_line("VALUE.");
+  console::print_line();
+  console::print_line();
+  console::print_text("IS THAT WHAT YOU WANT(Y/N)?");
+  const bool yes = answered_yes();
+  console::print_line("");
+  console::print_line("");
+  if (!yes) {
+    console::print_line("THE OLD SCORES ARE STILL INTACT.");
+    return;
+  }
+  console::print_line("KISS THE OLD SCORES GOODBYE.....");
+  write_default_score_file();
+  board.check_failed = false;
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+// The four high-score tables: what they hold in memory, how a finished film enters them, the
+// two score pages with the player's own result under them, and the reset dialogue. The file
+// that keeps the tables between runs is read and written by the functions of score_file.h.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "game/state.h"
+
+namespace game {
+
+inline constexpr int score_table_count = 4;  // 1 profit, 2 revenues, 3 percent returned, 4 bombs
+inline constexpr int score_rank_count = 5;   // rank 1 is the best
+
+struct ScoreEntry {
+  std::string title;
+  std::string initials;  // up to three letters, a fourth when a repeat marker was added
+  float value = 0;
+};
+
+using ScoreTable = std::array<ScoreEntry, score_rank_count + 1>;    // ranks 1-5
+using ScoreTables = std::array<ScoreTable, score_table_count + 1>;  // tables 1-4
+
+// The tables as the last load left them plus this game's entries, and the result of the check
+// of the file last read (it decides the check value of the next rewrite).
+struct ScoreBoard {
+  ScoreTables score_tables{};
+  float score_check = 0;
+  float computed_check = 0;
+  bool check_failed = false;
+};
+ScoreBoard& score_board();
+// Every entry empty: the tables are read again from the file at the end of the next game.
+void empty_score_tables();
+// The tables a new or reset score file starts with, in the order they are written.
+const ScoreTables& default_score_tables();
+
+// What the finished film comes to.
+struct FilmResult {
+  float profit = 0;
+  float loss = 0;
+  float percent_returned = 0;
+  std::string result_text;  // the digits of the profit or loss, without sign or comma
+};
+FilmResult film_result(const GameState& game);
+
+// What one game end has done to the tables so far.
+struct ScoreRound {
+  bool scored_this_game = false;
+  std::string player_initials;  // asked at the first table the film enters
+};
+
+// Enters the film at the rank its value earns in the table (the first entry of the game shows
+// the page of that table and asks for the initials first). The old rank 5 drops out.
+void insert_score(GameState& game, ScoreRound& round, int table, float value);
+
+// The initials prompt on row 24: asked again while empty, then cut to three characters, raised
+// to capitals and given the repeat marker the tables call for.
+std::string enter_initials(const GameState& game);
+// Typed initials as they are stored: the first three characters, lower case raised.
+std::string normalised_initials(std::string_view typed);
+// The letter that tells this film from earlier ones of the same title and initials already in
+// the tables, or ' ' when there is none.
+char repeat_marker(const ScoreTables& tables, std::string_view title, std::string_view initials);
+
+// Page 1 shows tables 1 and 2, page 2 tables 3 and 4; sets score_page to 1 or -1.
+void draw_score_page(GameState& game, int page);
+// The three lines of the player's result, from where the page left the print position.
+void show_your_score(const GameState& game);
+// Asks whether to go back to the default tables and on "Y" writes them to the score file.
+void reset_scores_dialogue();
+
+}  // namespace game
