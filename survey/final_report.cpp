@@ -1,8 +1,242 @@
-// Placeholder for the survey phase; filled in shortly.
+// The final report: 56 lines composed from the survey record, paged fourteen at a time with
+// "+" and "-", then the end screen, from which the reader prints the report or goes straight on
+// to "preview" with the chain block.
+//
+// A printer that cannot be reached does not end the survey: the reader sees a one-line message
+// on the end screen and can try again or go on with Enter.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "console/console.h"
+#include "launcher/chain_block.h"
+#include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/reading_rates.h"
+#include "survey/report.h"
 
 namespace survey {
 
-void final_report(SurveyState& s) { (void)s; }
+namespace {
+
+constexpr int lines_per_page = 14;
+constexpr char next_program[] = "preview";
+constexpr char printer_unreachable[] =
+    "The printer could not be reached: P tries again, Enter goes on.";
+
+float slot(const SurveyState& s, int n) {
+  return s.survey_record[static_cast<std::size_t>(n)];
+}
+
+std::string number(float x) {
+  return console::number_text(x);
+}
+std::string digits_of(float x) {
+  return console::number_text(x).substr(1);
+}
+
+// One passage's block of the report: the rate line (with its verdict when asked), the score,
+// and the right answers in the three categories.
+struct PassageSlots {
+  int rate;
+  int right;
+  int category_c;
+  int category_d;
+  int category_m;
+};
+
+enum class Verdict { shown, left_out };
+
+void compose_passage(const SurveyState& s, ReportLines& lines, int first_line,
+                     const PassageSlots& p, Verdict verdict) {
+  const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
+  at(first_line) = s.text(112) + number(slot(s, p.rate)) + s.text(107);
+  if (verdict == Verdict::shown) {
+    at(first_line) += slot(s, p.right) >= 7 ? s.text(117) : s.text(118);
+  }
+  at(first_line + 1) = s.text(113) + number(slot(s, p.right) * 10) + "%";
+  at(first_line + 2) = s.text(114) + number(slot(s, p.category_d)) + s.text(119);
+  at(first_line + 3) = s.text(115) + number(slot(s, p.category_c)) + s.text(120);
+  at(first_line + 4) = s.text(116) + (slot(s, p.category_m) == 1 ? s.text(122) : s.text(121));
+}
+
+void report_page(const ReportLines& lines, int& line_pos, const SurveyState& s) {
+  console::clear_screen();
+  for (int i = 1; i <= lines_per_page; ++i) {
+    console::locate(i + 5, 9);
+    console::print_line(line_pos <= report_line_count ? lines[static_cast<std::size_t>(line_pos)]
+                                                      : std::string());
+    line_pos += 1;
+  }
+  console::locate(21, 9);
+  console::print_text(std::string(63, ' '));
+  console::locate(20, 9);
+  console::print_text(std::string(65, '_'));
+  console::locate(21, 9);
+  console::print_text(s.text(148));
+}
+
+void page_through(const ReportLines& lines, const SurveyState& s) {
+  int line_pos = 1;
+  report_page(lines, line_pos, s);
+  for (;;) {
+    const std::string key = console::poll_key();
+    if (key == "+" || key == "=") {
+      if (line_pos > report_line_count) {
+        line_pos = 1;
+      }
+      report_page(lines, line_pos, s);
+    } else if (key == "-" || key == "_") {
+      line_pos = std::max(1, line_pos - 2 * lines_per_page);
+      report_page(lines, line_pos, s);
+    } else if (key == "e" || key == "E") {
+      return;
+    }
+  }
+}
+
+void show_end_screen(const SurveyState& s) {
+  console::clear_screen();
+  console::locate(12, 21);
+  console::print_line(s.text(141));
+  console::locate(13, 39);
+  console::print_line(s.text(142));
+  console::locate(14, 25);
+  console::print_line(s.text(144));
+  console::close_all();
+}
+
+// Prints the report; false when the printer could not be reached.
+bool print_report(const ReportLines& lines, const SurveyState& s) {
+  console::clear_screen();
+  console::locate(12, 24);
+  console::print_line(s.text(145));
+  while (console::poll_key().empty()) {
+  }
+  console::FailureTrap trap;
+  for (int i = 1; i <= report_line_count && !trap.failed(); ++i) {
+    console::printer_line("     " + lines[static_cast<std::size_t>(i)]);
+  }
+  if (!trap.failed()) {
+    console::end_print_job();
+  }
+  return !trap.failed();
+}
+
+void show_printer_message() {
+  console::locate(17, 9);
+  console::print_text(centred(printer_unreachable));
+}
+
+}  // namespace
+
+BestRate find_best_rate(const SurveyState& s) {
+  BestRate best;
+  const bool passage_1_good = slot(s, 124) > 6;
+  const bool passage_2_good = slot(s, 159) > 6;
+  if (passage_1_good) {
+    best.rate = slot(s, 93);
+  }
+  if (passage_2_good) {
+    best.rate = slot(s, 128);
+  }
+  if (passage_1_good && passage_2_good && slot(s, 93) > slot(s, 128)) {
+    best.rate = slot(s, 93);
+  }
+  if (best.rate > 0) {
+    best.line = s.text(85) + number(best.rate) + s.text(86);
+  } else if (slot(s, 196) > 6) {
+    best.rate = slot(s, 165);
+    best.line = s.text(87) + number(best.rate) + s.text(88);
+  }
+  return best;
+}
+
+float report_minutes(float now_seconds, float test_start) {
+  float seconds = now_seconds - test_start;
+  if (seconds < 0) {
+    seconds += 86400;
+  }
+  const float minutes = seconds / 60;
+  return console::floor(minutes * 10) / 10;
+}
+
+ReportLines compose_report(SurveyState& s, float now_seconds) {
+  ReportLines lines{};
+  const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
+  const auto entry = [&s](int n) -> const std::string& {
+    return s.form_entries[static_cast<std::size_t>(n)];
+  };
+  const float last_level = slot(s, 206);
+
+  at(1) = s.text(89);
+  at(3) = s.text(90) + s.survey_date + std::string(10, ' ') + s.text(91) +
+          number(report_minutes(now_seconds, s.test_start)) + s.text(92);
+  at(5) = (entry(3) == "F" ? s.text(94) : s.text(93)) + entry(1) + " " + entry(2);
+  at(6) = entry(4);
+  at(7) = entry(5);
+  at(10) = s.text(96);
+  at(11) = s.text(101) + "1/" + digits_of(slot(s, 205)) + s.text(97) + s.text(102) +
+           (last_level > 1 ? s.text(99) + number(last_level) + s.text(100) : s.text(98));
+  at(12) = s.text(105) + (last_level > 1 ? number(last_level) + s.text(104) : s.text(103));
+  at(14) = s.text(106) + number(slot(s, 200)) + s.text(107);
+  at(15) = s.text(108) + number(3 * find_best_rate(s).rate) + s.text(107);
+  at(16) = s.text(109);
+  at(18) = s.text(110);
+  at(19) = s.text(111);
+  compose_passage(s, lines, 20, {93, 124, 125, 126, 127}, Verdict::shown);
+  at(26) = s.text(123);
+  compose_passage(s, lines, 27, {128, 159, 160, 161, 162}, Verdict::shown);
+  at(33) = s.text(124);
+  compose_passage(s, lines, 34, {165, 196, 197, 198, 199}, Verdict::left_out);
+  at(40) = s.text(125);
+
+  const BestRate best = find_best_rate(s);
+  rate_text(s, best.rate);
+  const bool has_best = best.rate > 0;
+  at(41) = has_best ? s.text(129) : "";
+  at(42) = has_best ? best.line : s.text(126);
+  at(43) = has_best ? s.text(130) + s.rate_word : s.text(127);
+  at(44) = has_best ? s.text(131) : s.text(128);
+
+  const ScoreComparison comparison = score_comparison(s);
+  at(46) = s.text(132) + comparison.a + s.text(133);
+  at(47) = comparison.b + " " + comparison.c;
+  at(49) = slot(s, 196) < 7 ? s.text(135) : s.text(134);
+  at(50) = s.text(136);
+  at(52) = s.text(137);
+  at(53) = s.text(138);
+  at(54) = s.text(139);
+  at(56) = s.text(140);
+  return lines;
+}
+
+void final_report(SurveyState& s) {
+  colour(s.palette.plain_colour);
+  const ReportLines lines = compose_report(s, console::clock_seconds());
+  page_through(lines, s);
+
+  show_end_screen(s);
+  for (;;) {
+    const std::string key = console::poll_key();
+    if (key.empty()) {
+      continue;
+    }
+    if (key == "p" || key == "P") {
+      if (print_report(lines, s)) {
+        console::start_program(next_program, launcher::survey_slots(s.chain));
+        return;
+      }
+      show_end_screen(s);
+      show_printer_message();
+    } else if (key == "\r") {
+      console::clear_screen();
+      console::start_program(next_program, launcher::survey_slots(s.chain));
+      return;
+    } else {
+      show_end_screen(s);
+    }
+  }
+}
 
 }  // namespace survey

@@ -1,8 +1,359 @@
-// Placeholder for the survey phase; filled in shortly.
+// The phrase-flash test: two instruction pages, twenty phrases each flashed for an exposure that
+// adapts to the reader's answers, a four-way choice after each, the results page, and the
+// closing page that stays on the screen for the reading passages.
+//
+// Our own choices where the data could break the rules: an item where no choice matches the
+// target counts every answer wrong; a level rise after the rise at level 5 keeps slot 220.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "console/console.h"
+#include "survey/flash_rules.h"
+#include "survey/pages.h"
 #include "survey/phases.h"
 
 namespace survey {
 
-void flash_test(SurveyState& s) { (void)s; }
+namespace {
+
+constexpr int first_level_slot = 215;  // exposure reached at level 1; 216 to 219 levels 2 to 5
+constexpr int last_level_slot = 220;   // after a rise at level 5
+constexpr int first_item_slot = 13;
+constexpr float starting_exposure = 50;
+
+// 1-based substring; positions outside the text give less, never a read past it.
+std::string part_of(std::string_view text, int start, int length) {
+  if (start < 1 || length <= 0 || start > static_cast<int>(text.size())) {
+    return "";
+  }
+  return std::string(
+      text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
+}
+
+std::string rest_of(std::string_view text, int start) {
+  return part_of(text, start, static_cast<int>(text.size()));
+}
+
+// The position of the first space at or after `from` (1-based), 0 when there is none.
+int space_at_or_after(std::string_view text, int from) {
+  if (from < 1) {
+    from = 1;
+  }
+  const std::size_t found = text.find(' ', static_cast<std::size_t>(from - 1));
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+float& slot(SurveyState& s, int n) {
+  return s.survey_record[static_cast<std::size_t>(n)];
+}
+
+std::string repeated(char ch, int count) {
+  return std::string(static_cast<std::size_t>(count), ch);
+}
+
+// A column for a text centred by round(x); never left of the screen for an overlong text.
+int centred_column(float x) {
+  return std::max(1, static_cast<int>(console::round(x)));
+}
+
+struct FlashItem {
+  int k = 1;
+  std::string target;
+  std::array<std::string, 5> choices{};  // 1 to 4
+};
+
+FlashItem read_flash_item() {
+  FlashItem item;
+  const std::string target_line = console::read_text_line(copy_file);
+  item.k = static_cast<int>(console::value_of(target_line.substr(0, 1)));
+  item.target = target_line.empty() ? "" : target_line.substr(1);
+  for (int j = 1; j <= 4; ++j) {
+    item.choices[static_cast<std::size_t>(j)] = console::read_text_line(copy_file);
+  }
+  return item;
+}
+
+// The adaptive values of the test while the twenty items run.
+struct FlashRun {
+  float exposure = 0;
+  int level = 1;
+  int level_slot = first_level_slot;
+  float step_fraction = 0.3f;
+  std::array<bool, flash_items + 1> right{};  // item n answered right
+  std::array<int, flash_items + 1> levels{};  // the level item n was shown at
+};
+
+void shorten(FlashRun& f) {
+  f.exposure = f.exposure - console::floor(f.exposure * f.step_fraction);
+  f.step_fraction = 0.2f;
+}
+
+void lengthen(FlashRun& f) {
+  f.exposure = f.exposure + console::floor(f.exposure * f.step_fraction);
+  f.step_fraction = 0.2f;
+}
+
+void level_rise(SurveyState& s, FlashRun& f) {
+  f.level = std::min(f.level + 1, highest_level);
+  slot(s, f.level_slot) = f.exposure;
+  // The record ends at slot 220: a second rise after the one at level 5 stays there.
+  f.level_slot = std::min(f.level_slot + 1, last_level_slot);
+  f.exposure = starting_exposure;
+}
+
+bool last_three_right(const FlashRun& f, int n) {
+  return f.right[static_cast<std::size_t>(n)] && f.right[static_cast<std::size_t>(n - 1)] &&
+         f.right[static_cast<std::size_t>(n - 2)];
+}
+
+// Items n - 3 to n all shown at one level, at least three of them answered right.
+bool steady_at_level(const FlashRun& f, int n) {
+  int right_count = 0;
+  for (int i = n - 3; i <= n; ++i) {
+    if (f.levels[static_cast<std::size_t>(i)] != f.levels[static_cast<std::size_t>(n)]) {
+      return false;
+    }
+    right_count += f.right[static_cast<std::size_t>(i)] ? 1 : 0;
+  }
+  return right_count >= 3;
+}
+
+void adapt(SurveyState& s, FlashRun& f, int n) {
+  const bool right = f.right[static_cast<std::size_t>(n)];
+  if (n <= 2) {
+    f.step_fraction = 0.3f;
+    if (right) {
+      shorten(f);
+    } else {
+      lengthen(f);
+    }
+    return;
+  }
+  if (right) {
+    slot(s, f.level_slot) = f.exposure;
+    if (f.exposure > 5) {
+      if (last_three_right(f, n)) {
+        f.exposure = f.exposure - console::floor(f.exposure * 0.5f);
+      }
+      shorten(f);
+    } else {
+      level_rise(s, f);
+    }
+    return;
+  }
+  if (n >= 4 && steady_at_level(f, n)) {
+    level_rise(s, f);
+  } else {
+    lengthen(f);
+  }
+}
+
+void show_instructions(SurveyState& s) {
+  clear_page(s);
+  s.page_indent = 6;
+  for (const int r : {4, 5, 6, 7, 9, 10, 12}) {
+    read_page_line(s, r);
+  }
+  show_page(s);
+  clear_page(s);
+  s.page_indent = 3;
+  for (const int r : {3, 4, 5, 8, 9, 10, 13}) {
+    read_page_line(s, r);
+  }
+  prompt_continue(s);
+  show_page(s);
+  prompt_continue(s);
+  please_wait(s);
+}
+
+void show_get_ready(const SurveyState& s) {
+  console::clear_screen();
+  console::locate(12, 9);
+  colour(s.palette.body_colour);
+  console::print_text(repeated('_', 22));
+  colour(s.palette.accent_colour);
+  console::print_text(s.text(8));
+  colour(s.palette.body_colour);
+  console::print_text(repeated('_', 22));
+  colour(s.palette.plain_colour);
+  prompt_ready(s);
+}
+
+// The phrase stays visible for exactly the time the results credit its exposure with: the wait
+// is measured from the moment the phrase has reached the terminal, and the clear is sent at once.
+void flash_phrase(const std::string& phrase, float exposure) {
+  console::busy_wait(50);
+  const float column = static_cast<float>(64 - static_cast<int>(phrase.size())) * 0.5f + 9;
+  console::locate(12, centred_column(column));
+  console::print_line(phrase);
+  console::wait_seconds(exposure_seconds(exposure));
+  console::clear_screen();
+  console::flush_screen();
+}
+
+void show_choices(const SurveyState& s, int n, const std::array<std::string, 5>& cut_choices) {
+  console::locate(10, 19);
+  console::print_line(s.text(9));
+  console::locate(6, 9);
+  colour(s.palette.body_colour);
+  console::print_line(s.text(10) + console::number_text(static_cast<float>(n)));
+  colour(s.palette.plain_colour);
+  std::size_t longest = 0;
+  for (int j = 1; j <= 4; ++j) {
+    longest = std::max(longest, cut_choices[static_cast<std::size_t>(j)].size());
+  }
+  const int column =
+      centred_column(static_cast<float>(64 - static_cast<int>(longest)) * 0.5f - 3 + 9);
+  for (int j = 1; j <= 4; ++j) {
+    console::locate(j + 12, column);
+    console::print_line(console::number_text(static_cast<float>(j)) + ". " +
+                        cut_choices[static_cast<std::size_t>(j)]);
+  }
+}
+
+void run_item(SurveyState& s, FlashRun& f, int n) {
+  const FlashItem item = read_flash_item();
+  const std::string target = cut_phrase(item.target, f.level, item.k);
+  std::array<std::string, 5> cut_choices{};
+  int correct = 0;  // no matching choice: no answer is right
+  for (int j = 1; j <= 4; ++j) {
+    cut_choices[static_cast<std::size_t>(j)] =
+        cut_phrase(item.choices[static_cast<std::size_t>(j)], f.level, item.k);
+    if (cut_choices[static_cast<std::size_t>(j)] == target) {
+      correct = j;
+    }
+  }
+  show_get_ready(s);
+  flash_phrase(target, f.exposure);
+  show_choices(s, n, cut_choices);
+  const int answer = read_choice();
+  please_wait(s);
+
+  f.right[static_cast<std::size_t>(n)] = answer == correct;
+  f.levels[static_cast<std::size_t>(n)] = f.level;
+  slot(s, s.record_pos) = f.exposure;
+  slot(s, s.record_pos + 1) = static_cast<float>(f.level);
+  slot(s, s.record_pos + 2) = static_cast<float>(answer);
+  slot(s, s.record_pos + 3) = answer == correct ? 1.0f : 0.0f;
+  s.record_pos += 4;
+  adapt(s, f, n);
+}
+
+// Slots 1 to 5, 200, 205 and 206 from the exposures reached; returns the last completed level.
+int summarise_levels(SurveyState& s, const FlashRun& f) {
+  slot(s, f.level_slot) += 1000;
+  for (int level = 1; level <= highest_level; ++level) {
+    const float e = slot(s, 214 + level);
+    slot(s, level) = (e == 0 || e > 999)
+                         ? 0.0f
+                         : console::floor(static_cast<float>(level) * exposure_figure(e) * 30);
+  }
+  int ended_slot = last_level_slot;
+  for (int n = first_level_slot; n < last_level_slot; ++n) {
+    if (slot(s, n) > 999) {
+      ended_slot = n;
+      break;
+    }
+  }
+  const int last_level = ended_slot - first_level_slot;
+  slot(s, 200) = slot(s, last_level);
+  return last_level;
+}
+
+void show_results(SurveyState& s, int last_level) {
+  const float figure = exposure_figure(slot(s, 214 + last_level));
+  slot(s, 205) = figure;
+  slot(s, 206) = static_cast<float>(last_level);
+  const std::string level_sentence =
+      last_level <= 1
+          ? s.text(71)
+          : s.text(69) + console::number_text(static_cast<float>(last_level)) + s.text(70);
+  console::clear_screen();
+  console::locate(6, 9);
+  console::print_text(s.text(72) + s.form_entries[1] + " " + s.form_entries[2] + s.text(73));
+  console::locate(7, 9);
+  console::print_line(s.text(74));
+  console::locate(9, 9);
+  console::print_text(s.text(75));
+  console::locate(10, 9);
+  console::print_line(level_sentence + s.text(76) + "1/" + console::number_text(figure).substr(1) +
+                      s.text(77));
+  const std::array<std::array<int, 2>, 6> rows = {
+      {{12, 78}, {13, 79}, {14, 80}, {16, 82}, {17, 83}, {18, 84}}};
+  for (const auto& [row, text] : rows) {
+    console::locate(row, 9);
+    console::print_text(s.text(text));
+  }
+}
+
+void show_closing_page(SurveyState& s) {
+  clear_page(s);
+  s.page_indent = 0;
+  for (const int r : {1, 2, 4, 5, 7, 8, 10, 11, 12, 14}) {
+    read_page_line(s, r);
+  }
+  // A test that ended at level 1 reports level 1 and its value 220.
+  if (slot(s, 1) == 0) {
+    slot(s, 200) = 220;
+    slot(s, 206) = 1;
+  }
+  prompt_continue(s);
+  show_page(s);
+}
+
+}  // namespace
+
+std::string cut_phrase(std::string_view phrase, int level, int k) {
+  k = std::clamp(k, 1, 4);
+  std::array<int, 7> w{};  // word starts w(1) to w(6)
+  w[1] = 1;
+  for (std::size_t j = 2; j <= 5; ++j) {
+    w[j] = space_at_or_after(phrase, w[j - 1]) + 1;
+  }
+  w[6] = static_cast<int>(phrase.size()) + 2;
+  const auto at = [&w](int j) { return w[static_cast<std::size_t>(j)]; };
+  switch (level) {
+    case 1:
+      return part_of(phrase, at(k), at(k + 1) - at(k) - 1);
+    case 2:
+      return part_of(phrase, at(k), at(k + 2) - at(k) - 1);
+    case 3:
+      return k > 2 ? rest_of(phrase, at(3)) : part_of(phrase, 1, at(4) - 2);
+    case 4:
+      return rest_of(phrase, at(2));
+    default:
+      return std::string(phrase);
+  }
+}
+
+float exposure_figure(float e) {
+  const float t = e / 335 + 0.07f;
+  const float sign = t > 0 ? 1.0f : (t < 0 ? -1.0f : 0.0f);
+  const float t2 = sign * console::floor(std::fabs(t * 100) + 0.5f) * 0.01f;
+  return t2 * 100;
+}
+
+double exposure_seconds(float e) {
+  return std::max(0.0, static_cast<double>(e)) / console::iterations_per_second + 0.07;
+}
+
+void flash_test(SurveyState& s) {
+  show_instructions(s);
+
+  s.test_start = console::clock_seconds();
+  FlashRun f;
+  f.exposure = console::floor(starting_exposure / s.calibration);
+  s.record_pos = first_item_slot;
+  for (int n = 1; n <= flash_items; ++n) {
+    run_item(s, f, n);
+  }
+
+  const int last_level = summarise_levels(s, f);
+  show_results(s, last_level);
+  show_closing_page(s);
+}
 
 }  // namespace survey

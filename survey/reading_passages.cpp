@@ -1,8 +1,355 @@
-// Placeholder for the survey phase; filled in shortly.
+// The reading passages: two passages timed from their appearance to the reader's key, one shown
+// through a moving 18-character window, each followed by ten four-way questions and a results
+// page; between them the rate pages and the comparison of passage 2 with passage 1.
+//
+// A paced display that ends within the second it started counts as one second (the shortest
+// time the whole-second clock tells), so that its rate stays a number.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "console/console.h"
+#include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/reading_rates.h"
 
 namespace survey {
 
-void reading_passages(SurveyState& s) { (void)s; }
+namespace {
+
+constexpr int questions_per_round = 10;
+constexpr int pace_line_count = 14;
+constexpr int window_width = 18;
+constexpr char copy_file_name[] = "RDQCOPY1.";
+
+float& slot(SurveyState& s, int n) {
+  return s.survey_record[static_cast<std::size_t>(n)];
+}
+float slot(const SurveyState& s, int n) {
+  return s.survey_record[static_cast<std::size_t>(n)];
+}
+
+std::string& page_line(SurveyState& s, int r) {
+  return s.page_lines[static_cast<std::size_t>(r)];
+}
+
+std::string spaces(int count) {
+  return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+// The digits of a number: its print form without the sign position.
+std::string digits_of(float x) {
+  return console::number_text(x).substr(1);
+}
+
+int centred_column(float x) {
+  return std::max(1, static_cast<int>(console::round(x)));
+}
+
+void read_rows(SurveyState& s, std::initializer_list<int> rows) {
+  for (const int r : rows) {
+    read_page_line(s, r);
+  }
+}
+
+// The 14 lines of a passage on 16 page rows; the two rows given hold 10 spaces.
+void read_passage(SurveyState& s, int blank_row_a, int blank_row_b) {
+  for (int r = 1; r <= 16; ++r) {
+    if (r == blank_row_a || r == blank_row_b) {
+      page_line(s, r) = spaces(10);
+    } else {
+      read_page_line(s, r);
+    }
+  }
+}
+
+void wait_for_key() {
+  while (console::poll_key().empty()) {
+  }
+}
+
+void record_rate(SurveyState& s, float rate) {
+  s.reading_rate = rate;
+  slot(s, s.record_pos) = rate;
+  s.record_pos += 1;
+}
+
+// Passages 1 and 2: timed from the moment the passage is shown to the reader's key, in whole
+// seconds; a key within the same second clears the passage and waits for another.
+void timed_reading(SurveyState& s, int passage_no) {
+  show_page(s);
+  const ClockReading start = read_clock();
+  if (passage_no == 1) {
+    clear_page(s);
+    read_rows(s, {1, 2, 5, 6, 8, 9});
+  }
+  int seconds = 0;
+  do {
+    wait_for_key();
+    console::clear_screen();
+    if (passage_no == 2) {
+      please_wait(s);
+    }
+    seconds = elapsed_seconds(start);
+  } while (seconds == 0);
+  record_rate(s, reading_rate_for(seconds));
+  rate_text(s, s.reading_rate);
+}
+
+void show_passage_1_rate(SurveyState& s) {
+  page_line(s, 3) = digits_of(s.reading_rate) + s.text(11) + s.rate_word;
+  show_page(s);
+  prompt_continue(s);
+  please_wait(s);
+}
+
+void show_passage_2_rate(SurveyState& s) {
+  clear_page(s);
+  read_rows(s, {1, 6, 7, 9, 10, 12});
+  page_line(s, 3) = s.text(17) + digits_of(s.reading_rate) + s.text(18);
+  page_line(s, 4) = comparison_word(s) + s.text(19);
+  show_page(s);
+  prompt_continue(s);
+}
+
+struct Question {
+  std::string category;
+  float correct = 0;
+  std::string text;
+  std::array<std::string, 5> choices{};  // 1 to 4
+};
+
+Question read_question(int q) {
+  Question question;
+  question.category = console::read_text_line(copy_file);
+  if (question.category.empty()) {
+    console::end_with_failure(
+        {"read", copy_file_name, "question " + std::to_string(q) + " has an empty category line"});
+  }
+  question.correct = console::value_of(console::read_text_line(copy_file));
+  question.text = console::read_text_line(copy_file);
+  for (int j = 1; j <= 4; ++j) {
+    question.choices[static_cast<std::size_t>(j)] = console::read_text_line(copy_file);
+  }
+  return question;
+}
+
+void show_question(const SurveyState& s, int q, const Question& question) {
+  console::clear_screen();
+  console::locate(6, 9);
+  colour(s.palette.body_colour);
+  console::print_line(s.text(12) + console::number_text(static_cast<float>(q)) + ":");
+  colour(s.palette.plain_colour);
+  std::size_t longest = 0;
+  for (int j = 1; j <= 4; ++j) {
+    longest = std::max(longest, question.choices[static_cast<std::size_t>(j)].size());
+  }
+  const float k = static_cast<float>(longest) + 3;
+  console::locate(
+      9,
+      centred_column(static_cast<float>(64 - static_cast<int>(question.text.size())) * 0.5f + 9));
+  console::print_text(question.text);
+  const int column = centred_column((64 - k) * 0.5f + 9);
+  for (int j = 1; j <= 4; ++j) {
+    console::locate(j + 11, column);
+    console::print_text(console::number_text(static_cast<float>(j)) + ". " +
+                        question.choices[static_cast<std::size_t>(j)]);
+  }
+}
+
+void question_round(SurveyState& s) {
+  for (int q = 1; q <= questions_per_round; ++q) {
+    const Question question = read_question(q);
+    show_question(s, q, question);
+    const int answer = ask_choice(s);
+    console::clear_screen();
+    slot(s, s.record_pos) = static_cast<float>(answer);
+    slot(s, s.record_pos + 1) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
+    slot(s, s.record_pos + 2) =
+        static_cast<float>(static_cast<unsigned char>(question.category[0]));
+    s.record_pos += 3;
+  }
+}
+
+// The score and the right answers in categories "C", "D" and "M", from the slots just written.
+void score_round(SurveyState& s) {
+  please_wait(s);
+  const int first = s.record_pos - 3 * questions_per_round;
+  float right = 0, category_c = 0, category_d = 0, category_m = 0;
+  for (int q = 0; q < questions_per_round; ++q) {
+    const float is_right = slot(s, first + 3 * q + 1);
+    const float code = slot(s, first + 3 * q + 2);
+    right += is_right;
+    category_c += code == 'C' ? is_right : 0;
+    category_d += code == 'D' ? is_right : 0;
+    category_m += code == 'M' ? is_right : 0;
+  }
+  for (const float count : {right, category_c, category_d, category_m}) {
+    slot(s, s.record_pos) = count;
+    s.record_pos += 1;
+  }
+}
+
+void show_results(SurveyState& s, int passage_no) {
+  clear_page_all(s);
+  const float right = slot(s, s.record_pos - 4);
+  const float category_c = slot(s, s.record_pos - 3);
+  const float category_d = slot(s, s.record_pos - 2);
+  const float category_m = slot(s, s.record_pos - 1);
+  const Palette& p = s.palette;
+  console::locate(6, 9);
+  colour(p.body_colour);
+  console::print_text(spaces(16) + s.text(42) +
+                      console::number_text(static_cast<float>(passage_no)));
+  console::locate(8, 15);
+  colour(p.accent_colour);
+  console::print_text(s.text(43) + console::number_text(right * 10) + "%");
+  console::locate(10, 15);
+  colour(p.body_colour);
+  console::print_text(s.text(44));
+  console::locate(12, 15);
+  console::print_text(s.text(45));
+  colour(p.accent_colour);
+  console::print_text(console::number_text(category_c) + s.text(46));
+  console::locate(13, 15);
+  colour(p.body_colour);
+  console::print_text(s.text(47));
+  colour(p.accent_colour);
+  console::print_text(console::number_text(category_d) + s.text(48));
+  console::locate(14, 15);
+  colour(p.body_colour);
+  console::print_text(s.text(49));
+  colour(p.accent_colour);
+  console::print_text(category_m == 0 ? s.text(14) : s.text(13));
+  console::locate(17, 15);
+  colour(p.body_colour);
+  console::print_text(s.text(50) + console::number_text(s.reading_rate) + s.text(41) + s.text(51));
+  colour(p.accent_colour);
+  console::print_text(right >= 7 ? s.text(39) : s.text(40));
+  colour(p.plain_colour);
+  if (passage_no == 1) {
+    clear_page(s);
+    read_rows(s, {7, 8, 9});
+  }
+  prompt_continue(s);
+}
+
+void passage_questions(SurveyState& s, int passage_no) {
+  question_round(s);
+  score_round(s);
+  show_results(s, passage_no);
+}
+
+// Passage 3 runs along each line through an 18-character window led by a space that wipes the
+// character leaving it, so every character keeps its own column.
+void paced_display(SurveyState& s, const std::array<std::string, pace_line_count + 1>& lines) {
+  const float speed = s.chain.speed_factor;
+  const float calibration = s.calibration;
+  const ClockReading start = read_clock();
+  console::clear_screen();
+  int d = 1;
+  for (int i = 1; i <= pace_line_count; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    const int m = static_cast<int>(line.size());
+    for (int x = 1; x <= m - 16; ++x) {
+      console::locate(d + 5, x + 9);
+      console::print_line(" " + line.substr(static_cast<std::size_t>(x - 1), window_width));
+      if (x == 1) {
+        console::busy_wait(speed / calibration * 50);
+      }
+      console::busy_wait((1 / calibration) * speed);
+    }
+    console::busy_wait(speed / calibration * 20);
+    console::locate(d + 5, 9);
+    console::print_line(spaces(69));
+    d = d == 16 ? 1 : d + 1;
+  }
+  const int seconds = std::max(1, elapsed_seconds(start));
+  s.reading_rate = reading_rate_for(seconds);
+  slot(s, 165) = s.reading_rate;
+}
+
+void paced_passage(SurveyState& s) {
+  const ScoreComparison comparison = score_comparison(s);
+  clear_page(s);
+  page_line(s, 1) = s.text(29) + comparison.a + s.text(30) + comparison.b;
+  page_line(s, 2) = comparison.c;
+  read_rows(s, {4, 5, 6, 8, 9, 10, 11, 13, 14});
+  show_page(s);
+  std::array<std::string, pace_line_count + 1> lines{};
+  for (int i = 1; i <= pace_line_count; ++i) {
+    lines[static_cast<std::size_t>(i)] = console::read_text_line(copy_file);
+  }
+  clear_page(s);
+  read_rows(s, {2, 3, 4, 6, 7, 8, 10, 11, 12, 14});
+  prompt_continue(s);
+  paced_display(s, lines);
+  page_line(s, 1) = s.text(31) + console::number_text(slot(s, 165)) + s.text(32);
+  console::clear_screen();
+  show_page_kept(s);
+  prompt_continue(s);
+}
+
+}  // namespace
+
+float reading_rate_for(int seconds) {
+  return console::floor(passage_words / (static_cast<float>(seconds) / 60));
+}
+
+void rate_text(SurveyState& s, float r) {
+  if (r <= 175) {
+    s.rate_word = "somewhat " + s.text(65);
+  } else if (r >= 176 && r <= 199) {
+    s.rate_word = s.text(64);
+  } else if (r >= 200 && r <= 250) {
+    s.rate_word = s.text(66);
+  } else if (r >= 251 && r <= 498) {
+    s.rate_word = s.text(67);
+  } else if (r >= 500) {
+    s.rate_word = s.text(68);
+  }
+}
+
+std::string comparison_word(const SurveyState& s) {
+  const float first = slot(s, 93);
+  const float second = slot(s, 128);
+  if (first + 10 > second && first - 10 < second) {
+    return "about the same as";
+  }
+  return first - 10 > second ? s.text(16) : s.text(15);
+}
+
+ScoreComparison score_comparison(const SurveyState& s) {
+  const float first = slot(s, 124);
+  const float second = slot(s, 159);
+  const int from = second < first ? 23 : (second == first ? 26 : 20);
+  return {s.text(from), s.text(from + 1), s.text(from + 2)};
+}
+
+void reading_passages(SurveyState& s) {
+  // Passage 1 is read while the flash test's closing page is on the screen.
+  read_passage(s, 5, 11);
+  prompt_continue(s);
+  get_ready_page(s);
+  timed_reading(s, 1);
+  show_passage_1_rate(s);
+  passage_questions(s, 1);
+
+  show_page(s);
+  read_passage(s, 6, 14);
+  prompt_continue(s);
+  get_ready_page(s);
+  console::clear_screen();
+  timed_reading(s, 2);
+  show_passage_2_rate(s);
+  passage_questions(s, 2);
+
+  s.record_pos += 3;
+  please_wait(s);
+  paced_passage(s);
+  passage_questions(s, 3);
+  please_wait(s);
+}
 
 }  // namespace survey

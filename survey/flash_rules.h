@@ -1,0 +1,26 @@
+// The pure rules of the phrase-flash test: how a five-word phrase is cut to the words shown at
+// a level, and the exposure figure the results give an exposure count.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace survey {
+
+inline constexpr int flash_items = 20;
+inline constexpr int highest_level = 5;
+
+// The words of `phrase` shown at `level` (1 to 5) for the target digit `k` (1 to 4): one word
+// from word k, two words from word k, three words at the end (k > 2) or the start, the last
+// four words, or the whole phrase. Digits outside 1 to 4 count as the nearest of them; a phrase
+// with fewer than five words gives a shorter cut, never one from outside the phrase.
+std::string cut_phrase(std::string_view phrase, int level, int k);
+
+// figure(e): the exposure time of e busy-wait counts, e / 335 + 0.07 seconds, rounded to
+// hundredths and written in hundredths (25 gives 14, 0 gives 7).
+float exposure_figure(float e);
+
+// The time a phrase of exposure count e stays on the screen, in seconds.
+double exposure_seconds(float e);
+
+}  // namespace survey
