@@ -1,0 +1,305 @@
+// Text files and record files: line ends, items, names whatever their case, and the failures
+// that name the operation, the file and the reason.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "console/tests/temp_folder.h"
+
+namespace console {
+namespace {
+
+using testing_support::file_bytes;
+using testing_support::TempFolder;
+using testing_support::write_file;
+
+class Files : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  ScriptedConsole console;
+};
+
+std::vector<std::string> all_lines(int n) {
+  std::vector<std::string> lines;
+  while (!at_end(n)) lines.push_back(read_text_line(n));
+  return lines;
+}
+
+TEST_F(Files, WrittenLinesEndInCarriageReturnAndLineFeed) {
+  open_output(1, "OUT.TXT");
+  write_line(1, {"E.T.", "QLX"});
+  write_line(1, {10000.0f});
+  write_line(1, {"rate", -2.5f, "%"});
+  write_line(1, {});
+  close(1);
+  EXPECT_EQ(file_bytes("OUT.TXT"), "E.T.QLX\r\n 10000 \r\nrate-2.5 %\r\n\r\n");
+}
+
+TEST_F(Files, OpenOutputEmptiesAnExistingFile) {
+  write_file("OLD.TXT", "a long old content\r\n");
+  open_output(2, "OLD.TXT");
+  write_line(2, {"new"});
+  close(2);
+  EXPECT_EQ(file_bytes("OLD.TXT"), "new\r\n");
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(Files, LinesEndedByCarriageReturnLineFeedOrLineFeedReadAlike) {
+  const LineCase cases[] = {
+      {"crlf", "one\r\ntwo\r\n", {"one", "two"}},
+      {"lf", "one\ntwo\n", {"one", "two"}},
+      {"mixed", "one\r\ntwo\nthree", {"one", "two", "three"}},
+      {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"commas and quotes stay", "a, \"b\",c\r\n", {"a, \"b\",c"}},
+      {"ctrl-z at the end", "last\r\n\x1a", {"last"}},
+      {"ctrl-z after an open line", "last\x1a", {"last"}},
+      {"empty file", "", {}},
+  };
+  for (const LineCase& c : cases) {
+    write_file("IN.TXT", c.bytes);
+    open_input(1, "IN.TXT");
+    EXPECT_EQ(all_lines(1), c.lines) << c.name;
+    close(1);
+  }
+}
+
+struct ItemCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> items;
+};
+
+TEST_F(Files, ItemsEndAtCommasAndLineEndsAndQuotesEncloseThem) {
+  const ItemCase cases[] = {
+      {"commas", "1,2,3\r\n", {"1", "2", "3"}},
+      {"line ends", "E.T.\r\nQLX\r\n 10000 \r\n", {"E.T.", "QLX", "10000"}},
+      {"leading spaces skipped, trailing cut", "   a b  ,  c\r\n", {"a b", "c"}},
+      {"quoted with a comma", "\"Smith, John\",42\r\n", {"Smith, John", "42"}},
+      {"quoted keeps its spaces", "\"  padded  \"\r\n", {"  padded  "}},
+      {"text after the closing quote is dropped", "\"a\"xyz,b\r\n", {"a", "b"}},
+      {"an empty line is an empty item", "x\r\n\r\ny\r\n", {"x", "", "y"}},
+      {"comma before the line end", "x,\r\ny\n", {"x", "", "y"}},
+      {"lf only", "5,6\n7\n", {"5", "6", "7"}},
+      {"no final line end", "last", {"last"}},
+      {"unclosed quote ends at the line end", "\"open\r\nnext\r\n", {"open", "next"}},
+  };
+  for (const ItemCase& c : cases) {
+    write_file("ITEMS.DAT", c.bytes);
+    open_input(3, "ITEMS.DAT");
+    std::vector<std::string> items;
+    while (!at_end(3)) items.push_back(read_item(3));
+    EXPECT_EQ(items, c.items) << c.name;
+    close(3);
+  }
+}
+
+TEST_F(Files, NumericTargetsTakeTheValueOfTheItem) {
+  write_file("NUMS.DAT", " 5000 \r\n-2.5,7000\r\n\"12\"\r\n");
+  open_input(1, "NUMS.DAT");
+  EXPECT_EQ(read_number_item(1), 5000.0f);
+  EXPECT_EQ(read_number_item(1), -2.5f);
+  EXPECT_EQ(read_number_item(1), 7000.0f);
+  EXPECT_EQ(read_number_item(1), 12.0f);
+  EXPECT_TRUE(at_end(1));
+}
+
+TEST_F(Files, WhatWriteLineWritesReadsBackAsItems) {
+  open_output(1, "TOPSC.dat");
+  write_line(1, {"Jewel of the Nile"});
+  write_line(1, {"BKW"});
+  write_line(1, {7000.0f});
+  write_line(1, {-123.5f});
+  close(1);
+  open_input(1, "TOPSC.dat");
+  EXPECT_EQ(read_item(1), "Jewel of the Nile");
+  EXPECT_EQ(read_item(1), "BKW");
+  EXPECT_EQ(read_number_item(1), 7000.0f);
+  EXPECT_EQ(read_number_item(1), -123.5f);
+  EXPECT_TRUE(at_end(1));
+}
+
+TEST_F(Files, AnExistingFileIsFoundWhateverTheCaseOfItsName) {
+  write_file("TOPSC.dat", "stored\r\n");
+  open_input(1, "topsc.dat");
+  EXPECT_EQ(read_text_line(1), "stored");
+  close(1);
+  open_output(1, "topsc.DAT");
+  write_line(1, {"rewritten"});
+  close(1);
+  EXPECT_EQ(file_bytes("TOPSC.dat"), "rewritten\r\n");
+  EXPECT_FALSE(std::filesystem::exists("topsc.DAT") &&
+               !std::filesystem::equivalent("topsc.DAT", "TOPSC.dat"))
+      << "no second file may appear beside the first";
+}
+
+TEST_F(Files, TheExactNameIsPreferredWhenSeveralCasesExist) {
+  write_file("Data.txt", "mixed\r\n");
+  write_file("DATA.TXT", "upper\r\n");
+  write_file("data.txt", "lower\r\n");
+  open_input(1, "DATA.TXT");
+  EXPECT_EQ(read_text_line(1), "upper");
+  close(1);
+  open_input(1, "data.txt");
+  EXPECT_EQ(read_text_line(1), "lower");
+}
+
+TEST_F(Files, ANameEndingInADotHasNoExtension) {
+  write_file("RDQVERB1", "first text\r\n");
+  open_input(1, "RDQVERB1.");
+  EXPECT_EQ(read_text_line(1), "first text");
+  close(1);
+  open_input(2, "rdqverb1.");
+  EXPECT_EQ(read_text_line(2), "first text");
+  close(2);
+  open_output(3, "NEWFILE.");
+  close(3);
+  EXPECT_TRUE(std::filesystem::exists("NEWFILE"));
+  EXPECT_FALSE(std::filesystem::exists("NEWFILE."));
+}
+
+std::string performer(const std::string& name, const std::string& traits) {
+  return name + std::string(21 - name.size(), ' ') + traits;
+}
+
+TEST_F(Files, RecordFilesGiveFixedLengthRecordsCountingFromOne) {
+  write_file("ACTOR.DAT", performer("Anna  Bell", "19876543") + performer("B", "10000000") +
+                              performer("Carl Dee", "12345678") + "\x1a");
+  open_records(1, "actor.dat", 29);
+  EXPECT_EQ(record_count(1), 3) << "a partial record at the end is not counted";
+  EXPECT_EQ(get_record(1, 1), performer("Anna  Bell", "19876543"));
+  EXPECT_EQ(get_record(1, 3), performer("Carl Dee", "12345678"));
+  EXPECT_EQ(get_record(1, 2).size(), 29u);
+  close(1);
+}
+
+TEST_F(Files, AFileNumberCanBeReusedAfterClose) {
+  write_file("A.TXT", "a\r\n");
+  write_file("B.TXT", "b\r\n");
+  open_input(1, "A.TXT");
+  close(1);
+  open_input(1, "B.TXT");
+  EXPECT_EQ(read_text_line(1), "b");
+  close_all();
+  open_records(1, "A.TXT", 1);
+  EXPECT_EQ(record_count(1), 3);
+}
+
+// ---- failures
+
+struct FailureCase {
+  const char* name;
+  std::function<void()> step;
+  Failure expected;
+};
+
+TEST_F(Files, FailuresNameTheOperationTheFileAndTheReason) {
+  write_file("TWO.TXT", "one\r\n");
+  write_file("REC.DAT", std::string(58, 'r'));
+  const FailureCase cases[] = {
+      {"missing file",
+       [] { open_input(1, "INTRO.COP"); },
+       {"open", "INTRO.COP", std::strerror(ENOENT)}},
+      {"missing record file",
+       [] { open_records(1, "ACTRESS.DAT", 29); },
+       {"open", "ACTRESS.DAT", std::strerror(ENOENT)}},
+      {"a folder", [] { open_input(1, "."); }, {"open", ".", std::strerror(EISDIR)}},
+      {"output in a missing folder",
+       [] { open_output(1, "nowhere/OUT.TXT"); },
+       {"open", "nowhere/OUT.TXT", std::strerror(ENOENT)}},
+      {"reading past the end",
+       [] {
+         open_input(1, "TWO.TXT");
+         read_text_line(1);
+         read_text_line(1);
+       },
+       {"read", "TWO.TXT", "no more data in the file"}},
+      {"an item past the end",
+       [] {
+         open_input(1, "TWO.TXT");
+         read_item(1);
+         read_item(1);
+       },
+       {"read", "TWO.TXT", "no more data in the file"}},
+      {"a file never opened",
+       [] { at_end(1); },
+       {"read", "#1", "no file is open for input under number 1"}},
+      {"writing to an input file",
+       [] {
+         open_input(2, "TWO.TXT");
+         write_line(2, {"x"});
+       },
+       {"write", "#2", "no file is open for output under number 2"}},
+      {"a number already open",
+       [] {
+         open_input(1, "TWO.TXT");
+         open_input(1, "TWO.TXT");
+       },
+       {"open", "TWO.TXT", "file number 1 is already open"}},
+      {"no such file number",
+       [] { open_input(4, "TWO.TXT"); },
+       {"open", "TWO.TXT", "there is no file number 4"}},
+      {"a record beyond the end",
+       [] {
+         open_records(1, "REC.DAT", 29);
+         get_record(1, 3);
+       },
+       {"read", "REC.DAT", "there is no record 3 (the file holds 2)"}},
+      {"a full disk",
+       [] {
+         open_output(1, "/dev/full");
+         write_line(1, {"lost"});
+         close(1);
+       },
+       {"write", "/dev/full", std::strerror(ENOSPC)}},
+  };
+  for (const FailureCase& c : cases) {
+    const RunOutcome outcome = console.run(c.step);
+    close_all();
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << c.name;
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    ASSERT_TRUE(outcome.failure) << c.name;
+    EXPECT_EQ(outcome.failure->operation, c.expected.operation) << c.name;
+    EXPECT_EQ(outcome.failure->file, c.expected.file) << c.name;
+    EXPECT_EQ(outcome.failure->reason, c.expected.reason) << c.name;
+  }
+}
+
+TEST_F(Files, UnderATrapAFailedReadGivesNeutralValuesAndTheFirstFailureIsKept) {
+  FailureTrap trap;
+  open_input(1, "INTRO.COP");
+  EXPECT_TRUE(trap.failed());
+  EXPECT_TRUE(at_end(1));
+  EXPECT_EQ(read_text_line(1), "");
+  EXPECT_EQ(read_item(1), "");
+  EXPECT_EQ(read_number_item(1), 0.0f);
+  EXPECT_EQ(trap.failure().operation, "open") << "the first failure is the one kept";
+  EXPECT_EQ(trap.failure().file, "INTRO.COP");
+  trap.clear();
+  EXPECT_FALSE(trap.failed());
+  open_records(2, "MISSING.DAT", 29);
+  EXPECT_EQ(get_record(2, 1), "");
+  EXPECT_EQ(record_count(2), 0);
+  EXPECT_TRUE(trap.failed());
+}
+
+TEST_F(Files, RecordsBeyondTheEndAreBlankUnderATrap) {
+  write_file("REC.DAT", std::string(29, 'r'));
+  FailureTrap trap;
+  open_records(1, "REC.DAT", 29);
+  EXPECT_EQ(get_record(1, 2), std::string(29, ' '));
+  EXPECT_TRUE(trap.failed());
+}
+
+}  // namespace
+}  // namespace console
