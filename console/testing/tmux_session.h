@@ -1,5 +1,8 @@
 // End-to-end tests of what a person sees: a built program runs in a detached tmux session of
 // a given size on a private tmux server, keys are sent to it, and the screen is read back.
+//
+// The program runs under a small wrapper (no shell) that waits for it and then records its exit
+// status and the terminal's settings, so that a test can check that the terminal was left sane.
 #pragma once
 
 #include <map>
@@ -11,8 +14,8 @@ namespace testing_tmux {
 struct SessionOptions {
   int columns = 80;
   int rows = 25;
-  std::string working_directory;            // the program's current folder
-  std::map<std::string, std::string> env;   // settings for the program (e.g. ZARNO_SEED)
+  std::string working_directory;           // the program's current folder
+  std::map<std::string, std::string> env;  // settings for the program (e.g. ZARNO_SEED)
   std::string term = "xterm-256color";
 };
 
@@ -39,12 +42,30 @@ class TmuxSession {
 
   bool program_exited() const;  // the program has ended (the pane is dead)
   bool wait_for_exit(double timeout_seconds = 10) const;
-  int exit_status() const;      // once exited
+  int exit_status() const;           // once exited
   std::string tty_settings() const;  // `stty -a` of the pane's terminal after the program ended
+
+  // The window changes size, as when the user drags its corner (the program gets SIGWINCH).
+  void resize(int columns, int rows);
+  // A signal sent to the program (e.g. SIGTERM, SIGHUP), as another process would send it.
+  void send_signal(int signal_number);
+  // The terminal's state as tmux tracks it: is the cursor shown, is the alternate screen on,
+  // where is the cursor (row and column from 1).
+  bool cursor_visible() const;
+  bool alternate_screen() const;
+  int cursor_row() const;
+  int cursor_col() const;
+  // Every byte the program writes from now on is kept; recorded_output() returns them so far.
+  void start_recording_output();
+  std::string recorded_output() const;
+
+  // The tmux format value for the pane (e.g. "#{pane_width}"), for checks not covered above.
+  std::string pane_format(const std::string& format) const;
 
  private:
   std::string socket_;
   std::string session_;
+  std::string work_folder_;  // the wrapper's report and the recorded output
 };
 
 bool tmux_available();

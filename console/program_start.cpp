@@ -1,0 +1,88 @@
+// Starting another program from the real terminal: found in our own folder first, then on PATH,
+// and started by exec in place of this one. The screen stays on the terminal (the alternate
+// screen is neither left nor cleared) and travels with the chain values in the variable
+// CONSOLE_HANDOVER, so the next program can draw on exactly what is shown.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/handover.h"
+#include "console/terminal_host.h"
+
+namespace console {
+namespace {
+
+bool is_program(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string own_folder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0)
+    return {};
+  const std::string_view exe(path, static_cast<std::size_t>(length));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(exe.substr(0, slash));
+}
+
+std::optional<std::string> find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr)
+    return std::nullopt;
+  std::string_view rest = path;
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    // An empty entry is the current folder, as for the shell.
+    const std::string candidate =
+        (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+    if (is_program(candidate))
+      return candidate;
+    if (colon == std::string_view::npos)
+      return std::nullopt;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> find_program(const std::string& name) {
+  if (name.empty())
+    return std::nullopt;
+  if (name.find('/') != std::string::npos) {
+    return is_program(name) ? std::optional<std::string>(name) : std::nullopt;
+  }
+  const std::string folder = own_folder();
+  if (!folder.empty() && is_program(folder + "/" + name))
+    return folder + "/" + name;
+  return find_on_path(name);
+}
+
+Host::StartFailure TerminalHost::start(const std::string& name, const Screen& screen,
+                                       const std::vector<ChainValue>& chain) {
+  const std::optional<std::string> path = find_program(name);
+  if (!path)
+    return StartFailure{true, {}};
+  present(screen);
+  if (setenv(handover_variable, encode_handover(screen, chain).c_str(), 1) != 0) {
+    return StartFailure{false, std::strerror(errno)};
+  }
+  if (active_)
+    guard_->to_shell_modes();
+  std::string program_name = name;
+  char* arguments[] = {program_name.data(), nullptr};
+  execv(path->c_str(), arguments);
+  const int error = errno;
+  unsetenv(handover_variable);
+  if (active_)
+    guard_->to_program_modes();
+  return StartFailure{false, std::strerror(error)};
+}
+
+}  // namespace console

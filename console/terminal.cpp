@@ -1,0 +1,70 @@
+// Running a program on the real terminal: the hand-over from the program that started this one
+// taken in, the terminal host installed, and the terminal restored on every way out.
+#include "console/terminal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "console/handover.h"
+#include "console/terminal_host.h"
+
+namespace console {
+namespace {
+
+struct Handover {
+  Screen screen;
+  std::vector<ChainValue> chain;
+};
+
+// Read and removed at once, so that nothing this program starts sees a stale one.
+std::optional<Handover> take_handover() {
+  const char* text = std::getenv(handover_variable);
+  if (text == nullptr)
+    return std::nullopt;
+  const std::string copy = text;
+  unsetenv(handover_variable);
+  Handover handover;
+  if (!decode_handover(copy, handover.screen, handover.chain))
+    return std::nullopt;
+  return handover;
+}
+
+int report_and_fail(TerminalHost& host, const std::string& message) {
+  host.shut_down();
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int run_on_terminal(const char* /*argv0*/, const std::function<void()>& program) {
+  std::optional<Handover> handover = take_handover();
+  TerminalHost host;
+  if (!host.setup_failure().empty()) {
+    std::fprintf(stderr, "console: %s\n", host.setup_failure().c_str());
+    return 1;
+  }
+  install_host(&host);
+  if (handover) {
+    adopt_handover(handover->screen, std::move(handover->chain));
+    host.take_over_display();
+  }
+  host.present(current_screen());
+  int status = 0;
+  try {
+    program();
+    end_print_job();
+  } catch (const std::exception& error) {
+    status = report_and_fail(host, std::string("internal error: ") + error.what());
+  } catch (...) {
+    status = report_and_fail(host, "internal error");
+  }
+  host.shut_down();
+  install_host(nullptr);
+  return status;
+}
+
+}  // namespace console

@@ -1,0 +1,63 @@
+// The real terminal's clock: the monotonic clock for timed waits, precise sleeps (sleeping to
+// just before the deadline, then a short spin), and the local time of day.
+#include <time.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "console/terminal_host.h"
+
+namespace console {
+namespace {
+
+// How long before a deadline the sleep hands over to the spin: enough for the scheduler's
+// wake-up latency on an idle machine.
+constexpr double spin_seconds = 0.001;
+
+timespec timespec_of(double seconds) {
+  timespec moment{};
+  moment.tv_sec = static_cast<time_t>(std::floor(seconds));
+  moment.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
+  return moment;
+}
+
+}  // namespace
+
+double TerminalHost::monotonic_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void TerminalHost::sleep_until(double monotonic_deadline) {
+  for (;;) {
+    const double now = monotonic_seconds();
+    if (now >= monotonic_deadline)
+      return;
+    if (monotonic_deadline - now <= spin_seconds)
+      continue;
+    const timespec wake = timespec_of(monotonic_deadline - spin_seconds);
+    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR && active_ &&
+        guard_->take_resize()) {
+      redraw_after_resize();  // the wait goes on; only the picture is renewed
+    }
+  }
+}
+
+LocalTime TerminalHost::local_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm parts{};
+  localtime_r(&now.tv_sec, &parts);
+  LocalTime time;
+  time.year = parts.tm_year + 1900;
+  time.month = parts.tm_mon + 1;
+  time.day = parts.tm_mday;
+  time.hours = parts.tm_hour;
+  time.minutes = parts.tm_min;
+  time.seconds = parts.tm_sec;
+  time.fraction = static_cast<double>(now.tv_nsec) / 1e9;
+  return time;
+}
+
+}  // namespace console

@@ -1,0 +1,355 @@
+// Drawing the screen model and reading keys on the real terminal. Every present() writes the
+// whole model into ncurses' window; ncurses compares it with what the terminal shows and sends
+// only the difference.
+#define NCURSES_NOMACROS
+#include "console/terminal_host.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/key_decoder.h"
+
+namespace console {
+namespace {
+
+constexpr int brief_wait_ms = 10;
+
+// The PC's colour numbers in the order of the terminal's colour numbers.
+constexpr short terminal_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Pairs of the sixteen-colour form: 1 + fg * 8 + bg for the cells, then the bright borders.
+constexpr int first_bright_border_pair = 1 + 16 * 8;
+constexpr int sixteen_colour_pairs_needed = first_bright_border_pair + 8;
+
+short terminal_colour_of(int pc_colour) {
+  const short base = terminal_colour[pc_colour & 7];
+  return static_cast<short>(pc_colour >= 8 ? base + 8 : base);
+}
+
+// In the eight-colour form pair 0 is light grey on black (declared so at start-up), which
+// leaves exactly the 64 pairs that such terminals usually have.
+int eight_colour_pair(int fg, int bg) {
+  return ((fg & 7) ^ 7) * 8 + (bg & 7);
+}
+
+chtype display_char(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  // Control bytes and bytes beyond ASCII would take more than one column.
+  return byte >= 0x20 && byte < 0x7f ? byte : '?';
+}
+
+// A terminal capability as text, without the padding marks that only old terminals need.
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1))
+    return {};
+  std::string text;
+  for (std::string_view rest = value; !rest.empty();) {
+    if (rest.starts_with("$<")) {
+      const std::size_t end = rest.find('>');
+      if (end != std::string_view::npos) {
+        rest.remove_prefix(end + 1);
+        continue;
+      }
+    }
+    text += rest.front();
+    rest.remove_prefix(1);
+  }
+  return text;
+}
+
+chtype cell_attributes(ColourDepth depth, int fg, int bg, bool blink) {
+  chtype attributes = blink ? A_BLINK : A_NORMAL;
+  switch (depth) {
+    case ColourDepth::sixteen:
+      return attributes | static_cast<chtype>(COLOR_PAIR(1 + fg * 8 + bg));
+    case ColourDepth::eight:
+      attributes |= static_cast<chtype>(COLOR_PAIR(eight_colour_pair(fg, bg)));
+      return fg >= 8 ? attributes | A_BOLD : attributes;
+    case ColourDepth::none:
+      if (fg >= 8)
+        attributes |= A_BOLD;
+      return bg != 0 ? attributes | A_REVERSE : attributes;
+  }
+  return attributes;
+}
+
+chtype border_attributes(ColourDepth depth, int border) {
+  if (depth == ColourDepth::sixteen && border >= 8) {
+    return static_cast<chtype>(COLOR_PAIR(first_bright_border_pair + border - 8));
+  }
+  return cell_attributes(depth, 0, border & 7, false);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    setup_failure_ = "standard input and output must be a terminal";
+    return;
+  }
+  guard_.emplace();
+  curses_ = newterm(nullptr, stdout, stdin);
+  if (curses_ == nullptr) {
+    guard_->restore(false);
+    guard_.reset();
+    const char* term = std::getenv("TERM");
+    setup_failure_ =
+        std::string("unknown terminal type ") + (term != nullptr ? term : "(TERM unset)");
+    return;
+  }
+  active_ = true;
+  cbreak();  // keeps ISIG, so Ctrl-C arrives as SIGINT at once
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // keys are read and decoded by us, straight from the terminal
+  typeahead(-1);          // and ncurses must neither look at them nor cut an update short
+  set_up_colours();
+  guard_->set_sequences("\x18" + capability("sgr0") + capability("cnorm") + capability("rmcup"),
+                        capability("smcup"));
+  guard_->save_program_modes();
+}
+
+TerminalHost::~TerminalHost() {
+  shut_down();
+}
+
+void TerminalHost::set_up_colours() {
+  if (!has_colors() || start_color() == ERR)
+    return;
+  if (COLORS >= 16 && COLOR_PAIRS >= sixteen_colour_pairs_needed) {
+    depth_ = ColourDepth::sixteen;
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        init_pair(static_cast<short>(1 + fg * 8 + bg), terminal_colour_of(fg),
+                  terminal_colour_of(bg));
+      }
+    }
+    for (int border = 8; border < 16; ++border) {
+      init_pair(static_cast<short>(first_bright_border_pair + border - 8), COLOR_BLACK,
+                terminal_colour_of(border));
+    }
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    depth_ = ColourDepth::eight;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int fg = 0; fg < 8; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        const int pair = eight_colour_pair(fg, bg);
+        if (pair != 0) {
+          init_pair(static_cast<short>(pair), terminal_colour_of(fg), terminal_colour_of(bg));
+        }
+      }
+    }
+  }
+}
+
+void TerminalHost::take_over_display() {
+  if (!active_)
+    return;
+  // ncurses would clear the terminal before its first update; here the terminal already shows
+  // the screen, so the first update only writes over it.
+  clearok(curscr, FALSE);
+  clearok(stdscr, FALSE);
+  clearok(newscr, FALSE);
+}
+
+void TerminalHost::shut_down() {
+  if (!active_)
+    return;
+  active_ = false;
+  endwin();
+  guard_->restore(false);
+  guard_.reset();
+  delscreen(curses_);
+  curses_ = nullptr;
+}
+
+void TerminalHost::present(const Screen& screen) {
+  shown_ = screen;
+  if (!active_)
+    return;
+  if (guard_->take_resize()) {
+    redraw_after_resize();
+    return;
+  }
+  draw(screen);
+}
+
+void TerminalHost::draw(const Screen& screen) {
+  if (LINES < Screen::rows || COLS < screen.width()) {
+    ask_for_size(screen.width());
+    draw_notice(screen.width());
+  } else {
+    draw_screen(screen);
+  }
+}
+
+void TerminalHost::draw_screen(const Screen& screen) {
+  const int width = screen.width();
+  const int top = (LINES - Screen::rows) / 2;
+  const int left = (COLS - width) / 2;
+  const chtype margin = ' ' | border_attributes(depth_, screen.border());
+  std::vector<chtype> line(static_cast<std::size_t>(COLS), margin);
+  for (int y = 0; y < LINES; ++y) {
+    const int row = y - top + 1;
+    const bool inside = row >= 1 && row <= Screen::rows;
+    for (int col = 1; col <= width; ++col) {
+      chtype& target = line[static_cast<std::size_t>(left + col - 1)];
+      if (inside) {
+        const Cell& cell = screen.cell(row, col);
+        target = display_char(cell.ch) | cell_attributes(depth_, cell.fg, cell.bg, cell.blink);
+      } else {
+        target = margin;
+      }
+    }
+    mvwaddchnstr(stdscr, y, 0, line.data(), COLS);
+  }
+  place_cursor(screen, top, left);
+}
+
+void TerminalHost::place_cursor(const Screen& screen, int top, int left) {
+  if (!screen.cursor_visible()) {
+    show_cursor(false);  // before the update, so that it does not flicker along
+    leaveok(stdscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+  leaveok(stdscr, FALSE);
+  // After a text that exactly filled its row the cursor stays on the last column.
+  const int col = std::min(screen.col(), screen.width());
+  wmove(stdscr, top + screen.row() - 1, left + col - 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  show_cursor(true);
+}
+
+void TerminalHost::show_cursor(bool visible) {
+  const CursorState wanted = visible ? CursorState::shown : CursorState::hidden;
+  if (cursor_ == wanted)
+    return;
+  curs_set(visible ? 1 : 0);
+  cursor_ = wanted;
+}
+
+void TerminalHost::draw_notice(int columns_needed) {
+  const std::string notice = "Please make this window at least " + std::to_string(columns_needed) +
+                             " x " + std::to_string(Screen::rows) + ".";
+  werase(stdscr);
+  const int width = std::max(COLS, 1);
+  for (int at = 0, y = 0; at < static_cast<int>(notice.size()) && y < LINES; at += width, ++y) {
+    mvwaddnstr(stdscr, y, 0, notice.c_str() + at, width);
+  }
+  show_cursor(false);
+  leaveok(stdscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// Terminals that understand the window-size request grow to fit; the others ignore it, and the
+// notice asks the user instead. Asked once, so that a user who keeps the window small is not
+// fought with.
+void TerminalHost::ask_for_size(int columns_needed) {
+  if (size_requested_)
+    return;
+  size_requested_ = true;
+  const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, Screen::rows)) + ";" +
+                              std::to_string(std::max(COLS, columns_needed)) + "t";
+  [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, request.data(), request.size());
+}
+
+void TerminalHost::redraw_after_resize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);  // the whole screen, whatever the terminal did with it
+  cursor_ = CursorState::unknown;
+  if (shown_)
+    draw(*shown_);
+}
+
+std::optional<std::string> TerminalHost::take_key(KeyWait wait) {
+  const double give_up = monotonic_seconds() + brief_wait_ms / 1000.0;
+  for (;;) {
+    if (!typed_.empty()) {
+      std::string key = std::move(typed_.front());
+      typed_.pop_front();
+      return key;
+    }
+    if (!active_)
+      return std::nullopt;
+    int timeout_ms = -1;
+    if (wait == KeyWait::no_wait) {
+      timeout_ms = 0;
+    } else if (wait == KeyWait::brief) {
+      timeout_ms = std::max(0, static_cast<int>(std::ceil((give_up - monotonic_seconds()) * 1000)));
+    }
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {guard_->resize_fd(), POLLIN, 0}};
+    const int ready = poll(watched, 2, timeout_ms);
+    if (ready > 0 && watched[1].revents != 0 && guard_->take_resize()) {
+      redraw_after_resize();
+    }
+    if (ready > 0 && watched[0].revents != 0) {
+      read_typed_keys();
+    }
+    if (!typed_.empty())
+      continue;
+    if (ready == 0 && wait != KeyWait::forever)
+      return std::nullopt;
+    if (wait == KeyWait::no_wait)
+      return std::nullopt;
+    if (wait == KeyWait::brief && monotonic_seconds() >= give_up)
+      return std::nullopt;
+  }
+}
+
+void TerminalHost::read_typed_keys() {
+  char bytes[256];
+  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (count > 0) {
+    for (std::string& key : decode_keys(std::string_view(bytes, static_cast<std::size_t>(count)))) {
+      typed_.push_back(std::move(key));
+    }
+    return;
+  }
+  if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    end_after_hangup();
+  }
+}
+
+// The terminal is gone: nobody can answer a prompt any more.
+void TerminalHost::end_after_hangup() {
+  end(128 + SIGHUP, std::nullopt);
+}
+
+void TerminalHost::drop_typed_ahead() {
+  typed_.clear();
+  if (active_)
+    tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void TerminalHost::end(int status, const std::optional<Failure>& failure) {
+  shut_down();
+  if (failure) {
+    const std::string line = failure_message(*failure) + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+}  // namespace console

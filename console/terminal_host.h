@@ -1,0 +1,79 @@
+// The real terminal as the console's host: the screen model drawn through ncurses (which sends
+// only what changed), keys read and decoded from the terminal's bytes, the monotonic clock,
+// precise sleeps and the start of another program. Private to the console library.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "console/screen.h"
+#include "console/terminal_guard.h"
+
+struct screen;  // ncurses' own screen, kept opaque here
+
+namespace console {
+
+// The name of the environment variable that carries the screen and the values handed on from
+// one program to the next across exec; the started program reads and removes it.
+inline constexpr const char* handover_variable = "CONSOLE_HANDOVER";
+
+enum class ColourDepth { none, eight, sixteen };
+
+class TerminalHost final : public Host {
+ public:
+  // Takes over the terminal; on failure the terminal is left as it was and setup_failure()
+  // says why.
+  TerminalHost();
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  const std::string& setup_failure() const { return setup_failure_; }
+  // The terminal already shows the screen the program will display first (the program that
+  // started this one left it there): no clearing before the first display.
+  void take_over_display();
+  // Puts the terminal back as the shell had it (idempotent).
+  void shut_down();
+
+  void present(const Screen& screen) override;
+  std::optional<std::string> take_key(KeyWait wait) override;
+  void drop_typed_ahead() override;
+  double monotonic_seconds() override;
+  void sleep_until(double monotonic_deadline) override;
+  LocalTime local_time() override;
+  [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
+  StartFailure start(const std::string& name, const Screen& screen,
+                     const std::vector<ChainValue>& chain) override;
+
+ private:
+  enum class CursorState { unknown, shown, hidden };
+
+  void set_up_colours();
+  void draw(const Screen& screen);
+  void draw_screen(const Screen& screen);
+  void draw_notice(int columns_needed);
+  void place_cursor(const Screen& screen, int top, int left);
+  void show_cursor(bool visible);
+  void ask_for_size(int columns_needed);
+  void redraw_after_resize();
+  void read_typed_keys();
+  [[noreturn]] void end_after_hangup();
+
+  std::optional<TerminalGuard> guard_;
+  ::screen* curses_ = nullptr;
+  bool active_ = false;
+  std::string setup_failure_;
+  ColourDepth depth_ = ColourDepth::none;
+  CursorState cursor_ = CursorState::unknown;
+  bool size_requested_ = false;
+  std::optional<Screen> shown_;  // the last screen presented, for redraws after a resize
+  std::deque<std::string> typed_;
+};
+
+// Where start() finds a program: the folder of the running executable first, then PATH.
+std::optional<std::string> find_program(const std::string& name);
+
+}  // namespace console

@@ -1,0 +1,297 @@
+// The tmux harness: one private tmux server per session (its own socket name), the program run
+// without a shell under the pane wrapper, and the screen read with capture-pane.
+#include "console/testing/tmux_session.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace testing_tmux {
+namespace {
+
+constexpr auto poll_interval = std::chrono::milliseconds(20);
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+// The environment tmux gets: ours, less what would confuse it or the program (a tmux we may be
+// running in, a size that would override the pane's, a stale hand-over).
+std::vector<std::string> tmux_environment() {
+  static const char* const dropped[] = {"TMUX", "TMUX_PANE", "LINES", "COLUMNS",
+                                        "CONSOLE_HANDOVER"};
+  std::vector<std::string> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool drop = false;
+    for (const char* unwanted : dropped) drop = drop || name == unwanted;
+    if (!drop)
+      kept.push_back(text);
+  }
+  return kept;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+CommandResult run_command(std::vector<std::string> arguments) {
+  CommandResult result;
+  int out[2];
+  if (pipe(out) != 0)
+    return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<std::string> environment = tmux_environment();
+  std::vector<char*> argv = pointers_to(arguments);
+  std::vector<char*> envp = pointers_to(environment);
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (error == 0) {
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = read(out[0], buffer, sizeof buffer)) != 0) {
+      if (count < 0 && errno == EINTR)
+        continue;
+      if (count < 0)
+        break;
+      result.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  }
+  ::close(out[0]);
+  return result;
+}
+
+std::string make_work_folder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/console-tmux-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("tmux harness: cannot make a temporary folder");
+  }
+  return pattern;
+}
+
+// Unique across the processes of a parallel test run and across sessions of one process.
+std::string socket_name_for(const std::string& work_folder) {
+  static std::atomic<int> counter{0};
+  return "console-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+         work_folder.substr(work_folder.size() - 6);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string trim_line_end(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string quoted_for_shell(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+}  // namespace
+
+bool tmux_available() {
+  return run_command({"tmux", "-V"}).status == 0;
+}
+
+TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionOptions& options)
+    : session_("probe"), work_folder_(make_work_folder()) {
+  socket_ = socket_name_for(work_folder_);
+  std::vector<std::string> arguments = {"tmux",
+                                        "-L",
+                                        socket_,
+                                        "-f",
+                                        "/dev/null",
+                                        "start-server",
+                                        ";",
+                                        "set-option",
+                                        "-g",
+                                        "default-terminal",
+                                        options.term,
+                                        ";",
+                                        "set-option",
+                                        "-g",
+                                        "status",
+                                        "off",
+                                        ";",
+                                        "set-option",
+                                        "-g",
+                                        "remain-on-exit",
+                                        "on",
+                                        ";",
+                                        "set-option",
+                                        "-g",
+                                        "remain-on-exit-format",
+                                        "",
+                                        ";",
+                                        "new-session",
+                                        "-d",
+                                        "-s",
+                                        session_,
+                                        "-x",
+                                        std::to_string(options.columns),
+                                        "-y",
+                                        std::to_string(options.rows)};
+  if (!options.working_directory.empty()) {
+    arguments.insert(arguments.end(), {"-c", options.working_directory});
+  }
+  for (const auto& [name, value] : options.env) {
+    arguments.insert(arguments.end(), {"-e", name + "=" + value});
+  }
+  arguments.insert(arguments.end(), {"--", PANE_WRAPPER, work_folder_});
+  arguments.insert(arguments.end(), command.begin(), command.end());
+  const CommandResult started = run_command(arguments);
+  if (started.status != 0) {
+    throw std::runtime_error("tmux harness: cannot start the session: " + started.output);
+  }
+}
+
+TmuxSession::~TmuxSession() {
+  run_command({"tmux", "-L", socket_, "kill-server"});
+  std::error_code ignored;
+  std::filesystem::remove_all(work_folder_, ignored);
+}
+
+void TmuxSession::send_keys(const std::string& tmux_key_name) {
+  run_command({"tmux", "-L", socket_, "send-keys", "-t", session_, tmux_key_name});
+}
+
+void TmuxSession::send_text(const std::string& literal) {
+  run_command({"tmux", "-L", socket_, "send-keys", "-t", session_, "-l", literal});
+}
+
+std::vector<std::string> TmuxSession::screen() const {
+  const std::string text = screen_text();
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
+}
+
+std::string TmuxSession::screen_text() const {
+  return trim_line_end(
+      run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-t", session_}).output);
+}
+
+bool TmuxSession::wait_for_text(const std::string& text, double timeout_seconds) const {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+  for (;;) {
+    if (screen_text().find(text) != std::string::npos)
+      return true;
+    if (std::chrono::steady_clock::now() >= give_up)
+      return false;
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
+std::string TmuxSession::screen_with_attributes() const {
+  return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-e", "-t", session_}).output;
+}
+
+std::string TmuxSession::pane_format(const std::string& format) const {
+  return trim_line_end(
+      run_command({"tmux", "-L", socket_, "display-message", "-p", "-t", session_, format}).output);
+}
+
+bool TmuxSession::program_exited() const {
+  return pane_format("#{pane_dead}") == "1";
+}
+
+bool TmuxSession::wait_for_exit(double timeout_seconds) const {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+  for (;;) {
+    if (program_exited())
+      return true;
+    if (std::chrono::steady_clock::now() >= give_up)
+      return false;
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
+int TmuxSession::exit_status() const {
+  const std::string status = trim_line_end(read_file(work_folder_ + "/status"));
+  if (!status.empty())
+    return std::atoi(status.c_str());
+  return std::atoi(pane_format("#{pane_dead_status}").c_str());
+}
+
+std::string TmuxSession::tty_settings() const {
+  return read_file(work_folder_ + "/stty");
+}
+
+void TmuxSession::resize(int columns, int rows) {
+  run_command({"tmux", "-L", socket_, "resize-window", "-t", session_, "-x",
+               std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+void TmuxSession::send_signal(int signal_number) {
+  const int wrapper = std::atoi(pane_format("#{pane_pid}").c_str());
+  if (wrapper > 0)
+    kill(wrapper, signal_number);
+}
+
+bool TmuxSession::cursor_visible() const {
+  return pane_format("#{cursor_flag}") == "1";
+}
+bool TmuxSession::alternate_screen() const {
+  return pane_format("#{alternate_on}") == "1";
+}
+int TmuxSession::cursor_row() const {
+  return std::atoi(pane_format("#{cursor_y}").c_str()) + 1;
+}
+int TmuxSession::cursor_col() const {
+  return std::atoi(pane_format("#{cursor_x}").c_str()) + 1;
+}
+
+void TmuxSession::start_recording_output() {
+  run_command({"tmux", "-L", socket_, "pipe-pane", "-O", "-t", session_,
+               "cat >> " + quoted_for_shell(work_folder_ + "/output")});
+}
+
+std::string TmuxSession::recorded_output() const {
+  return read_file(work_folder_ + "/output");
+}
+
+}  // namespace testing_tmux

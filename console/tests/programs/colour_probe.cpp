@@ -1,0 +1,99 @@
+// A small program for the terminal's end-to-end tests: coloured texts at fixed places, and every
+// key it reads shown as its byte values, until Ctrl-C (or "q" for a normal end).
+//
+//   colour_probe [40]   the 40-column screen with a red margin instead of 80 columns
+//
+// Keys with a further meaning: "f" fails (opens a missing file), "s" starts a second copy of
+// this program through start_program with three chain values, "x" starts a program that does
+// not exist. A copy started with "s" adds its own line under the first copy's screen and shows
+// the values it received.
+#include <string>
+#include <variant>
+
+#include "console/console.h"
+#include "console/terminal.h"
+
+namespace {
+
+std::string byte_values(const std::string& key) {
+  std::string text;
+  for (char ch : key) {
+    if (!text.empty())
+      text += ' ';
+    text += std::to_string(static_cast<unsigned char>(ch));
+  }
+  return text;
+}
+
+std::string value_text(const console::ChainValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value))
+    return "\"" + *text + "\"";
+  if (const auto* number = std::get_if<float>(&value))
+    return console::number_text(*number);
+  return "[" + std::to_string(std::get<std::vector<std::int16_t>>(value).size()) + "]";
+}
+
+void draw_first_screen(bool narrow) {
+  if (narrow) {
+    console::set_width(40);
+    console::set_colour(7, 0, 4);
+  }
+  console::clear_screen();
+  console::locate(1, 1);
+  console::set_colour(15, 1);
+  console::print_text("COLOUR PROBE");
+  console::locate(3, 5);
+  console::set_colour(14, 4);
+  console::print_text("YELLOW ON RED");
+  console::locate(5, 10);
+  console::set_colour(2 + 16, 0);
+  console::print_text("BLINKING GREEN");
+  console::locate(7, 20);
+  console::set_colour(0, 7);
+  console::print_text("BLACK ON GREY");
+  console::set_colour(7, 0);
+  console::locate(25, 1);
+  console::print_text("READY");
+}
+
+void show_received_chain() {
+  const auto& chain = console::received_chain();
+  std::string line = "SECOND";
+  for (const auto& value : chain) line += " " + value_text(value);
+  console::set_colour(11, 0);
+  console::locate(22, 1);
+  console::print_text(line);
+  console::set_colour(7, 0);
+}
+
+void echo_keys() {
+  for (;;) {
+    const std::string key = console::read_key();
+    console::locate(20, 1);
+    console::print_text("KEY " + byte_values(key) + "          ");
+    if (key == "q")
+      return;
+    if (key == "f")
+      console::open_input(1, "no-such-file.txt");
+    if (key == "s")
+      console::start_program("colour_probe", {std::string("second"), 2.5f, std::string("third")});
+    if (key == "x")
+      console::start_program("no-such-program-here");
+  }
+}
+
+void probe(bool narrow) {
+  if (console::received_chain().empty()) {
+    draw_first_screen(narrow);
+  } else {
+    show_received_chain();
+  }
+  echo_keys();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool narrow = argc > 1 && std::string(argv[1]) == "40";
+  return console::run_on_terminal(argv[0], [narrow] { probe(narrow); });
+}

@@ -1,0 +1,92 @@
+// Runs a program in a tmux pane for the end-to-end tests and, once it has ended, records what
+// the pane cannot tell afterwards: the terminal's settings (`stty -a`) and the exit status.
+//
+//   pane_wrapper REPORT_FOLDER PROGRAM [ARGUMENTS...]
+//
+// Writes REPORT_FOLDER/stty and REPORT_FOLDER/status, then ends with the program's status (128 +
+// the signal's number when a signal ended it). SIGTERM and SIGHUP sent to the wrapper are passed
+// on to the program; Ctrl-C reaches the program straight from the terminal.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+pid_t program_pid = -1;
+
+extern "C" void pass_on(int signal_number) {
+  if (program_pid > 0)
+    kill(program_pid, signal_number);
+}
+
+void set_handler(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+int status_of(int wait_status) {
+  if (WIFEXITED(wait_status))
+    return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status))
+    return 128 + WTERMSIG(wait_status);
+  return 255;
+}
+
+int wait_for(pid_t pid) {
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, 0) < 0) {
+    if (errno != EINTR)
+      return 255;
+  }
+  return status_of(wait_status);
+}
+
+void record_terminal_settings(const std::string& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0)
+      dup2(out, STDOUT_FILENO);
+    execlp("stty", "stty", "-a", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid > 0)
+    wait_for(pid);
+}
+
+void write_file(const std::string& file, const std::string& text) {
+  if (std::FILE* out = std::fopen(file.c_str(), "w")) {
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: pane_wrapper REPORT_FOLDER PROGRAM [ARGUMENTS...]\n");
+    return 2;
+  }
+  const std::string report = argv[1];
+  program_pid = fork();
+  if (program_pid < 0)
+    return 255;
+  if (program_pid == 0) {
+    execvp(argv[2], argv + 2);
+    std::perror(argv[2]);
+    _exit(127);
+  }
+  for (int signal_number : {SIGINT, SIGQUIT, SIGTSTP}) set_handler(signal_number, SIG_IGN);
+  for (int signal_number : {SIGTERM, SIGHUP}) set_handler(signal_number, pass_on);
+  const int status = wait_for(program_pid);
+  record_terminal_settings(report + "/stty");
+  write_file(report + "/status", std::to_string(status) + "\n");
+  return status;
+}
