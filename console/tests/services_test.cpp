@@ -1,0 +1,521 @@
+// The console services through the scripted console: colours, line input with echo and
+// Backspace, timed waits on the virtual clock, the clock forms, program start, the failure path
+// and its trap, and the printer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "console/tests/temp_folder.h"
+
+namespace console {
+namespace {
+
+using testing_support::file_bytes;
+using testing_support::TempFolder;
+using testing_support::write_file;
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~EnvironmentSetting() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// ---- screen services
+
+TEST(Services, AbsentColourArgumentsKeepTheirValues) {
+  ScriptedConsole console;
+  set_colour(1, 2, 3);
+  set_colour(4);
+  EXPECT_EQ(console.screen().foreground(), 4);
+  EXPECT_EQ(console.screen().background(), 2);
+  EXPECT_EQ(console.screen().border(), 3);
+  set_colour(5, 6);
+  EXPECT_EQ(console.screen().foreground(), 5);
+  EXPECT_EQ(console.screen().background(), 6);
+  EXPECT_EQ(console.screen().border(), 3);
+}
+
+TEST(Services, PrintNumberAddsOneTrailingSpace) {
+  ScriptedConsole console;
+  print_text("WEEK");
+  print_number(2.0f);
+  print_number(-5000.0f);
+  print_text("|");
+  EXPECT_EQ(console.text_at(1, 1, 14), "WEEK 2 -5000 |");
+  EXPECT_EQ(cursor_col(), 15);
+}
+
+TEST(Services, PrintLineGoesToColumnOneOfTheNextRow) {
+  ScriptedConsole console;
+  locate(3, 10);
+  print_line("text");
+  EXPECT_EQ(cursor_row(), 4);
+  EXPECT_EQ(cursor_col(), 1);
+  print_line();
+  EXPECT_EQ(cursor_row(), 5);
+  EXPECT_EQ(console.text_at(3, 10, 4), "text");
+}
+
+TEST(Services, WidthCursorAndLabels) {
+  ScriptedConsole console;
+  print_text("gone");
+  set_width(40);
+  EXPECT_EQ(screen_width(), 40);
+  EXPECT_EQ(console.row_text(1), std::string(40, ' '));
+  hide_key_labels();
+  hide_cursor();
+  EXPECT_FALSE(console.screen().cursor_visible());
+  show_cursor();
+  EXPECT_TRUE(console.screen().cursor_visible());
+}
+
+// ---- keys and line input
+
+struct LineInputCase {
+  const char* name;
+  std::string keys;
+  std::string typed;
+  std::string row_shown;
+};
+
+TEST(Services, ReadLineEchoesAndBackspaceErases) {
+  const LineInputCase cases[] = {
+      {"plain", "John\r", "John", "NAME? John"},
+      {"backspace", "AB\bC\r", "AC", "NAME? AC"},
+      {"delete-left as 127",
+       "AB\x7f\x7f"
+       "D\r",
+       "D", "NAME? D"},
+      {"backspace cannot erase the prompt", "\b\bX\r", "X", "NAME? X"},
+      {"erase all", "abc\b\b\b\r", "", "NAME?"},
+      {"control keys are not typed", "a\x1b\tb\r", "ab", "NAME? ab"},
+      {"empty", "\r", "", "NAME?"},
+  };
+  for (const LineInputCase& c : cases) {
+    ScriptedConsole console;
+    console.type(c.keys);
+    locate(3, 1);
+    std::string typed;
+    const RunOutcome outcome = console.run([&] { typed = read_line("NAME? "); });
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::returned) << c.name;
+    EXPECT_EQ(typed, c.typed) << c.name;
+    EXPECT_EQ(trimmed(console.row_text(3)), c.row_shown) << c.name;
+    EXPECT_EQ(cursor_row(), 4) << c.name;
+    EXPECT_EQ(cursor_col(), 1) << c.name;
+  }
+}
+
+TEST(Services, ReadLineIgnoresKeysWithoutACharacter) {
+  ScriptedConsole console;
+  console.type("a");
+  console.type_key(std::string("\0H", 2));
+  console.type("b\r");
+  EXPECT_EQ(read_line(""), "ab");
+  EXPECT_EQ(console.text_at(1, 1, 3), "ab ");
+}
+
+TEST(Services, BackspaceErasesAcrossAWrappedRow) {
+  ScriptedConsole console;
+  console.type("abc\b\bz\r");
+  locate(1, 79);
+  EXPECT_EQ(read_line(""), "az");
+  EXPECT_EQ(console.text_at(1, 79, 2), "az");
+  EXPECT_EQ(console.text_at(2, 1, 1), " ");
+}
+
+TEST(Services, BackspaceErasesAfterTheBottomRowScrolled) {
+  ScriptedConsole console;
+  locate(25, 78);
+  console.type("abcd\b\b\b");
+  const RunOutcome outcome = console.run([] { read_line(""); });
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(console.text_at(24, 78, 3), "a  ");
+  EXPECT_EQ(console.text_at(25, 1, 2), "  ");
+}
+
+TEST(Services, ReadLineTakesAtMostTwoHundredFiftyFiveCharacters) {
+  ScriptedConsole console;
+  console.type(std::string(300, 'x') + "\r");
+  EXPECT_EQ(read_line(""), std::string(255, 'x'));
+}
+
+TEST(Services, FlushKeysDropsOnlyKeysTypedAhead) {
+  ScriptedConsole console;
+  console.type_ahead("ab");
+  console.type("c");
+  flush_keys();
+  EXPECT_EQ(read_key(), "c");
+
+  ScriptedConsole second;
+  second.type_ahead("ab");
+  second.type("c");
+  EXPECT_EQ(read_key(), "a");
+  EXPECT_EQ(poll_key(), "b");
+  EXPECT_EQ(read_key(), "c");
+}
+
+TEST(Services, APollLoopSeesNoKeyDuringAPauseAndTheClockMoves) {
+  ScriptedConsole console;
+  console.pause(0.5);
+  console.type("x");
+  int empty_polls = 0;
+  std::string key;
+  while ((key = poll_key()).empty()) ++empty_polls;
+  EXPECT_EQ(key, "x");
+  EXPECT_NEAR(console.elapsed_seconds(), 0.5, 1e-9);
+  EXPECT_EQ(empty_polls, 50);
+}
+
+TEST(Services, ReadKeyWaitsThroughAPause) {
+  ScriptedConsole console;
+  console.pause(12.25);
+  console.type("k");
+  EXPECT_EQ(read_key(), "k");
+  EXPECT_DOUBLE_EQ(console.elapsed_seconds(), 12.25);
+}
+
+TEST(Services, TimedWaitsLetAPauseGoBy) {
+  ScriptedConsole console;
+  console.pause(1.0);
+  console.type("k");
+  EXPECT_EQ(poll_key(), "");
+  busy_wait(335);
+  EXPECT_EQ(poll_key(), "k");
+}
+
+TEST(Services, WaitingForAKeyAfterTheScriptEndsTheRun) {
+  ScriptedConsole console;
+  console.type("1");
+  EXPECT_EQ(console.run([] { read_key(); }).kind, RunOutcome::Kind::returned);
+  EXPECT_EQ(console.run([] { read_key(); }).kind, RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(console
+                .run([] {
+                  while (poll_key().empty()) {
+                  }
+                })
+                .kind,
+            RunOutcome::Kind::keys_exhausted);
+}
+
+TEST(Services, WaitingForAKeyShowsTheScreenFirst) {
+  ScriptedConsole console;
+  console.type("k");
+  print_text("question?");
+  read_key();
+  ASSERT_FALSE(console.presented().empty());
+  EXPECT_EQ(console.presented().back().row_text(1).substr(0, 9), "question?");
+}
+
+// ---- timed waits and the clock
+
+struct WaitCase {
+  float iterations;
+  double seconds;
+};
+
+TEST(Services, BusyWaitWaitsWholeIterationsOfOneThreeHundredThirtyFifth) {
+  const WaitCase cases[] = {{335, 1.0}, {670.7f, 2.0}, {1, 1.0 / 335},      {0.9f, 0},
+                            {0, 0},     {-5, 0},       {2000, 2000.0 / 335}};
+  for (const WaitCase& c : cases) {
+    ScriptedConsole console;
+    busy_wait(c.iterations);
+    EXPECT_DOUBLE_EQ(console.elapsed_seconds(), c.seconds) << c.iterations;
+  }
+}
+
+TEST(Services, TimedWaitsShowTheScreenBeforeWaiting) {
+  ScriptedConsole console;
+  print_text("phrase");
+  busy_wait(10);
+  clear_screen();
+  wait_seconds(2.5);
+  EXPECT_DOUBLE_EQ(console.elapsed_seconds(), 10.0 / 335 + 2.5);
+  ASSERT_EQ(console.presented().size(), 2u);
+  EXPECT_EQ(console.presented()[0].row_text(1).substr(0, 6), "phrase");
+  EXPECT_EQ(trimmed(console.presented()[1].row_text(1)), "");
+}
+
+TEST(Services, TheClockFollowsTheVirtualTime) {
+  ScriptedConsole console;
+  EXPECT_FLOAT_EQ(clock_seconds(), 36000.0f);
+  EXPECT_EQ(today_date(), "03-10-2026");
+  wait_seconds(61.5);
+  EXPECT_FLOAT_EQ(clock_seconds(), 36061.5f);
+  const TimeOfDay now = time_of_day();
+  EXPECT_EQ(now.hours, 10);
+  EXPECT_EQ(now.minutes, 1);
+  EXPECT_EQ(now.seconds, 1);
+}
+
+struct DateCase {
+  LocalTime start;
+  double wait;
+  const char* date;
+  int hours, minutes, seconds;
+};
+
+TEST(Services, TheDateTurnsOverAtMidnight) {
+  const DateCase cases[] = {
+      {{2026, 12, 31, 23, 59, 59, 0}, 2, "01-01-2027", 0, 0, 1},
+      {{2028, 2, 28, 23, 59, 59, 0.5}, 1, "02-29-2028", 0, 0, 0},
+      {{2027, 2, 28, 23, 0, 0, 0}, 3600, "03-01-2027", 0, 0, 0},
+      {{2026, 7, 4, 8, 5, 9, 0}, 0, "07-04-2026", 8, 5, 9},
+  };
+  for (const DateCase& c : cases) {
+    ScriptedConsole console;
+    wait_seconds(5);
+    console.set_local_time(c.start);
+    wait_seconds(c.wait);
+    EXPECT_EQ(today_date(), c.date) << c.date;
+    const TimeOfDay now = time_of_day();
+    EXPECT_EQ(now.hours, c.hours) << c.date;
+    EXPECT_EQ(now.minutes, c.minutes) << c.date;
+    EXPECT_EQ(now.seconds, c.seconds) << c.date;
+  }
+}
+
+// ---- program start
+
+TEST(Services, StartProgramHandsOnTheNameAndTheValues) {
+  ScriptedConsole console;
+  const std::vector<ChainValue> chain = {std::string("1"), std::string(), 6.0f};
+  const RunOutcome outcome = console.run([&] { start_program("QSTNR1", chain); });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::program_started);
+  EXPECT_EQ(outcome.started_program, "QSTNR1");
+  EXPECT_EQ(outcome.chain, chain);
+}
+
+TEST(Services, TheOutsideProgramsEndTheProgramNormallyWhenAbsent) {
+  for (const char* outside : {"return", "preview"}) {
+    ScriptedConsole console;
+    console.make_unavailable(outside);
+    const RunOutcome outcome = console.run([&] { start_program(outside); });
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::ended) << outside;
+    EXPECT_EQ(outcome.status, 0) << outside;
+    EXPECT_FALSE(outcome.failure) << outside;
+  }
+}
+
+TEST(Services, AnyOtherMissingProgramIsAStartFailure) {
+  ScriptedConsole console;
+  console.make_unavailable("QSTNR1");
+  const RunOutcome outcome = console.run([] { start_program("QSTNR1"); });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::ended);
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(failure_message(*outcome.failure), "start QSTNR1: no such program");
+}
+
+TEST(Services, UnderATrapAMissingProgramReturnsToTheCaller) {
+  ScriptedConsole console;
+  console.make_unavailable("QSTNR1");
+  bool returned = false;
+  const RunOutcome outcome = console.run([&] {
+    FailureTrap trap;
+    start_program("QSTNR1");
+    returned = trap.failed() && trap.failure().operation == "start";
+  });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::returned);
+  EXPECT_TRUE(returned);
+}
+
+TEST(Services, StartProgramClosesTheFilesFirst) {
+  TempFolder folder;
+  ScriptedConsole console;
+  console.run([] {
+    open_output(1, "KEPT.TXT");
+    write_line(1, {"written before the start"});
+    start_program("next");
+  });
+  EXPECT_EQ(file_bytes("KEPT.TXT"), "written before the start\r\n");
+}
+
+TEST(Services, TheProgramStartedSeesTheValuesHandedOn) {
+  ScriptedConsole console;
+  const std::vector<ChainValue> chain = {std::string("1"), std::string(), 30.0f,
+                                         std::string(40, ' '),
+                                         std::vector<std::int16_t>{0, 10, 0, 0}};
+  console.set_received_chain(chain);
+  EXPECT_EQ(received_chain(), chain);
+}
+
+// ---- failures and the trap
+
+TEST(Services, TheFailureMessageNamesOperationFileAndReason) {
+  EXPECT_EQ(failure_message({"open", "INTRO.COP", "No such file or directory"}),
+            "open INTRO.COP: No such file or directory");
+  EXPECT_EQ(failure_message({"print", "", "no printer"}), "print: no printer");
+}
+
+TEST(Services, EndWithFailureIsNotCaughtByATrap) {
+  ScriptedConsole console;
+  const RunOutcome outcome = console.run([] {
+    FailureTrap trap;
+    end_with_failure({"check", "TOPSC.dat", "unusable"});
+  });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::ended);
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->reason, "unusable");
+}
+
+TEST(Services, AFailureAfterTheTrapIsGoneEndsTheProgram) {
+  TempFolder folder;
+  ScriptedConsole console;
+  const RunOutcome outcome = console.run([] {
+    {
+      FailureTrap trap;
+      open_input(1, "A.TXT");
+    }
+    open_input(1, "B.TXT");
+  });
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->file, "B.TXT");
+}
+
+TEST(Services, AnInnerTrapSharesTheOuterOnesRecord) {
+  TempFolder folder;
+  ScriptedConsole console;
+  FailureTrap outer;
+  {
+    FailureTrap inner;
+    open_input(1, "A.TXT");
+  }
+  EXPECT_TRUE(outer.failed());
+  open_input(1, "B.TXT");
+  EXPECT_EQ(outer.failure().file, "A.TXT");
+}
+
+// ---- printer
+
+TEST(Services, PrinterLinesAreAppendedToThePrinterFile) {
+  TempFolder folder;
+  ScriptedConsole console;
+  write_file("printed.txt", "earlier\n");
+  EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
+  printer_line("     line 1");
+  printer_line("");
+  printer_line("     line 3");
+  end_print_job();
+  EXPECT_EQ(file_bytes("printed.txt"), "earlier\n     line 1\n\n     line 3\n");
+}
+
+TEST(Services, APrinterFileThatCannotBeWrittenIsAPrintFailure) {
+  TempFolder folder;
+  ScriptedConsole console;
+  EnvironmentSetting printer("PRINTER_FILE", "no/such/folder/printer.txt");
+  const RunOutcome outcome = console.run([] { printer_line("x"); });
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->operation, "print");
+  EXPECT_EQ(outcome.failure->file, "no/such/folder/printer.txt");
+  EXPECT_EQ(outcome.failure->reason, std::strerror(ENOENT));
+}
+
+void install_spooler(const std::string& script) {
+  std::filesystem::create_directory("bin");
+  write_file("bin/lp", "#!/bin/sh\n" + script);
+  ::chmod("bin/lp", 0755);
+}
+
+TEST(Services, WithoutAPrinterFileTheLinesGoToTheSpoolerAsOneJob) {
+  TempFolder folder;
+  ScriptedConsole console;
+  install_spooler("exec /bin/cat > job.txt\n");
+  EnvironmentSetting printer("PRINTER_FILE", nullptr);
+  EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
+  printer_line("first");
+  printer_line("second");
+  end_print_job();
+  EXPECT_EQ(file_bytes("job.txt"), "first\nsecond\n");
+}
+
+TEST(Services, StartingAnotherProgramHandsTheJobToTheSpooler) {
+  TempFolder folder;
+  ScriptedConsole console;
+  install_spooler("exec /bin/cat > job.txt\n");
+  EnvironmentSetting printer("PRINTER_FILE", nullptr);
+  EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
+  const RunOutcome outcome = console.run([] {
+    printer_line("report");
+    start_program("preview");
+  });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::program_started);
+  EXPECT_EQ(file_bytes("job.txt"), "report\n");
+}
+
+TEST(Services, AMissingSpoolerIsAPrintFailure) {
+  TempFolder folder;
+  ScriptedConsole console;
+  std::filesystem::create_directory("empty");
+  EnvironmentSetting printer("PRINTER_FILE", nullptr);
+  EnvironmentSetting path("PATH", (folder.path() / "empty").c_str());
+  const RunOutcome outcome = console.run([] { printer_line("x"); });
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(failure_message(*outcome.failure), std::string("print lp: ") + std::strerror(ENOENT));
+}
+
+TEST(Services, ASpoolerThatRefusesTheJobIsAPrintFailureWithItsReason) {
+  const char* spoolers[] = {
+      "/bin/cat > /dev/null\necho 'lp: no default destination' >&2\nexit 1\n",
+      "echo 'lp: no default destination' >&2\nexit 1\n",  // gone before the lines arrive
+  };
+  for (const char* spooler : spoolers) {
+    TempFolder folder;
+    ScriptedConsole console;
+    install_spooler(spooler);
+    EnvironmentSetting printer("PRINTER_FILE", nullptr);
+    EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
+    const RunOutcome outcome = console.run([] {
+      for (int line = 1; line <= 56; ++line) printer_line(std::string(70, 'x'));
+      end_print_job();
+    });
+    ASSERT_TRUE(outcome.failure) << spooler;
+    EXPECT_EQ(failure_message(*outcome.failure), "print lp: lp: no default destination") << spooler;
+  }
+}
+
+TEST(Services, UnderATrapAFailedPrintIsRecordedAndTheProgramGoesOn) {
+  TempFolder folder;
+  ScriptedConsole console;
+  EnvironmentSetting printer("PRINTER_FILE", "missing/printer.txt");
+  FailureTrap trap;
+  printer_line("x");
+  EXPECT_TRUE(trap.failed());
+  EXPECT_EQ(trap.failure().operation, "print");
+}
+
+}  // namespace
+}  // namespace console
