@@ -1,0 +1,82 @@
+// Shared pieces of the game's tests: a temporary folder holding copies of the game's data
+// files as the current directory, and a small game state with known stars and candidates.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game/state.h"
+
+namespace game_test {
+
+inline std::string data_source_folder() { return std::string(SOURCE_DIR) + "/game/data"; }
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The current directory while it lives: a fresh folder with the four data files copied in.
+class DataFolder {
+ public:
+  DataFolder() {
+    std::error_code error;
+    previous_ = std::filesystem::current_path(error);
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "zarno-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::abort();
+    }
+    path_ = pattern;
+    for (const char* name : {"movies.dat", "moviesst.dat", "ACTOR.DAT", "ACTRESS.DAT"}) {
+      write_file(path_ + "/" + name, read_file(data_source_folder() + "/" + name));
+    }
+    std::filesystem::current_path(path_, error);
+  }
+  ~DataFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+
+  void replace(const std::string& name, const std::string& bytes) const {
+    write_file(path_ + "/" + name, bytes);
+  }
+  void remove(const std::string& name) const {
+    std::error_code ignored;
+    std::filesystem::remove(path_ + "/" + name, ignored);
+  }
+  std::string contents(const std::string& name) const { return read_file(path_ + "/" + name); }
+
+ private:
+  std::filesystem::path previous_;
+  std::string path_;
+};
+
+inline game::Traits traits_of(const std::string& digits) {
+  game::Traits traits{};
+  for (std::size_t k = 1; k <= 8 && k <= digits.size(); ++k) {
+    traits[k] = static_cast<float>(digits[k - 1] - '0');
+  }
+  return traits;
+}
+
+// A record of the performer files: the name padded to 21 characters, then the eight digits.
+inline std::string performer_record(const std::string& name, const std::string& digits) {
+  std::string record = name;
+  record.resize(21, ' ');
+  return record + digits;
+}
+
+}  // namespace game_test
