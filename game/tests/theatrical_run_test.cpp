@@ -1,5 +1,7 @@
 // The theatrical run: the opening arithmetic on its worked cases, one week's takings, and whole
 // runs on the scripted console, whose screens must add up to what the phase stored.
+#include "game/theatrical_run.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "game/phases.h"
-#include "game/theatrical_run.h"
 
 namespace game {
 namespace {
