@@ -73,33 +73,38 @@ std::string encode_value(const ChainValue& value) {
   return text;
 }
 
-std::optional<ChainValue> decode_value(std::string_view field) {
+// Appends the value that one field holds; false when the field is malformed.
+bool decode_value(std::string_view field, std::vector<ChainValue>& values) {
   const char tag = field.front();
   const std::string_view body = field.substr(1);
   if (tag == 'n') {
-    if (body.size() != 8)
-      return std::nullopt;
-    const auto bits = parse_hex(body);
+    const auto bits = body.size() == 8 ? parse_hex(body) : std::nullopt;
     if (!bits)
-      return std::nullopt;
-    return ChainValue(std::bit_cast<float>(*bits));
+      return false;
+    values.emplace_back(std::in_place_type<float>, std::bit_cast<float>(*bits));
+    return true;
   }
   const std::size_t width = tag == 't' ? 2 : 4;
   if ((tag != 't' && tag != 'a') || body.size() % width != 0)
-    return std::nullopt;
+    return false;
   std::string words;
   std::vector<std::int16_t> entries;
   for (std::size_t at = 0; at < body.size(); at += width) {
     const auto part = parse_hex(body.substr(at, width));
     if (!part)
-      return std::nullopt;
+      return false;
     if (tag == 't') {
       words += static_cast<char>(static_cast<unsigned char>(*part));
     } else {
       entries.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(*part)));
     }
   }
-  return tag == 't' ? ChainValue(std::move(words)) : ChainValue(std::move(entries));
+  if (tag == 't') {
+    values.emplace_back(std::in_place_type<std::string>, std::move(words));
+  } else {
+    values.emplace_back(std::in_place_type<std::vector<std::int16_t>>, std::move(entries));
+  }
+  return true;
 }
 
 std::vector<std::string_view> split_fields(std::string_view text) {
