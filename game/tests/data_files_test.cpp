@@ -1,5 +1,7 @@
 // The shipped data files against their layout rules, and what the game does with a data file
 // that is missing, too short or broken.
+#include "game/data_files.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "game/data_files.h"
 #include "game/state.h"
 #include "game_test_support.h"
 
@@ -188,7 +189,7 @@ TEST(PerformerName, EndsBeforeThreeSpacesAndLosesTrailingSpaces) {
       {"Dusty  Rhoden        ", "Dusty  Rhoden"},          // a double space inside
       {"Cornelius Ravensmoor ", "Cornelius Ravensmoor"},   // one space only after it
       {"Flavia Pennywhistle  ", "Flavia Pennywhistle"},
-      {"Kip   Hollowell      ", "Kip"},                     // three spaces end the name
+      {"Kip   Hollowell      ", "Kip"},  // three spaces end the name
       {"                     ", ""},
   };
   for (const auto& c : cases) {
@@ -283,7 +284,9 @@ TEST(BadScriptData, EndsTheProgramWithAFailureNamingTheFile) {
   }
 }
 
-std::string records(const std::string& bytes, std::size_t count) { return bytes.substr(0, 29 * count); }
+std::string records(const std::string& bytes, std::size_t count) {
+  return bytes.substr(0, 29 * count);
+}
 
 std::vector<BadData> bad_performer_files() {
   const std::string actors = shipped("ACTOR.DAT");
@@ -317,9 +320,8 @@ TEST(BadPerformerData, EndsTheProgramAtTheFilesOpening) {
     }
     const bool actors = std::string(bad.file) == "ACTOR.DAT";
     ScriptedConsole con;
-    const RunOutcome outcome = con.run([&] {
-      game::open_performer_file(1, bad.file, actors ? 76 : 64, actors ? '1' : '9');
-    });
+    const RunOutcome outcome = con.run(
+        [&] { game::open_performer_file(1, bad.file, actors ? 76 : 64, actors ? '1' : '9'); });
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << bad.description;
     ASSERT_TRUE(outcome.failure.has_value()) << bad.description;
     EXPECT_NE(outcome.failure->file.find(bad.file), std::string::npos)

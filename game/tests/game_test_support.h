@@ -14,7 +14,9 @@
 
 namespace game_test {
 
-inline std::string data_source_folder() { return std::string(SOURCE_DIR) + "/game/data"; }
+inline std::string data_source_folder() {
+  return std::string(SOURCE_DIR) + "/game/data";
+}
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,7 +34,8 @@ class DataFolder {
   DataFolder() {
     std::error_code error;
     previous_ = std::filesystem::current_path(error);
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "zarno-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(error) / "zarno-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       std::abort();
     }

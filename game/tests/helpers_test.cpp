@@ -14,8 +14,13 @@ TEST(GroupThousands, InsertsOneCommaBeforeTheLastThreeCharacters) {
     const char* digits;
     const char* grouped;
   } cases[] = {
-      {"", ""},          {"7", "7"},         {"999", "999"},         {"1000", "1,000"},
-      {"12345", "12,345"}, {"250000", "250,000"}, {"1234567", "1234,567"},
+      {"", ""},
+      {"7", "7"},
+      {"999", "999"},
+      {"1000", "1,000"},
+      {"12345", "12,345"},
+      {"250000", "250,000"},
+      {"1234567", "1234,567"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(game::group_thousands(c.digits), c.grouped) << c.digits;
@@ -27,8 +32,8 @@ TEST(MoneyDigits, DropsTheSignPositionAndGroups) {
     float amount;
     const char* digits;
   } cases[] = {
-      {0, "0"}, {250, "250"}, {999, "999"}, {5000, "5,000"}, {30000, "30,000"},
-      {4290, "4,290"}, {1234567, "1234,567"}, {9999999, "9999,999"},
+      {0, "0"},          {250, "250"},    {999, "999"},          {5000, "5,000"},
+      {30000, "30,000"}, {4290, "4,290"}, {1234567, "1234,567"}, {9999999, "9999,999"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(game::money_digits(c.amount), c.digits) << c.amount;

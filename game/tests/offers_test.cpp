@@ -1,5 +1,7 @@
 // The script offers: three different titles with their texts, the bands on screen and the
 // keys that choose.
+#include "game/offers.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include "console/scripted_console.h"
 #include "game/data_files.h"
 #include "game/driver.h"
-#include "game/offers.h"
 #include "game/phases.h"
 #include "game_test_support.h"
 
@@ -41,9 +42,10 @@ TEST(DrawOffers, ThreeDifferentTitlesWithTheirOwnTextsWhateverTheSeed) {
     ScriptedConsole con;
     game::GameState game = new_game();
     ASSERT_EQ(con.run([&] {
-                console::seed_random(seed);
-                game::draw_offers(game);
-              }).kind,
+                   console::seed_random(seed);
+                   game::draw_offers(game);
+                 })
+                  .kind,
               RunOutcome::Kind::returned);
     std::set<std::string> titles;
     for (std::size_t o = 1; o <= 3; ++o) {
@@ -150,7 +152,14 @@ TEST(ChooseOffer, OnlyTheDigitsOneToThreeChoose) {
     const char* keys;
     std::size_t chosen;
   } cases[] = {
-      {"1", 1}, {"2", 2}, {"3", 3}, {"04 xq\r3", 3}, {"9\x1b" "2", 2}, {"-1", 1},
+      {"1", 1},
+      {"2", 2},
+      {"3", 3},
+      {"04 xq\r3", 3},
+      {"9\x1b"
+       "2",
+       2},
+      {"-1", 1},
   };
   for (const auto& c : cases) {
     ScriptedConsole con;
