@@ -194,12 +194,8 @@ bool decode_handover(std::string_view text, Screen& screen, std::vector<ChainVal
   restored.set_cursor_visible(*cursor == 1);
   std::vector<ChainValue> values;
   for (std::size_t index = screen_fields; index < fields.size(); ++index) {
-    if (fields[index].empty())
+    if (fields[index].empty() || !decode_value(fields[index], values))
       return false;
-    auto value = decode_value(fields[index]);
-    if (!value)
-      return false;
-    values.push_back(std::move(*value));
   }
   screen = restored;
   chain = std::move(values);

@@ -178,10 +178,12 @@ TEST(Services, FlushKeysDropsOnlyKeysTypedAhead) {
   console.type("c");
   flush_keys();
   EXPECT_EQ(read_key(), "c");
+}
 
-  ScriptedConsole second;
-  second.type_ahead("ab");
-  second.type("c");
+TEST(Services, KeysTypedAheadComeBeforeTheScriptedOnes) {
+  ScriptedConsole console;
+  console.type_ahead("ab");
+  console.type("c");
   EXPECT_EQ(read_key(), "a");
   EXPECT_EQ(poll_key(), "b");
   EXPECT_EQ(read_key(), "c");
