@@ -1,0 +1,294 @@
+// The score file: its 61-line layout, the check value through hand edits and resets, the
+// missing, short and damaged file, and the rewrite that replaces the file whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "game/phases.h"
+#include "game/score_file.h"
+#include "game/score_tables.h"
+#include "game/tests/ending_test_support.h"
+
+namespace game {
+namespace {
+
+using console::RunOutcome;
+using ending_tests::crlf_lines;
+using ending_tests::read_file;
+using ending_tests::ScratchFolder;
+using ending_tests::write_file;
+
+// The sixty lines of the default tables, as a reset writes them.
+const std::vector<std::string> default_lines = {
+    "E.T.",          "QLX", "10000", "Star Trek IV",      "ZTV", "9000",
+    "Jewel of the Nile", "BKW", "7000", "Ghostbusters",  "YUF", "7000",
+    "Jaws",          "PMD", "6000",  "E.T.",              "QLX", "30000",
+    "Star Trek IV",  "ZTV", "28000", "Jewel of the Nile", "BKW", "26000",
+    "Ghostbusters",  "YUF", "24000", "Jaws",              "PMD", "22000",
+    "Animal House",  "QLX", "500",   "Rocky IV",          "ZTV", "450",
+    "Porky's IV",    "BKW", "300",   "Halloween",         "YUF", "336",
+    "Friday the 13th V", "PMD", "270", "Heaven's Gate",   "QLX", "3000",
+    "Cleopatra",     "ZTV", "2600",  "Inchon",            "BKW", "2100",
+    "Exorcist II",   "YUF", "1800",  "The Right Stuff",   "PMD", "1000",
+};
+
+RunOutcome run(console::ScriptedConsole& con, const std::function<void()>& fn) {
+  return con.run([&] {
+    console::set_width(40);
+    fn();
+  });
+}
+
+void reset_to_defaults(console::ScriptedConsole& con) {
+  con.type("y");
+  ASSERT_EQ(run(con, [] { reset_scores_dialogue(); }).kind, RunOutcome::Kind::returned);
+}
+
+// A film that enters table 1 (and table 2) of the default tables; the initials are typed.
+void play_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
+  GameState game;
+  game.script_lines[1] = title;
+  game.total_cost = 20000;
+  game.total_gross = 40000;
+  con.type(" abc\r");
+  ASSERT_EQ(run(con, [&] { settle_accounts(game); }).kind, RunOutcome::Kind::returned)
+      << con.dump();
+}
+
+bool load_and_check(console::ScriptedConsole& con) {
+  EXPECT_EQ(run(con, [] { load_score_file(); }).kind, RunOutcome::Kind::returned);
+  return !score_board().check_failed;
+}
+
+TEST(ScoreFile, DefaultFileLayout) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  reset_to_defaults(con);
+  EXPECT_EQ(folder.file_names(), std::vector<std::string>{"topsc.dat"});
+  const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "topsc.dat"));
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 60), default_lines);
+  EXPECT_TRUE(check_matches(check_value(default_score_tables()), console::value_of(lines[60])))
+      << lines[60];
+  EXPECT_TRUE(load_and_check(con));
+  EXPECT_EQ(score_board().score_tables[3][3].value, 300) << "table 3 as listed, unsorted";
+  EXPECT_EQ(score_board().score_tables[3][4].value, 336);
+}
+
+TEST(ScoreFile, MissingFileReadsAsTheDefaultTables) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  empty_score_tables();
+  score_board().check_failed = true;
+  EXPECT_TRUE(load_and_check(con));
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      const ScoreEntry& loaded = score_board().score_tables[table][rank];
+      const ScoreEntry& expected = default_score_tables()[table][rank];
+      EXPECT_EQ(loaded.title, expected.title);
+      EXPECT_EQ(loaded.initials, expected.initials);
+      EXPECT_EQ(loaded.value, expected.value);
+    }
+  }
+  EXPECT_TRUE(folder.file_names().empty()) << "reading writes nothing";
+}
+
+TEST(ScoreFile, RewriteAfterAGameUsesThePrintFormAndReadsBack) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  play_a_winning_film(con, "GUNS & RIFLES");
+  EXPECT_EQ(folder.file_names(), std::vector<std::string>{"TOPSC.dat"}) << "no temporary left";
+  const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "TOPSC.dat"));
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(lines[0], "GUNS & RIFLES");
+  EXPECT_EQ(lines[1], "ABC");
+  EXPECT_EQ(lines[2], " 20000 ");
+  EXPECT_EQ(lines[3], "E.T.");
+  EXPECT_EQ(lines[5], " 10000 ");
+  EXPECT_EQ(lines[15], "GUNS & RIFLES") << "table 2 rank 1";
+  EXPECT_EQ(lines[17], " 40000 ");
+  EXPECT_EQ(lines[38], " 300 ");
+  EXPECT_EQ(lines[59], " 1000 ");
+  EXPECT_EQ(lines[60].front(), ' ');
+  EXPECT_EQ(lines[60].back(), ' ');
+  const ScoreTables written = score_board().score_tables;
+  empty_score_tables();
+  EXPECT_TRUE(load_and_check(con));
+  EXPECT_EQ(check_value(score_board().score_tables), check_value(written));
+  EXPECT_EQ(score_board().score_tables[1][1].title, "GUNS & RIFLES");
+  EXPECT_EQ(score_board().score_tables[1][2].title, "E.T.");
+}
+
+std::string with_line(const std::string& file, int line_number, const std::string& line) {
+  std::vector<std::string> lines = crlf_lines(file);
+  lines[static_cast<std::size_t>(line_number - 1)] = line;
+  std::string text;
+  for (const std::string& l : lines) {
+    text += l + "\r\n";
+  }
+  return text;
+}
+
+TEST(ScoreFile, HandEditFailsTheCheckUntilAReset) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  reset_to_defaults(con);
+  const std::string defaults = read_file("topsc.dat");
+  write_file("topsc.dat", with_line(defaults, 6, "9500"));  // Star Trek IV earns a little more
+  EXPECT_FALSE(load_and_check(con));
+  EXPECT_EQ(score_board().score_tables[1][2].value, 9500) << "the edited file still loads";
+
+  // Every rewrite after a game keeps the file failing, one game after another.
+  play_a_winning_film(con, "SPACE WARS");
+  EXPECT_FALSE(load_and_check(con));
+  EXPECT_TRUE(check_matches(score_board().computed_check,
+                            score_board().score_check + failed_check_offset));
+  play_a_winning_film(con, "DEMON DUSTERS");
+  EXPECT_FALSE(load_and_check(con));
+  EXPECT_EQ(score_board().score_tables[1][1].title, "DEMON DUSTERS") << "and the game plays on";
+
+  reset_to_defaults(con);
+  EXPECT_EQ(read_file("topsc.dat"), defaults);
+  EXPECT_TRUE(load_and_check(con));
+  play_a_winning_film(con, "SPACE WARS");
+  EXPECT_TRUE(load_and_check(con)) << "a reset file passes again after later games";
+}
+
+TEST(ScoreFile, CheckDependsOnEveryValueAndItsPlace) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  reset_to_defaults(con);
+  const std::string defaults = read_file("topsc.dat");
+  struct Edit {
+    int line;
+    std::string text;
+    int second_line;  // 0, or a line that takes the first line's old text (a swap)
+    std::string second_text;
+  };
+  std::vector<Edit> edits;
+  for (int entry = 0; entry < 20; ++entry) {
+    const int value_line = entry * 3 + 3;
+    const float value = console::value_of(default_lines[static_cast<std::size_t>(value_line - 1)]);
+    edits.push_back({value_line, std::to_string(static_cast<int>(value) + 1), 0, ""});
+  }
+  edits.push_back({39, "336", 42, "300"});      // table 3 ranks 3 and 4 exchanged
+  edits.push_back({3, "30000", 18, "10000"});   // rank 1 of tables 1 and 2 exchanged
+  edits.push_back({45, "1000", 60, "270"});     // across tables 3 and 4
+  for (const Edit& edit : edits) {
+    std::string edited = with_line(defaults, edit.line, edit.text);
+    if (edit.second_line != 0) {
+      edited = with_line(edited, edit.second_line, edit.second_text);
+    }
+    write_file("topsc.dat", edited);
+    EXPECT_FALSE(load_and_check(con)) << "line " << edit.line << " made " << edit.text;
+  }
+}
+
+TEST(ScoreFile, CheckToleranceAbsorbsSevenDigitRounding) {
+  for (const float check : {20.0f, 1.0f, 0.3333333f, 99.99999f, 123456.7f, 123456.78f, 999999.94f,
+                            1234567.0f, 9999999.0f, 65432.1f, -4321.987f}) {
+    const float written = console::value_of(console::number_text(check));
+    EXPECT_TRUE(check_matches(check, written)) << console::number_text(check);
+    const float offset = console::value_of(console::number_text(check - failed_check_offset));
+    EXPECT_FALSE(check_matches(check, offset)) << check;
+  }
+}
+
+TEST(ScoreFile, ShortOrDamagedFileEndsTheGameAndStaysUntouched) {
+  struct Case {
+    const char* name;
+    int keep_lines;       // lines of the default file kept
+    int damaged_line;     // 0, or a line replaced by damaged_text
+    const char* damaged_text;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"forty lines", 40, 0, "", "short score file: it ends after 40 of its 61 items"},
+      {"no check value", 60, 0, "", "short score file: it ends after 60 of its 61 items"},
+      {"empty", 0, 0, "", "short score file: it ends after 0 of its 61 items"},
+      {"a word for a value", 61, 9, "lots", "item 9 should be a number but is \"lots\""},
+      {"an empty value", 61, 30, "", "item 30 should be a number"},
+      {"a word for the check", 61, 61, "check", "item 61 should be a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    console::ScriptedConsole con;
+    reset_to_defaults(con);
+    std::vector<std::string> lines = crlf_lines(read_file("topsc.dat"));
+    if (c.damaged_line != 0) {
+      lines[static_cast<std::size_t>(c.damaged_line - 1)] = c.damaged_text;
+    }
+    lines.resize(static_cast<std::size_t>(c.keep_lines));
+    std::string content;
+    for (const std::string& line : lines) {
+      content += line + "\r\n";
+    }
+    write_file("topsc.dat", content);
+
+    GameState game;
+    game.script_lines[1] = "SPACE WARS";
+    game.total_cost = 20000;
+    game.total_gross = 40000;
+    con.type(" abc\r");
+    const RunOutcome outcome = run(con, [&] { settle_accounts(game); });
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
+    ASSERT_TRUE(outcome.failure.has_value());
+    const std::string message = console::failure_message(*outcome.failure);
+    EXPECT_NE(message.find("TOPSC.dat"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+    EXPECT_EQ(read_file("topsc.dat"), content) << "the file is left as it was";
+    EXPECT_EQ(folder.file_names(), std::vector<std::string>{"topsc.dat"});
+  }
+}
+
+TEST(ScoreFile, BothNamesReachOneFile) {
+  struct Case {
+    const char* existing;  // the name the file has on disk before the game, "" for none
+  };
+  for (const char* existing : {"topsc.dat", "TOPSC.DAT", "TOPSC.dat", ""}) {
+    SCOPED_TRACE(existing);
+    ScratchFolder folder;
+    console::ScriptedConsole con;
+    std::string name = existing;
+    if (!name.empty()) {
+      reset_to_defaults(con);
+      std::filesystem::rename("topsc.dat", name);
+    }
+    play_a_winning_film(con, "BONKERS!");
+    if (name.empty()) {
+      name = "TOPSC.dat";
+    }
+    EXPECT_EQ(folder.file_names(), std::vector<std::string>{name});
+    EXPECT_EQ(crlf_lines(read_file(name))[0], "BONKERS!");
+    reset_to_defaults(con);
+    EXPECT_EQ(folder.file_names(), std::vector<std::string>{name}) << "the reset too";
+    EXPECT_EQ(crlf_lines(read_file(name))[0], "E.T.");
+  }
+}
+
+TEST(ScoreFile, FailedRewriteLeavesTheOldFile) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  reset_to_defaults(con);
+  const std::string before = read_file("topsc.dat");
+  // Something that is no file stands where the new contents would be written first.
+  std::filesystem::create_directory("TOPSC.new");
+  GameState game;
+  game.script_lines[1] = "SPACE WARS";
+  game.total_cost = 20000;
+  game.total_gross = 40000;
+  con.type(" abc\r");
+  const RunOutcome outcome = run(con, [&] { settle_accounts(game); });
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
+  ASSERT_TRUE(outcome.failure.has_value());
+  EXPECT_EQ(outcome.failure->operation, "open");
+  EXPECT_EQ(read_file("topsc.dat"), before);
+  EXPECT_TRUE(std::filesystem::is_directory("TOPSC.new")) << "what was there is left alone";
+}
+
+}  // namespace
+}  // namespace game
