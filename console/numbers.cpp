@@ -90,6 +90,70 @@ bool is_digit(char ch) {
   return ch >= '0' && ch <= '9';
 }
 
+bool is_blank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+
+std::size_t end_of_digits(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at;
+}
+
+// An exponent counts only when digits follow its letter; "D" is the old double-precision one.
+std::string exponent_part(std::string_view text, std::size_t at) {
+  if (at >= text.size() || std::string_view("EeDd").find(text[at]) == std::string_view::npos)
+    return {};
+  std::size_t digits_start = at + 1;
+  std::string sign;
+  if (digits_start < text.size() && (text[digits_start] == '-' || text[digits_start] == '+'))
+    sign = text[digits_start++];
+  const std::size_t end = end_of_digits(text, digits_start);
+  if (end == digits_start)
+    return {};
+  return "e" + sign + std::string(text.substr(digits_start, end - digits_start));
+}
+
+// The number at the front of a text in the form from_chars reads: blanks skipped, no "+".
+// Empty when no digit comes before the end of the mantissa.
+std::string numeric_prefix(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && is_blank(text[at])) ++at;
+  std::string number;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+    if (text[at] == '-')
+      number += '-';
+    ++at;
+  }
+  const std::size_t mantissa_start = at;
+  at = end_of_digits(text, at);
+  std::size_t digit_count = at - mantissa_start;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t fraction_end = end_of_digits(text, at + 1);
+    digit_count += fraction_end - at - 1;
+    at = fraction_end;
+  }
+  if (digit_count == 0)
+    return {};
+  return number + std::string(text.substr(mantissa_start, at - mantissa_start)) +
+         exponent_part(text, at);
+}
+
+// A number beyond double precision: too large saturates at the largest single-precision value,
+// too small is zero.
+float out_of_range_value(const std::string& number) {
+  const bool negative = number[0] == '-';
+  const auto exponent_at = number.find('e');
+  bool huge = false;
+  if (exponent_at != std::string::npos) {
+    huge = number.compare(exponent_at, 2, "e-") != 0;
+  } else {
+    const std::string whole = number.substr(0, number.find('.'));
+    huge = whole.find_first_of("123456789") != std::string::npos;
+  }
+  const float magnitude = huge ? std::numeric_limits<float>::max() : 0.0f;
+  return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 std::string number_text(float value) {
@@ -105,46 +169,13 @@ std::string number_text(float value) {
 }
 
 float value_of(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  std::string number;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-    number += text[at++];
-  bool has_digits = false;
-  while (at < text.size() && is_digit(text[at])) number += text[at++], has_digits = true;
-  if (at < text.size() && text[at] == '.') {
-    number += text[at++];
-    while (at < text.size() && is_digit(text[at])) number += text[at++], has_digits = true;
-  }
-  if (!has_digits)
+  const std::string number = numeric_prefix(text);
+  if (number.empty())
     return 0;
-  // An exponent counts only when digits follow it; "D" is the old double-precision marker.
-  if (at < text.size() &&
-      (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
-    std::size_t after = at + 1;
-    std::string exponent = "e";
-    if (after < text.size() && (text[after] == '-' || text[after] == '+'))
-      exponent += text[after++];
-    if (after < text.size() && is_digit(text[after])) {
-      while (after < text.size() && is_digit(text[after])) exponent += text[after++];
-      number += exponent;
-    }
-  }
-  if (number[0] == '+')
-    number.erase(0, 1);
-  if (number[0] == '.' || (number[0] == '-' && number[1] == '.')) {
-    number.insert(number[0] == '-' ? 1 : 0, "0");
-  }
   double parsed = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large saturates at the largest single-precision value, too small is zero.
-    const bool negative = number[0] == '-';
-    const bool huge = number.find("e-") == std::string::npos;
-    if (!huge)
-      return negative ? -0.0f : 0.0f;
-    parsed = negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
-  }
+  if (result.ec == std::errc::result_out_of_range)
+    return out_of_range_value(number);
   constexpr double largest = std::numeric_limits<float>::max();
   return static_cast<float>(std::clamp(parsed, -largest, largest));
 }

@@ -89,6 +89,10 @@ TEST(Numbers, ValueOfTakesTheNumberAtTheStart) {
 TEST(Numbers, ValueOfAHugeNumberStaysAFiniteSinglePrecisionValue) {
   EXPECT_EQ(value_of("1e99"), FLT_MAX);
   EXPECT_EQ(value_of("-1e400"), -FLT_MAX);
+  EXPECT_EQ(value_of("0.001e400"), FLT_MAX);
+  EXPECT_EQ(value_of("1" + std::string(400, '0')), FLT_MAX);
+  EXPECT_EQ(value_of("1e-400"), 0.0f);
+  EXPECT_EQ(value_of("." + std::string(400, '0') + "1"), 0.0f);
 }
 
 struct RoundingCase {
