@@ -329,11 +329,13 @@ std::string cut_phrase(std::string_view phrase, int level, int k) {
   }
 }
 
+// The time rounded to hundredths is kept as a whole count of hundredths: taking it to 0.01 and
+// back by 100 in single precision gives 9.999999 for 10 (and so for a quarter of all figures),
+// which the results page would show and the level values would floor one lower.
 float exposure_figure(float e) {
   const float t = e / 335 + 0.07f;
   const float sign = t > 0 ? 1.0f : (t < 0 ? -1.0f : 0.0f);
-  const float t2 = sign * console::floor(std::fabs(t * 100) + 0.5f) * 0.01f;
-  return t2 * 100;
+  return sign * console::floor(std::fabs(t * 100) + 0.5f);
 }
 
 double exposure_seconds(float e) {

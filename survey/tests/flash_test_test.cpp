@@ -1,0 +1,409 @@
+// The phrase-flash test: the word cuts, the exposure figure, the adaptive exposure and level
+// rules over whole runs of twenty items, the flash itself and the pages around it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "survey/flash_rules.h"
+#include "survey/phases.h"
+#include "survey/tests/phase_fixtures.h"
+
+namespace {
+
+using phase_fixtures::slot;
+
+struct CutCase {
+  int level;
+  int k;
+  std::string expected;
+};
+
+TEST(FlashWordCuts, EveryLevelAndDigit) {
+  const std::string phrase = "one two three four five";
+  const std::vector<CutCase> cases = {
+      {1, 1, "one"},
+      {1, 2, "two"},
+      {1, 3, "three"},
+      {1, 4, "four"},
+      {2, 1, "one two"},
+      {2, 2, "two three"},
+      {2, 3, "three four"},
+      {2, 4, "four five"},
+      {3, 1, "one two three"},
+      {3, 2, "one two three"},
+      {3, 3, "three four five"},
+      {3, 4, "three four five"},
+      {4, 1, "two three four five"},
+      {4, 2, "two three four five"},
+      {4, 3, "two three four five"},
+      {4, 4, "two three four five"},
+      {5, 1, phrase},
+      {5, 2, phrase},
+      {5, 3, phrase},
+      {5, 4, phrase},
+  };
+  for (const CutCase& c : cases) {
+    EXPECT_EQ(survey::cut_phrase(phrase, c.level, c.k), c.expected)
+        << "level " << c.level << ", k " << c.k;
+  }
+}
+
+TEST(FlashWordCuts, PhrasesOfOtherLengthsCutToWholeWords) {
+  EXPECT_EQ(survey::cut_phrase("a bb ccc dddd eeeee", 1, 4), "dddd");
+  EXPECT_EQ(survey::cut_phrase("a bb ccc dddd eeeee", 2, 4), "dddd eeeee");
+  EXPECT_EQ(survey::cut_phrase("a bb ccc dddd eeeee", 3, 3), "ccc dddd eeeee");
+  EXPECT_EQ(survey::cut_phrase("a bb ccc dddd eeeee", 3, 1), "a bb ccc");
+}
+
+TEST(FlashWordCuts, MalformedPhrasesNeverCutOutsideThePhrase) {
+  for (const std::string phrase : {"", "single", "only three words", "two  spaces here x"}) {
+    for (int level = 1; level <= 5; ++level) {
+      for (int k = 0; k <= 9; ++k) {
+        const std::string cut = survey::cut_phrase(phrase, level, k);
+        EXPECT_NE(phrase.find(cut), std::string::npos) << phrase << " " << level << " " << k;
+      }
+    }
+  }
+}
+
+TEST(FlashExposureFigure, HundredthsOfTheExposureTime) {
+  EXPECT_EQ(survey::exposure_figure(25), 14);  // 0.1446 s
+  EXPECT_EQ(survey::exposure_figure(0), 7);    // 0.07 s
+  EXPECT_EQ(survey::exposure_figure(5), 8);
+  EXPECT_EQ(survey::exposure_figure(50), 22);
+  // 0.1028 s is ten hundredths; the round trip through 0.01 would give 9.999999.
+  EXPECT_EQ(survey::exposure_figure(11), 10);
+  EXPECT_EQ(console::number_text(survey::exposure_figure(11)), " 10");
+}
+
+TEST(FlashExposureFigure, ExposureSecondsCountFromTheCount) {
+  EXPECT_DOUBLE_EQ(survey::exposure_seconds(0), 0.07);
+  EXPECT_DOUBLE_EQ(survey::exposure_seconds(335), 1.07);
+  EXPECT_DOUBLE_EQ(survey::exposure_seconds(-4), 0.07);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole runs of the test from a copy file of our own.
+
+// Item n: digit k (cycling 1 to 4), target words "red<n> orange<n> ...", the right choice at
+// `right_choice(n)` and three choices that share no word with it.
+int right_choice(int n) {
+  return (n * 3) % 4 + 1;
+}
+int target_digit(int n) {
+  return (n - 1) % 4 + 1;
+}
+
+std::string target_phrase(int n) {
+  const std::string t = std::to_string(n);
+  return "red" + t + " orange" + t + " yellow" + t + " green" + t + " blue" + t;
+}
+
+std::vector<std::string> flash_copy_file() {
+  std::vector<std::string> lines = phase_fixtures::numbered("I", 14);
+  for (int n = 1; n <= 20; ++n) {
+    lines.push_back(std::to_string(target_digit(n)) + target_phrase(n));
+    for (int j = 1; j <= 4; ++j) {
+      const std::string w = "w" + std::to_string(j);
+      lines.push_back(j == right_choice(n)
+                          ? target_phrase(n)
+                          : w + "one " + w + "two " + w + "three " + w + "four " + w + "five");
+    }
+  }
+  phase_fixtures::append(lines, phase_fixtures::numbered("Z", 10));
+  return lines;
+}
+
+// The keys of a reader who answers item n right when rights[n - 1] is 'R'.
+std::string flash_keys(const std::string& rights) {
+  std::string keys = "xx";
+  for (int n = 1; n <= 20; ++n) {
+    const int right = right_choice(n);
+    const int answer = rights[static_cast<std::size_t>(n - 1)] == 'R' ? right : right % 4 + 1;
+    keys += "r" + std::to_string(answer);
+  }
+  return keys + "x";
+}
+
+struct FlashRunResult {
+  console::RunOutcome outcome;
+  survey::SurveyState state;
+  std::vector<float> exposures;
+  std::vector<float> levels;
+};
+
+FlashRunResult run_flash(console::ScriptedConsole& con, const std::string& rights,
+                         float calibration = 1) {
+  phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
+  FlashRunResult result;
+  result.state = phase_fixtures::prepared_state();
+  result.state.calibration = calibration;
+  con.type(flash_keys(rights));
+  result.outcome = con.run([&] {
+    phase_fixtures::open_copy_file();
+    survey::flash_test(result.state);
+  });
+  for (int n = 1; n <= 20; ++n) {
+    result.exposures.push_back(slot(result.state, 13 + 4 * (n - 1)));
+    result.levels.push_back(slot(result.state, 14 + 4 * (n - 1)));
+  }
+  return result;
+}
+
+struct ExposureCase {
+  std::string name;
+  std::string rights;
+  float calibration;
+  std::vector<float> exposures;
+  std::vector<float> levels;
+  std::vector<std::pair<int, float>> slots;  // survey_record slot and value after the test
+};
+
+TEST(FlashExposure, SequencesFollowTheAnswers) {
+  const std::vector<ExposureCase> cases = {
+      {"all right",
+       std::string(20, 'R'),
+       1,
+       {50, 35, 25, 11, 5, 50, 20, 8, 4, 50, 20, 8, 4, 50, 20, 8, 4, 50, 20, 8},
+       {1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5},
+       {{215, 5},
+        {216, 4},
+        {217, 4},
+        {218, 4},
+        {219, 1008},
+        {220, 0},
+        {1, 240},
+        {2, 480},
+        {3, 720},
+        {4, 960},
+        {5, 0},
+        {200, 960},
+        {205, 8},
+        {206, 4}}},
+      {"all wrong",
+       std::string(20, 'W'),
+       1,
+       {50,  65,  84,  100, 120, 144, 172,  206,  247,  296,
+        355, 426, 511, 613, 735, 882, 1058, 1269, 1522, 1826},
+       std::vector<float>(20, 1),
+       {{215, 1000}, {216, 0}, {1, 0}, {2, 0}, {200, 220}, {205, 7}, {206, 1}}},
+      {"all wrong from an exposure of 0",
+       std::string(20, 'W'),
+       100,
+       std::vector<float>(20, 0),
+       std::vector<float>(20, 1),
+       {{215, 1000}, {200, 220}, {205, 7}, {206, 1}}},
+      {"three right then a wrong one at item 4",
+       "RRRW" + std::string(16, 'W'),
+       1,
+       {50, 35, 25, 11, 50, 60, 72, 86, 103, 123, 147, 176, 211, 253, 303, 363, 435, 522, 626, 751},
+       {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+       {{215, 11}, {216, 1000}, {1, 300}, {2, 0}, {200, 300}, {205, 10}, {206, 1}}},
+      {"a rise at level 5 ends the test past it",
+       "RRRWRRRWRRRWRRRWRRRW",
+       1,
+       {50, 35, 25, 11, 50, 40, 32, 13, 50, 40, 32, 13, 50, 40, 32, 13, 50, 40, 32, 13},
+       {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5},
+       {{215, 11},
+        {216, 13},
+        {217, 13},
+        {218, 13},
+        {219, 13},
+        {220, 1000},
+        {1, 300},
+        {2, 660},
+        {3, 990},
+        {4, 1320},
+        {5, 1650},
+        {200, 1650},
+        {205, 11},
+        {206, 5}}},
+      {"a second rise after level 5 stays in slot 220",
+       std::string(19, 'R') + "W",
+       10,
+       {5, 4, 3, 50, 20, 8, 4, 50, 20, 8, 4, 50, 20, 8, 4, 50, 20, 8, 4, 50},
+       {1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5},
+       {{215, 3}, {216, 4}, {217, 4}, {218, 4}, {219, 4}, {220, 1050}, {206, 5}}},
+  };
+  for (const ExposureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    phase_fixtures::WorkFolder folder;
+    console::ScriptedConsole con;
+    const FlashRunResult r = run_flash(con, c.rights, c.calibration);
+    ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+    EXPECT_EQ(r.exposures, c.exposures);
+    EXPECT_EQ(r.levels, c.levels);
+    for (const auto& [n, value] : c.slots) {
+      EXPECT_EQ(slot(r.state, n), value) << "slot " << n;
+    }
+    EXPECT_EQ(r.state.record_pos, 93);
+  }
+}
+
+TEST(FlashExposure, EachItemRecordsItsAnswerAndWhetherItWasRight) {
+  phase_fixtures::WorkFolder folder;
+  console::ScriptedConsole con;
+  const std::string rights = "RWRRWWRWRRRWWRWRWWRR";
+  const FlashRunResult r = run_flash(con, rights);
+  ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+  for (int n = 1; n <= 20; ++n) {
+    const bool right = rights[static_cast<std::size_t>(n - 1)] == 'R';
+    const int answer = right ? right_choice(n) : right_choice(n) % 4 + 1;
+    EXPECT_EQ(slot(r.state, 15 + 4 * (n - 1)), answer) << "item " << n;
+    EXPECT_EQ(slot(r.state, 16 + 4 * (n - 1)), right ? 1 : 0) << "item " << n;
+  }
+}
+
+TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
+  struct ResultsCase {
+    std::string rights;
+    std::string level_row;
+  };
+  const std::vector<ResultsCase> cases = {
+      {std::string(20, 'W'), "<71><76>1/7<77>"},
+      {"RRRW" + std::string(16, 'W'), "<71><76>1/10<77>"},
+      {std::string(20, 'R'), "<69> 4<70><76>1/8<77>"},
+  };
+  for (const ResultsCase& c : cases) {
+    SCOPED_TRACE(c.rights);
+    phase_fixtures::WorkFolder folder;
+    console::ScriptedConsole con;
+    // Without the last key the run stops on the results page.
+    phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    std::string keys = flash_keys(c.rights);
+    keys.pop_back();
+    con.type(keys);
+    const auto outcome = con.run([&] {
+      phase_fixtures::open_copy_file();
+      survey::flash_test(s);
+    });
+    ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(con.text_at(6, 9, 21), "<72>Wren Halloway<73>");
+    EXPECT_EQ(con.text_at(7, 9, 4), "<74>");
+    EXPECT_EQ(con.text_at(9, 9, 4), "<75>");
+    EXPECT_EQ(con.text_at(10, 9, static_cast<int>(c.level_row.size()) + 1), c.level_row + " ");
+    EXPECT_EQ(con.text_at(12, 9, 4), "<78>");
+    EXPECT_EQ(con.text_at(14, 9, 4), "<80>");
+    EXPECT_EQ(con.text_at(16, 9, 4), "<82>");
+    EXPECT_EQ(con.text_at(18, 9, 4), "<84>");
+    EXPECT_EQ(con.text_at(22, 1, 80), std::string(80, ' '));
+    EXPECT_NE(con.row_text(21).find("<33>"), std::string::npos);  // prompt_continue
+  }
+}
+
+TEST(FlashPages, InstructionsAndClosingPageComeFromTheCopyFile) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
+  for (int keys_given = 0; keys_given <= 1; ++keys_given) {
+    console::ScriptedConsole con;
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    con.type(std::string(static_cast<std::size_t>(keys_given), 'x'));
+    con.run([&] {
+      phase_fixtures::open_copy_file();
+      survey::flash_test(s);
+    });
+    if (keys_given == 0) {  // page 1: rows 4-7, 9, 10, 12 after six spaces
+      EXPECT_EQ(con.text_at(9, 9, 8), "      I1");
+      EXPECT_EQ(con.text_at(12, 9, 8), "      I4");
+      EXPECT_EQ(con.text_at(17, 9, 8), "      I7");
+    } else {  // page 2: rows 3-5, 8-10, 13 after three spaces
+      EXPECT_EQ(con.text_at(8, 9, 6), "   I8 ");
+      EXPECT_EQ(con.text_at(13, 9, 6), "   I11");
+      EXPECT_EQ(con.text_at(18, 9, 6), "   I14");
+    }
+    EXPECT_NE(con.row_text(21).find("<33>"), std::string::npos);
+  }
+
+  console::ScriptedConsole con;
+  const FlashRunResult r = run_flash(con, std::string(20, 'R'));
+  ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned);
+  const std::vector<std::pair<int, std::string>> closing = {
+      {6, "Z1"},  {7, "Z2"},  {9, "Z3"},  {10, "Z4"}, {12, "Z5"},
+      {13, "Z6"}, {15, "Z7"}, {16, "Z8"}, {17, "Z9"}, {19, "Z10"}};
+  for (const auto& [row, text] : closing) {
+    EXPECT_EQ(con.text_at(row, 9, 3), (text + " ").substr(0, 3)) << con.dump();
+  }
+}
+
+// Index of the first presented frame whose row shows the text, or -1.
+int frame_showing(const std::vector<console::Screen>& frames, int row, const std::string& text,
+                  int from = 0) {
+  for (int i = from; i < static_cast<int>(frames.size()); ++i) {
+    if (frames[static_cast<std::size_t>(i)].row_text(row).find(text) != std::string::npos) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+bool blank(const console::Screen& screen) {
+  for (int row = 1; row <= console::Screen::rows; ++row) {
+    if (screen.row_text(row).find_first_not_of(' ') != std::string::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(FlashDisplay, PhraseIsFollowedByTheClearAloneThenTheChoices) {
+  phase_fixtures::WorkFolder folder;
+  console::ScriptedConsole con;
+  const FlashRunResult r = run_flash(con, std::string(20, 'R'));
+  ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned);
+  const auto& frames = con.presented();
+
+  // Item 1: level 1, k 1: the target's first word, centred on row 12.
+  const int shown = frame_showing(frames, 12, "red1");
+  ASSERT_GE(shown, 1);
+  const console::Screen& phrase = frames[static_cast<std::size_t>(shown)];
+  EXPECT_EQ(phrase.row_text(12), std::string(38, ' ') + "red1" + std::string(38, ' '));
+  EXPECT_TRUE(blank(frames[static_cast<std::size_t>(shown - 1)]));  // the 50-count pause
+  ASSERT_LT(shown + 2, static_cast<int>(frames.size()));
+  EXPECT_TRUE(blank(frames[static_cast<std::size_t>(shown + 1)]));
+
+  // Then the choice page: the cut choices (longest 5) from column round(59 / 2 - 3 + 9) = 36.
+  const console::Screen& choices = frames[static_cast<std::size_t>(shown + 2)];
+  EXPECT_EQ(choices.row_text(10).substr(18, 3), "<9>");
+  EXPECT_EQ(choices.row_text(6).substr(8, 7), "<10> 1 ");
+  EXPECT_EQ(choices.row_text(13).substr(35, 10), " 1. w1one ");
+  EXPECT_EQ(choices.row_text(16).substr(35, 9), " 4. red1 ");  // right_choice(1) is 4
+  EXPECT_EQ(choices.cell(6, 9).fg, 1);                         // body colour
+
+  // Item 6 is shown at level 2 with k 2: "orange6 yellow6", 15 characters, column 34.
+  const int level_two = frame_showing(frames, 12, "orange6 yellow6");
+  ASSERT_GE(level_two, 0);
+  EXPECT_EQ(frames[static_cast<std::size_t>(level_two)].row_text(12).substr(33, 16),
+            "orange6 yellow6 ");
+  EXPECT_TRUE(blank(frames[static_cast<std::size_t>(level_two + 1)]));
+}
+
+TEST(FlashDisplay, GetReadyScreenFramesTheBanner) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  con.type("xx");
+  con.run([&] {
+    phase_fixtures::open_copy_file();
+    survey::flash_test(s);
+  });
+  EXPECT_EQ(con.text_at(12, 9, 47), std::string(22, '_') + "<8>" + std::string(22, '_'));
+  EXPECT_EQ(con.cell(12, 9).fg, 1);   // body
+  EXPECT_EQ(con.cell(12, 31).fg, 4);  // accent
+  EXPECT_EQ(con.text_at(21, 30, 4), "<34>");
+}
+
+TEST(FlashSetUp, TestStartIsTakenWhenTheFirstItemBegins) {
+  phase_fixtures::WorkFolder folder;
+  console::ScriptedConsole con;
+  con.pause(90);  // the reader spends a minute and a half on the first instruction page
+  const FlashRunResult r = run_flash(con, std::string(20, 'R'));
+  ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned);
+  EXPECT_GE(r.state.test_start, 36090);
+  EXPECT_LT(r.state.test_start, 36091);
+}
+
+}  // namespace

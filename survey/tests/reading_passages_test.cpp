@@ -1,0 +1,486 @@
+// The reading passages: rates and ratings, the comparisons of passage 2 with passage 1, the
+// timed readings with their zero-time guard and the midnight change, the question rounds with
+// their category counts, the results pages and the paced display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "survey/phases.h"
+#include "survey/reading_rates.h"
+#include "survey/tests/phase_fixtures.h"
+
+namespace {
+
+using phase_fixtures::slot;
+
+TEST(ReadingRates, RateAndRatingOfAReadingTime) {
+  struct RateCase {
+    int seconds;
+    float rate;
+    std::string rating;
+  };
+  const std::vector<RateCase> cases = {
+      {60, 139, "somewhat <65>"}, {42, 198, "<64>"},          {30, 278, "<67>"},
+      {16, 521, "<68>"},          {50, 166, "somewhat <65>"}, {40, 208, "<66>"},
+  };
+  for (const RateCase& c : cases) {
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    const float rate = survey::reading_rate_for(c.seconds);
+    EXPECT_EQ(rate, c.rate) << c.seconds << " seconds";
+    survey::rate_text(s, rate);
+    EXPECT_EQ(s.rate_word, c.rating) << c.seconds << " seconds";
+  }
+}
+
+TEST(ReadingRates, BandEdgesAnd499KeepingThePreviousRating) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {0, "somewhat <65>"}, {175, "somewhat <65>"}, {176, "<64>"},  {199, "<64>"},
+      {200, "<66>"},        {250, "<66>"},          {251, "<67>"},  {498, "<67>"},
+      {499, "before"},      {500, "<68>"},          {8340, "<68>"},
+  };
+  for (const auto& [rate, rating] : cases) {
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    s.rate_word = "before";
+    survey::rate_text(s, rate);
+    EXPECT_EQ(s.rate_word, rating) << rate;
+  }
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  survey::rate_text(s, 499);
+  EXPECT_EQ(s.rate_word, "");  // nothing rated before
+}
+
+TEST(ReadingRates, ComparisonWordOfPassage2AgainstPassage1) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {205, "about the same as"},
+      {195, "about the same as"},
+      {209, "about the same as"},
+      {191, "about the same as"},
+      {210, "<15>"},
+      {190, "<15>"},
+      {211, "<15>"},
+      {189, "<16>"},
+      {100, "<16>"},
+  };
+  for (const auto& [second, word] : cases) {
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    s.survey_record[93] = 200;
+    s.survey_record[128] = second;
+    EXPECT_EQ(survey::comparison_word(s), word) << "passage 2 at " << second;
+  }
+}
+
+TEST(ReadingRates, ScoreComparisonTexts) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {6, "<23><24><25>"}, {7, "<26><27><28>"}, {8, "<20><21><22>"}};
+  for (const auto& [second, texts] : cases) {
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    s.survey_record[124] = 7;
+    s.survey_record[159] = second;
+    const survey::ScoreComparison c = survey::score_comparison(s);
+    EXPECT_EQ(c.a + c.b + c.c, texts) << "passage 2 score " << second;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole phase from a copy file of our own.
+
+struct QuestionSet {
+  std::vector<std::string> categories;  // ten
+  std::string correct;                  // ten digits
+};
+
+const QuestionSet default_questions = {
+    {"C", "C", "c", "D", "D", "M", "M", "X", "Comprehension", "d"}, "1234123412"};
+
+std::vector<std::string> question_block(const std::string& tag, const QuestionSet& set) {
+  std::vector<std::string> lines;
+  for (int q = 1; q <= 10; ++q) {
+    const std::size_t i = static_cast<std::size_t>(q - 1);
+    lines.push_back(set.categories[i]);
+    lines.push_back(std::string(1, set.correct[i]));
+    lines.push_back(tag + " question " + std::to_string(q) + "?");
+    for (int j = 1; j <= 4; ++j) {
+      lines.push_back(j == 2 ? "the longest choice " + std::to_string(j)
+                             : "choice " + std::to_string(j));
+    }
+  }
+  return lines;
+}
+
+const std::vector<std::string> pace_lines = [] {
+  std::vector<std::string> lines = {"abcdefghijklmnopqrstuvwxyz0123456789", "short line here"};
+  for (int i = 3; i <= 14; ++i) {
+    std::string line = "paced line " + std::to_string(i + 10) + " ";
+    line.resize(40, '-');
+    lines.push_back(line);
+  }
+  return lines;
+}();
+
+std::vector<std::string> passages_copy_file(const QuestionSet& q1 = default_questions,
+                                            const QuestionSet& q2 = default_questions,
+                                            const QuestionSet& q3 = default_questions) {
+  using phase_fixtures::append;
+  using phase_fixtures::numbered;
+  std::vector<std::string> lines = numbered("A", 14);  // passage 1
+  append(lines, numbered("B", 6));                     // its rate page
+  append(lines, question_block("first", q1));
+  append(lines, numbered("N", 3));   // passage-2 introduction
+  append(lines, numbered("E", 14));  // passage 2
+  append(lines, numbered("F", 6));   // its rate page
+  append(lines, question_block("second", q2));
+  append(lines, numbered("G", 9));  // passage-3 introduction
+  append(lines, pace_lines);
+  append(lines, numbered("H", 10));  // paced rate page
+  append(lines, question_block("third", q3));
+  return lines;
+}
+
+struct Walk {
+  double first_seconds = 42;
+  double second_seconds = 40;
+  std::string answers1 = "1234123412";
+  std::string answers2 = "1234123412";
+  std::string answers3 = "1234123412";
+};
+
+// Every key of the phase, in order. With `keep` given, only the first `keep` keys are typed, so
+// that the run stops on the screen that waits for the next one.
+void script_walk(console::ScriptedConsole& con, const Walk& w, int keep = -1) {
+  std::vector<std::pair<double, std::string>> keys = {
+      {0, "x"}, {0, "x"}, {w.first_seconds, "x"}, {0, "x"}};
+  for (const char ch : w.answers1) keys.push_back({0, std::string(1, ch)});
+  for (int i = 0; i < 4; ++i) keys.push_back({i == 3 ? w.second_seconds : 0, "x"});
+  keys.push_back({0, "x"});
+  for (const char ch : w.answers2) keys.push_back({0, std::string(1, ch)});
+  keys.push_back({0, "x"});
+  keys.push_back({0, "x"});
+  keys.push_back({0, "x"});
+  for (const char ch : w.answers3) keys.push_back({0, std::string(1, ch)});
+  keys.push_back({0, "x"});
+  if (keep >= 0)
+    keys.resize(static_cast<std::size_t>(keep));
+  for (const auto& [pause, key] : keys) {
+    con.pause(pause);
+    con.type(key);
+  }
+}
+
+// How many keys bring the reader to each screen.
+constexpr int keys_to_first_rate_page = 3;
+constexpr int keys_to_first_question = 4;
+constexpr int keys_to_first_results = 14;
+constexpr int keys_to_second_rate_page = 18;
+constexpr int keys_to_third_introduction = 30;
+constexpr int keys_to_paced_rate_page = 31;
+
+// The state the flash test leaves: the next slot is 93.
+survey::SurveyState passages_state() {
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  s.record_pos = 93;
+  return s;
+}
+
+console::RunOutcome run_passages(console::ScriptedConsole& con, survey::SurveyState& s) {
+  return con.run([&] {
+    phase_fixtures::open_copy_file();
+    survey::reading_passages(s);
+  });
+}
+
+TEST(ReadingPassages, WholePhaseFillsTheRecordInItsSlots) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  Walk w;
+  w.answers2 = "1111111111";  // right on questions 1, 5 and 9
+  script_walk(con, w);
+  const auto outcome = run_passages(con, s);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+
+  EXPECT_EQ(slot(s, 93), 198);
+  EXPECT_EQ(slot(s, 94), 1);
+  EXPECT_EQ(slot(s, 95), 1);
+  EXPECT_EQ(slot(s, 96), 'C');
+  EXPECT_EQ(slot(s, 102), 'c');
+  EXPECT_EQ(slot(s, 123), 'd');
+  // All right: "c", "d" and "X" count in the score only; "C" and "Comprehension" in the C slot.
+  EXPECT_EQ(slot(s, 124), 10);
+  EXPECT_EQ(slot(s, 125), 3);
+  EXPECT_EQ(slot(s, 126), 2);
+  EXPECT_EQ(slot(s, 127), 2);
+
+  EXPECT_EQ(slot(s, 128), 208);
+  EXPECT_EQ(slot(s, 129), 1);
+  EXPECT_EQ(slot(s, 130), 1);
+  EXPECT_EQ(slot(s, 132), 1);
+  EXPECT_EQ(slot(s, 133), 0);
+  EXPECT_EQ(slot(s, 159), 3);
+  EXPECT_EQ(slot(s, 160), 2);  // questions 1 and 9
+  EXPECT_EQ(slot(s, 161), 1);  // question 5
+  EXPECT_EQ(slot(s, 162), 0);
+  EXPECT_EQ(slot(s, 163), 0);
+  EXPECT_EQ(slot(s, 164), 0);
+
+  // The paced display: 7428 busy-wait counts of 1/335 s from a whole second, 22 seconds.
+  EXPECT_EQ(slot(s, 165), 379);
+  EXPECT_EQ(slot(s, 166), 1);
+  EXPECT_EQ(slot(s, 195), 'd');
+  EXPECT_EQ(slot(s, 196), 10);
+  EXPECT_EQ(slot(s, 197), 3);
+  EXPECT_EQ(slot(s, 198), 2);
+  EXPECT_EQ(slot(s, 199), 2);
+  EXPECT_EQ(s.record_pos, 200);
+  EXPECT_EQ(s.reading_rate, 379);
+  EXPECT_EQ(con.text_at(12, 31, 4), "<36>");  // the phase ends on the waiting message
+}
+
+struct TimingCase {
+  std::string name;
+  console::LocalTime start;
+  double seconds;
+  float rate;
+  std::string rate_line;
+};
+
+TEST(ReadingPassages, FirstPassageRateComesFromTheClockInWholeSeconds) {
+  const std::vector<TimingCase> cases = {
+      {"60 seconds", {2026, 3, 10, 10, 0, 0, 0}, 60, 139, "139<11>somewhat <65>"},
+      {"42 seconds", {2026, 3, 10, 10, 0, 0, 0}, 42, 198, "198<11><64>"},
+      {"30 seconds", {2026, 3, 10, 10, 0, 0, 0}, 30, 278, "278<11><67>"},
+      {"16 seconds", {2026, 3, 10, 10, 0, 0, 0}, 16, 521, "521<11><68>"},
+      {"over midnight", {2026, 3, 10, 23, 59, 50, 0}, 50, 166, "166<11>somewhat <65>"},
+      {"into the next hour", {2026, 3, 10, 10, 59, 30, 0}, 60, 139, "139<11>somewhat <65>"},
+  };
+  for (const TimingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    phase_fixtures::WorkFolder folder;
+    phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+    console::ScriptedConsole con;
+    con.set_local_time(c.start);
+    survey::SurveyState s = passages_state();
+    Walk w;
+    w.first_seconds = c.seconds;
+    script_walk(con, w, keys_to_first_rate_page);
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(slot(s, 93), c.rate);
+    EXPECT_EQ(s.record_pos, 94);
+    // The rate page: block 7 on page rows 1, 2, 5, 6, 8, 9 and the rate on row 3.
+    EXPECT_EQ(con.text_at(6, 9, 3), "B1 ");
+    EXPECT_EQ(con.text_at(7, 9, 3), "B2 ");
+    EXPECT_EQ(con.text_at(8, 9, static_cast<int>(c.rate_line.size()) + 1), c.rate_line + " ");
+    EXPECT_EQ(con.text_at(10, 9, 3), "B3 ");
+    EXPECT_EQ(con.text_at(14, 9, 3), "B6 ");
+    EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
+  }
+}
+
+TEST(ReadingPassages, AKeyInTheFirstSecondClearsThePassageAndWaitsForAnother) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  {
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    con.type("xxx");  // the third key comes at once
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(con.dump(), std::string(24, '\n'));  // passage cleared, nothing in its place
+    EXPECT_EQ(s.record_pos, 93);                   // no rate yet
+  }
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  con.type("xxx");
+  con.pause(30);
+  con.type("x");
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(slot(s, 93), 278);  // 30 seconds from the first start
+  EXPECT_EQ(con.text_at(8, 9, 11), "278<11><67>");
+}
+
+TEST(ReadingPassages, SecondPassageInTheFirstSecondShowsTheWaitingMessageAgain) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  Walk w;
+  w.second_seconds = 0;
+  script_walk(con, w, keys_to_second_rate_page);  // the key that ends passage 2 comes at once
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(con.text_at(12, 31, 4), "<36>");
+  EXPECT_EQ(s.record_pos, 128);
+}
+
+TEST(ReadingPassages, SecondRatePageComparesWithTheFirst) {
+  struct ComparisonCase {
+    double second_seconds;  // the first passage takes 42 seconds: 198
+    std::string rate_row;
+    std::string comparison_row;
+  };
+  const std::vector<ComparisonCase> cases = {
+      {40, "<17>208<18>", "<15><19>"},               // exactly 10 faster
+      {41, "<17>203<18>", "about the same as<19>"},  // 5 faster
+      {44, "<17>189<18>", "about the same as<19>"},  // 9 slower
+      {45, "<17>185<18>", "<16><19>"},               // 13 slower
+  };
+  for (const ComparisonCase& c : cases) {
+    SCOPED_TRACE(c.second_seconds);
+    phase_fixtures::WorkFolder folder;
+    phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    Walk w;
+    w.second_seconds = c.second_seconds;
+    script_walk(con, w, keys_to_second_rate_page);
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(con.text_at(6, 9, 3), "F1 ");
+    EXPECT_EQ(con.text_at(8, 9, static_cast<int>(c.rate_row.size())), c.rate_row);
+    EXPECT_EQ(con.text_at(9, 9, static_cast<int>(c.comparison_row.size())), c.comparison_row);
+    EXPECT_EQ(con.text_at(11, 9, 3), "F2 ");
+    EXPECT_EQ(con.text_at(17, 9, 3), "F6 ");
+  }
+}
+
+TEST(ReadingPassages, QuestionScreenCentresTheQuestionAndItsChoices) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  script_walk(con, Walk{}, keys_to_first_question);  // stop at question 1
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(con.text_at(6, 9, 8), "<12> 1: ");
+  EXPECT_EQ(con.cell(6, 9).fg, 1);
+  // "first question 1?" (17): column round(47 / 2 + 9) = 33 (halves away from zero).
+  EXPECT_EQ(con.text_at(9, 32, 19), " first question 1? ");
+  // Longest choice 20 + 3 = 23: column round(41 / 2 + 9) = 30.
+  EXPECT_EQ(con.text_at(12, 29, 11), "  1. choice");
+  EXPECT_EQ(con.text_at(13, 30, 24), " 2. the longest choice 2");
+  EXPECT_EQ(con.text_at(15, 30, 12), " 4. choice 4");
+  EXPECT_EQ(con.text_at(21, 29, 4), "<35>");
+}
+
+TEST(ReadingPassages, ResultsPageShowsScoreCategoriesAndVerdict) {
+  struct ResultsCase {
+    std::string answers;
+    std::string score_row;
+    std::string c_row;
+    std::string d_row;
+    std::string m_row;
+    std::string verdict;
+  };
+  const std::vector<ResultsCase> cases = {
+      {"1234123412", "<43> 100%", "<45> 3<46>", "<47> 2<48>", "<49><13>", "<39>"},
+      {"1234124123", "<43> 60%", "<45> 2<46>", "<47> 2<48>", "<49><13>", "<40>"},
+      {"1234134413", "<43> 70%", "<45> 3<46>", "<47> 2<48>", "<49><14>", "<39>"},
+  };
+  for (const ResultsCase& c : cases) {
+    SCOPED_TRACE(c.answers);
+    phase_fixtures::WorkFolder folder;
+    phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    Walk w;
+    w.answers1 = c.answers;
+    script_walk(con, w, keys_to_first_results);
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(con.text_at(6, 9, 22), std::string(16, ' ') + "<42> 1");
+    EXPECT_EQ(con.text_at(8, 15, static_cast<int>(c.score_row.size())), c.score_row);
+    EXPECT_EQ(con.text_at(10, 15, 4), "<44>");
+    EXPECT_EQ(con.text_at(12, 15, static_cast<int>(c.c_row.size())), c.c_row);
+    EXPECT_EQ(con.text_at(13, 15, static_cast<int>(c.d_row.size())), c.d_row);
+    EXPECT_EQ(con.text_at(14, 15, static_cast<int>(c.m_row.size())), c.m_row);
+    const std::string rate_row = "<50> 198<41><51>" + c.verdict;
+    EXPECT_EQ(con.text_at(17, 15, static_cast<int>(rate_row.size())), rate_row);
+    EXPECT_EQ(con.cell(8, 15).fg, 4);   // accent
+    EXPECT_EQ(con.cell(12, 15).fg, 1);  // body label
+    EXPECT_EQ(con.cell(12, 20).fg, 4);  // accent count
+    EXPECT_EQ(con.cell(17, 15).fg, 1);
+    EXPECT_EQ(con.cell(17, 31).fg, 4);  // the verdict
+  }
+}
+
+TEST(ReadingPassages, PassageThreeIntroductionComparesTheScores) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  Walk w;
+  w.answers2 = "1234123411";  // 9 right against 10: lower
+  script_walk(con, w, keys_to_third_introduction);
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(con.text_at(6, 9, 16), "<29><23><30><24>");
+  EXPECT_EQ(con.text_at(7, 9, 4), "<25>");
+  EXPECT_EQ(con.text_at(9, 9, 3), "G1 ");
+  EXPECT_EQ(con.text_at(19, 9, 3), "G9 ");
+}
+
+TEST(ReadingPassages, PacedDisplayMovesAWindowAlongEachLine) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  script_walk(con, Walk{}, keys_to_paced_rate_page);
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+
+  const std::string& first = pace_lines[0];
+  const auto& frames = con.presented();
+  std::size_t i = 0;
+  while (i < frames.size() &&
+         frames[i].row_text(6).find(first.substr(0, 18)) == std::string::npos) {
+    ++i;
+  }
+  ASSERT_LT(i + 20, frames.size());
+  // Position x: a space at column x + 9, then up to 18 characters of the line, each at its own
+  // column; positions 1 to 36 - 16.
+  for (std::size_t x = 1; x <= 20; ++x, ++i) {
+    std::string expected = std::string(x + 9, ' ') + first.substr(x - 1, 18);
+    expected.resize(80, ' ');
+    EXPECT_EQ(frames[i].row_text(6), expected) << "position " << x;
+  }
+  EXPECT_EQ(frames[i].row_text(6), std::string(80, ' '));  // wiped after the line
+  bool short_line_seen = false;
+  bool third_line_on_row_8 = false;
+  for (const console::Screen& frame : frames) {
+    short_line_seen = short_line_seen || frame.row_text(7).find("short") != std::string::npos;
+    third_line_on_row_8 =
+        third_line_on_row_8 || frame.row_text(8).substr(9, 19) == " paced line 13 ----";
+  }
+  EXPECT_FALSE(short_line_seen);
+  EXPECT_TRUE(third_line_on_row_8);
+
+  // The paced rate page over the cleared display: its rate on page row 1, block 15 below.
+  EXPECT_EQ(con.text_at(6, 9, 12), "<31> 379<32>");
+  EXPECT_EQ(con.text_at(7, 9, 3), "H1 ");
+  EXPECT_EQ(con.text_at(19, 9, 3), "H10");
+  EXPECT_EQ(slot(s, 165), 379);
+}
+
+TEST(ReadingPassages, PacedDisplayWithinOneSecondCountsAsOneSecond) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  s.chain.speed_factor = 0;  // started on its own: no delays at all
+  script_walk(con, Walk{}, keys_to_paced_rate_page);
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(slot(s, 165), 8340);
+  EXPECT_EQ(con.text_at(6, 9, 13), "<31> 8340<32>");
+}
+
+TEST(ReadingPassages, EmptyCategoryLineEndsTheSurvey) {
+  phase_fixtures::WorkFolder folder;
+  QuestionSet broken = default_questions;
+  broken.categories[3] = "";
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file(broken));
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  script_walk(con, Walk{});
+  const auto outcome = run_passages(con, s);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::ended);
+  ASSERT_TRUE(outcome.failure.has_value());
+  EXPECT_EQ(outcome.failure->file, "RDQCOPY1.");
+  EXPECT_NE(outcome.failure->reason.find("question 4"), std::string::npos);
+}
+
+}  // namespace
