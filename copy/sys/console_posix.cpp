@@ -34,6 +34,10 @@ void write_all(int descriptor, const char* data, std::size_t size) {
 }
 
 void flush_output() {
+  // A reader that went away must not end the program between a target's creation and its
+  // copy; the messages are then simply lost.
+  static const bool broken_pipe_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)broken_pipe_ignored;
   write_all(STDOUT_FILENO, output_buffer.data(), output_used);
   output_used = 0;
 }
@@ -136,12 +140,16 @@ bool more_bytes_follow(int descriptor) {
 // byte, "O" and one byte, or any one byte (Alt with a key). False when the terminal failed.
 bool skip_escape_sequence(int descriptor) {
   int introducer = terminal_byte(descriptor);
-  if (introducer == 'O') return terminal_byte(descriptor) >= 0;
-  if (introducer != '[') return introducer >= 0;
+  if (introducer == 'O')
+    return terminal_byte(descriptor) >= 0;
+  if (introducer != '[')
+    return introducer >= 0;
   for (;;) {
     int byte = terminal_byte(descriptor);
-    if (byte < 0) return false;
-    if (byte >= 0x40 && byte <= 0x7e) return true;
+    if (byte < 0)
+      return false;
+    if (byte >= 0x40 && byte <= 0x7e)
+      return true;
   }
 }
 
@@ -202,11 +210,14 @@ unsigned char read_raw_key() {
   RawTerminal raw(descriptor);
   for (;;) {
     int byte = terminal_byte(descriptor);
-    if (byte < 0) return ctrl_c;
-    if (byte != escape || !more_bytes_follow(descriptor)) return static_cast<unsigned char>(byte);
+    if (byte < 0)
+      return ctrl_c;
+    if (byte != escape || !more_bytes_follow(descriptor))
+      return static_cast<unsigned char>(byte);
     // Function and cursor keys send escape and more bytes; such keys have no character
     // code and are passed over, as the keyboard service does.
-    if (!skip_escape_sequence(descriptor)) return ctrl_c;
+    if (!skip_escape_sequence(descriptor))
+      return ctrl_c;
   }
 }
 

@@ -12,10 +12,10 @@
 namespace sys {
 namespace {
 
-int open_host(const std::string& path, int flags) {
+int open_host(const HostName& host, int flags) {
   int descriptor;
   do {
-    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    descriptor = ::openat(host.folder, host.relative, flags | O_CLOEXEC, 0666);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
 }
@@ -66,11 +66,11 @@ bool is_directory(std::string_view path) {
   struct stat info {};
   if (!map_as_written(path, host))
     return false;
-  int result = ::stat(host.path->empty() ? "." : host.path->c_str(), &info);
+  int result = ::fstatat(host.folder, host.relative, &info, 0);
   if (result != 0 && missing(errno)) {
     if (!map_matched(path, host) || !host.exists)
       return false;
-    result = ::stat(host.path->c_str(), &info);
+    result = ::fstatat(host.folder, host.relative, &info, 0);
   }
   return result == 0 && S_ISDIR(info.st_mode);
 }
@@ -81,9 +81,9 @@ std::optional<FileHandle> open_read(std::string_view path) {
     return std::nullopt;
   // Non-blocking, so that a pipe that a search found cannot hang the program.
   const int flags = O_RDONLY | O_NONBLOCK;
-  int descriptor = open_host(*host.path, flags);
+  int descriptor = open_host(host, flags);
   if (descriptor < 0 && missing(errno) && map_matched(path, host) && host.exists) {
-    descriptor = open_host(*host.path, flags);
+    descriptor = open_host(host, flags);
   }
   return open_checked(descriptor, false);
 }
@@ -93,14 +93,14 @@ std::optional<FileHandle> open_write(std::string_view path) {
   // The folder's names answer for a name that is not there, without a call to the host.
   if (!map_matched(path, host) || !host.exists)
     return std::nullopt;
-  return open_checked(open_host(*host.path, O_WRONLY | O_NONBLOCK), true);
+  return open_checked(open_host(host, O_WRONLY | O_NONBLOCK), true);
 }
 
 std::optional<FileHandle> create_file(std::string_view path) {
   HostName host;
   if (!map_matched(path, host) || host.name.empty())
     return std::nullopt;
-  int descriptor = open_host(*host.path, O_WRONLY | O_CREAT | O_EXCL);
+  int descriptor = open_host(host, O_WRONLY | O_CREAT | O_EXCL);
   if (descriptor >= 0) {
     note_presence(host, true);
     struct stat info {};
@@ -109,7 +109,7 @@ std::optional<FileHandle> create_file(std::string_view path) {
   if (errno != EEXIST)
     return std::nullopt;
   // Someone else made the file since the folder was read: empty it if it may be written.
-  auto existing = open_checked(open_host(*host.path, O_WRONLY | O_NONBLOCK), true);
+  auto existing = open_checked(open_host(host, O_WRONLY | O_NONBLOCK), true);
   if (existing && ::ftruncate(existing->descriptor, 0) != 0) {
     close_file(*existing);
     return std::nullopt;
@@ -162,17 +162,17 @@ bool delete_file(std::string_view path) {
   struct stat info {};
   if (!map_as_written(path, host))
     return false;
-  int result = ::lstat(host.path->c_str(), &info);
+  int result = ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW);
   if (result != 0 && missing(errno)) {
     if (!map_matched(path, host) || !host.exists)
       return false;
-    result = ::lstat(host.path->c_str(), &info);
+    result = ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW);
   }
   if (result != 0 || S_ISDIR(info.st_mode))
     return false;
   if (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
     return false;
-  if (::unlink(host.path->c_str()) != 0)
+  if (::unlinkat(host.folder, host.relative, 0) != 0)
     return false;
   note_presence(host, false);
   return true;
@@ -192,7 +192,7 @@ bool names_same_file(const FileHandle& open_file, std::string_view path) {
   struct stat info {};
   if (!map_matched(path, host) || !host.exists)
     return false;
-  if (::stat(host.path->c_str(), &info) != 0)
+  if (::fstatat(host.folder, host.relative, &info, 0) != 0)
     return false;
   return static_cast<std::uint64_t>(info.st_dev) == open_file.identity.device &&
          static_cast<std::uint64_t>(info.st_ino) == open_file.identity.inode;

@@ -17,6 +17,7 @@ namespace {
 struct FolderNames {
   dev_t device = 0;
   ino_t inode = 0;
+  int descriptor = -1;  // the folder itself, held open for the whole run
   std::string host;
   bool read = false;
   NameIndex names;
@@ -59,6 +60,7 @@ FolderNames* folder_for(const struct stat& info, const std::string& host) {
   folder.device = info.st_dev;
   folder.inode = info.st_ino;
   folder.host = host;
+  folder.descriptor = ::open(host.empty() ? "." : host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   return &folder;
 }
 
@@ -182,6 +184,13 @@ bool map_path(std::string_view dos_path, HostName& result, bool match_last) {
   path_scratch.append(name);
   result.path = &path_scratch;
   result.name = std::string_view(path_scratch).substr(mapping->host.size());
+  if (folder != nullptr && folder->descriptor >= 0 && !name.empty()) {
+    result.folder = folder->descriptor;
+    result.relative = path_scratch.c_str() + mapping->host.size();
+  } else {
+    result.folder = AT_FDCWD;
+    result.relative = path_scratch.empty() ? "." : path_scratch.c_str();
+  }
   return true;
 }
 

@@ -3,6 +3,8 @@
 // is matched without regard to case, an exact spelling first.
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,10 @@ struct HostName {
   NameIndex* names = nullptr;  // the names of the directory the path lies in, if it exists
   std::string_view name;       // the last component as it stands in `path`
   bool exists = false;         // known only for `map_matched`
+  // The same file for the host calls: a name relative to an open folder, so that the folders
+  // on the way are not looked up again for every file.
+  int folder = AT_FDCWD;
+  const char* relative = ".";
 };
 
 // The directories matched, the last component as written; false for a drive without a setting.

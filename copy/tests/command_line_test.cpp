@@ -33,6 +33,10 @@ struct UsageCase {
   std::vector<std::string> arguments;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrors, WriteTheFourLinesEndWithOneAndCopyNothing) {
@@ -73,6 +77,10 @@ struct OptionCase {
   bool delete_after;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << words_of(c.arguments);
+}
+
 class OptionLetters : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionLetters, TakeEffectInAnyCaseAndPlace) {
@@ -103,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionLetters,
 struct ListPlaceCase {
   std::vector<std::string> arguments;
 };
+
+void PrintTo(const ListPlaceCase& c, std::ostream* os) {
+  *os << words_of(c.arguments);
+}
 
 class ListOptionPlace : public ::testing::TestWithParam<ListPlaceCase> {};
 

@@ -97,6 +97,10 @@ struct RefusedCase {
   bool quiet;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class RefusedTarget : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedTarget, IsReportedAndLeftUnchanged) {
@@ -154,6 +158,10 @@ struct DeleteCase {
   std::vector<std::string> output;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+  *os << words_of(c.options) << (c.source_read_only ? " read-only source" : "");
+}
+
 class DeleteAfter : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeleteAfter, DeletesAGoodCopysSourceAndReportsAFailureEvenQuietly) {
@@ -189,6 +197,10 @@ struct SelfCase {
   std::vector<std::string> arguments;
   std::string shown_source;
 };
+
+void PrintTo(const SelfCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class CopyOntoItself : public ::testing::TestWithParam<SelfCase> {};
 

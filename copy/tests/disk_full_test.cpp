@@ -217,6 +217,10 @@ struct UnattendedCase {
   std::string output;
 };
 
+void PrintTo(const UnattendedCase& c, std::ostream* os) {
+  *os << words_of(c.arguments);
+}
+
 class UnattendedDiskFull : public DiskFull, public ::testing::WithParamInterface<UnattendedCase> {};
 
 TEST_P(UnattendedDiskFull, WithoutTerminalIsAnsweredAsCtrlC) {

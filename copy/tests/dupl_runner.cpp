@@ -166,3 +166,9 @@ std::vector<std::string> sorted_lines(const std::string& output) {
   std::sort(lines.begin(), lines.end());
   return lines;
 }
+
+std::string words_of(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text.empty() ? "(no words)" : text;
+}

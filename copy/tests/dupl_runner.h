@@ -56,3 +56,6 @@ std::string crlf_lines(const std::vector<std::string>& lines);
 std::vector<std::string> sorted_lines(const std::string& output);
 
 std::string dupl_program();
+
+// The words joined by spaces, to name a case.
+std::string words_of(const std::vector<std::string>& words);

@@ -12,6 +12,10 @@ struct ListCase {
   std::vector<std::string> copied;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class ListMode : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListMode, WorksThroughTheLines) {

@@ -12,6 +12,10 @@ struct TargetCase {
   const char* created_file;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.target_word;
+}
+
 // A source in src/, a folder dest/, and drive B mapped to the folder bdrive/.
 class TargetKinds : public ::testing::TestWithParam<TargetCase> {
  protected:
@@ -103,6 +107,10 @@ struct NotFoundCase {
   const char* source_list;
   std::vector<std::string> output;
 };
+
+void PrintTo(const NotFoundCase& c, std::ostream* os) {
+  *os << c.source_list;
+}
 
 class NotFound : public ::testing::TestWithParam<NotFoundCase> {};
 

@@ -13,6 +13,10 @@ struct PatternCase {
   bool matches;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << c.pattern << " / " << c.name;
+}
+
 class PatternMatching : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(PatternMatching, MatchesAsDirectorySearchDoes) {
