@@ -199,9 +199,12 @@ std::optional<console::Failure> sync_to_disk(const std::filesystem::path& path) 
   return failure;
 }
 
+// Only a file of our own goes: whatever else stands under the temporary name is left alone.
 void discard(const std::filesystem::path& path) {
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  if (std::filesystem::is_regular_file(path, ignored)) {
+    std::filesystem::remove(path, ignored);
+  }
 }
 
 using LineWriter = void (*)(int file_number);

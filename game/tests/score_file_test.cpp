@@ -1,5 +1,7 @@
 // The score file: its 61-line layout, the check value through hand edits and resets, the
 // missing, short and damaged file, and the rewrite that replaces the file whole.
+#include "game/score_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "game/phases.h"
-#include "game/score_file.h"
 #include "game/score_tables.h"
 #include "game/tests/ending_test_support.h"
 
@@ -23,16 +24,66 @@ using ending_tests::write_file;
 
 // The sixty lines of the default tables, as a reset writes them.
 const std::vector<std::string> default_lines = {
-    "E.T.",          "QLX", "10000", "Star Trek IV",      "ZTV", "9000",
-    "Jewel of the Nile", "BKW", "7000", "Ghostbusters",  "YUF", "7000",
-    "Jaws",          "PMD", "6000",  "E.T.",              "QLX", "30000",
-    "Star Trek IV",  "ZTV", "28000", "Jewel of the Nile", "BKW", "26000",
-    "Ghostbusters",  "YUF", "24000", "Jaws",              "PMD", "22000",
-    "Animal House",  "QLX", "500",   "Rocky IV",          "ZTV", "450",
-    "Porky's IV",    "BKW", "300",   "Halloween",         "YUF", "336",
-    "Friday the 13th V", "PMD", "270", "Heaven's Gate",   "QLX", "3000",
-    "Cleopatra",     "ZTV", "2600",  "Inchon",            "BKW", "2100",
-    "Exorcist II",   "YUF", "1800",  "The Right Stuff",   "PMD", "1000",
+    "E.T.",
+    "QLX",
+    "10000",
+    "Star Trek IV",
+    "ZTV",
+    "9000",
+    "Jewel of the Nile",
+    "BKW",
+    "7000",
+    "Ghostbusters",
+    "YUF",
+    "7000",
+    "Jaws",
+    "PMD",
+    "6000",
+    "E.T.",
+    "QLX",
+    "30000",
+    "Star Trek IV",
+    "ZTV",
+    "28000",
+    "Jewel of the Nile",
+    "BKW",
+    "26000",
+    "Ghostbusters",
+    "YUF",
+    "24000",
+    "Jaws",
+    "PMD",
+    "22000",
+    "Animal House",
+    "QLX",
+    "500",
+    "Rocky IV",
+    "ZTV",
+    "450",
+    "Porky's IV",
+    "BKW",
+    "300",
+    "Halloween",
+    "YUF",
+    "336",
+    "Friday the 13th V",
+    "PMD",
+    "270",
+    "Heaven's Gate",
+    "QLX",
+    "3000",
+    "Cleopatra",
+    "ZTV",
+    "2600",
+    "Inchon",
+    "BKW",
+    "2100",
+    "Exorcist II",
+    "YUF",
+    "1800",
+    "The Right Stuff",
+    "PMD",
+    "1000",
 };
 
 RunOutcome run(console::ScriptedConsole& con, const std::function<void()>& fn) {
@@ -144,11 +195,13 @@ TEST(ScoreFile, HandEditFailsTheCheckUntilAReset) {
   // Every rewrite after a game keeps the file failing, one game after another.
   play_a_winning_film(con, "SPACE WARS");
   EXPECT_FALSE(load_and_check(con));
-  EXPECT_TRUE(check_matches(score_board().computed_check,
-                            score_board().score_check + failed_check_offset));
+  EXPECT_TRUE(
+      check_matches(score_board().computed_check, score_board().score_check + failed_check_offset));
   play_a_winning_film(con, "DEMON DUSTERS");
   EXPECT_FALSE(load_and_check(con));
-  EXPECT_EQ(score_board().score_tables[1][1].title, "DEMON DUSTERS") << "and the game plays on";
+  // And the game plays on: an equal profit ranks below the older one.
+  EXPECT_EQ(score_board().score_tables[1][1].title, "SPACE WARS");
+  EXPECT_EQ(score_board().score_tables[1][2].title, "DEMON DUSTERS");
 
   reset_to_defaults(con);
   EXPECT_EQ(read_file("topsc.dat"), defaults);
@@ -174,9 +227,9 @@ TEST(ScoreFile, CheckDependsOnEveryValueAndItsPlace) {
     const float value = console::value_of(default_lines[static_cast<std::size_t>(value_line - 1)]);
     edits.push_back({value_line, std::to_string(static_cast<int>(value) + 1), 0, ""});
   }
-  edits.push_back({39, "336", 42, "300"});      // table 3 ranks 3 and 4 exchanged
-  edits.push_back({3, "30000", 18, "10000"});   // rank 1 of tables 1 and 2 exchanged
-  edits.push_back({45, "1000", 60, "270"});     // across tables 3 and 4
+  edits.push_back({39, "336", 42, "300"});     // table 3 ranks 3 and 4 exchanged
+  edits.push_back({3, "30000", 18, "10000"});  // rank 1 of tables 1 and 2 exchanged
+  edits.push_back({45, "1000", 60, "270"});    // across tables 3 and 4
   for (const Edit& edit : edits) {
     std::string edited = with_line(defaults, edit.line, edit.text);
     if (edit.second_line != 0) {
@@ -200,8 +253,8 @@ TEST(ScoreFile, CheckToleranceAbsorbsSevenDigitRounding) {
 TEST(ScoreFile, ShortOrDamagedFileEndsTheGameAndStaysUntouched) {
   struct Case {
     const char* name;
-    int keep_lines;       // lines of the default file kept
-    int damaged_line;     // 0, or a line replaced by damaged_text
+    int keep_lines;    // lines of the default file kept
+    int damaged_line;  // 0, or a line replaced by damaged_text
     const char* damaged_text;
     const char* message_part;
   };
@@ -246,9 +299,7 @@ TEST(ScoreFile, ShortOrDamagedFileEndsTheGameAndStaysUntouched) {
 }
 
 TEST(ScoreFile, BothNamesReachOneFile) {
-  struct Case {
-    const char* existing;  // the name the file has on disk before the game, "" for none
-  };
+  // The name the file has on disk before the game; "" for none.
   for (const char* existing : {"topsc.dat", "TOPSC.DAT", "TOPSC.dat", ""}) {
     SCOPED_TRACE(existing);
     ScratchFolder folder;

@@ -1,5 +1,7 @@
 // The profit-and-loss screen, the film's entries into the high-score tables, the initials
 // prompt with its repeat marker, and the score pages with the player's own lines.
+#include "game/score_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "console/scripted_console.h"
 #include "game/phases.h"
 #include "game/score_file.h"
-#include "game/score_tables.h"
 #include "game/tests/ending_test_support.h"
 
 namespace game {
@@ -69,51 +70,79 @@ TEST(SettleAccounts, FilmEntersTheTablesItBeats) {
   };
   const std::string f = "QUEST FOR HONOR ABC ";
   const Case cases[] = {
-      {"a profit equal to rank 5 does not enter", 10000, 16000,
-       {default_table1, default_table2, default_table3, default_table4}, 0},
-      {"6001 pushes Jaws out", 10000, 16001,
+      {"a profit equal to rank 5 does not enter",
+       10000,
+       16000,
+       {default_table1, default_table2, default_table3, default_table4},
+       0},
+      {"6001 pushes Jaws out",
+       10000,
+       16001,
        {"E.T. QLX  10000|Star Trek IV ZTV  9000|Jewel of the Nile BKW  7000|Ghostbusters YUF  "
-        "7000|" + f + " 6001|",
+        "7000|" +
+            f + " 6001|",
         default_table2, default_table3, default_table4},
        1},
-      {"7000 goes below both older 7000s", 10000, 17000,
+      {"7000 goes below both older 7000s",
+       10000,
+       17000,
        {"E.T. QLX  10000|Star Trek IV ZTV  9000|Jewel of the Nile BKW  7000|Ghostbusters YUF  "
-        "7000|" + f + " 7000|",
+        "7000|" +
+            f + " 7000|",
         default_table2, default_table3, default_table4},
        1},
-      {"10001 becomes rank 1", 10000, 20001,
+      {"10001 becomes rank 1",
+       10000,
+       20001,
        {f + " 10001|E.T. QLX  10000|Star Trek IV ZTV  9000|Jewel of the Nile BKW  "
             "7000|Ghostbusters YUF  7000|",
         default_table2, default_table3, default_table4},
        1},
-      {"a revenue of 22000 does not enter", 22000, 22000,
-       {default_table1, default_table2, default_table3, default_table4}, 0},
-      {"30001 tops the revenues", 30000, 30001,
+      {"a revenue of 22000 does not enter",
+       22000,
+       22000,
+       {default_table1, default_table2, default_table3, default_table4},
+       0},
+      {"30001 tops the revenues",
+       30000,
+       30001,
        {default_table1,
         f + " 30001|E.T. QLX  30000|Star Trek IV ZTV  28000|Jewel of the Nile BKW  "
             "26000|Ghostbusters YUF  24000|",
         default_table3, default_table4},
        1},
-      {"310 % replaces rank 5 only: the scan stops at 336", 1000, 3100,
+      {"310 % replaces rank 5 only: the scan stops at 336",
+       1000,
+       3100,
        {default_table1, default_table2,
         "Animal House QLX  500|Rocky IV ZTV  450|Porky's IV BKW  300|Halloween YUF  336|" + f +
             " 310|",
         default_table4},
        -1},
-      {"340 % goes to rank 3 and the table stays unsorted", 1000, 3400,
+      {"340 % goes to rank 3 and the table stays unsorted",
+       1000,
+       3400,
        {default_table1, default_table2,
-        "Animal House QLX  500|Rocky IV ZTV  450|" + f + " 340|Porky's IV BKW  300|Halloween "
+        "Animal House QLX  500|Rocky IV ZTV  450|" + f +
+            " 340|Porky's IV BKW  300|Halloween "
             "YUF  336|",
         default_table4},
        -1},
-      {"a loss of 3500 is the biggest bomb", 5000, 1500,
+      {"a loss of 3500 is the biggest bomb",
+       5000,
+       1500,
        {default_table1, default_table2, default_table3,
         f + " 3500|Heaven's Gate QLX  3000|Cleopatra ZTV  2600|Inchon BKW  2100|Exorcist II "
             "YUF  1800|"},
        -1},
-      {"a loss equal to rank 5 does not enter", 3000, 2000,
-       {default_table1, default_table2, default_table3, default_table4}, 0},
-      {"a big loser enters revenues and bombs, asked once over page 1", 40000, 25000,
+      {"a loss equal to rank 5 does not enter",
+       3000,
+       2000,
+       {default_table1, default_table2, default_table3, default_table4},
+       0},
+      {"a big loser enters revenues and bombs, asked once over page 1",
+       40000,
+       25000,
        {default_table1,
         "E.T. QLX  30000|Star Trek IV ZTV  28000|Jewel of the Nile BKW  26000|" + f +
             " 25000|Ghostbusters YUF  24000|",
@@ -143,9 +172,9 @@ TEST(SettleAccounts, FilmEntersTheTablesItBeats) {
       EXPECT_EQ(heading_at_initials_prompt(con), "");
       EXPECT_TRUE(folder.file_names().empty()) << "a film that enters nothing writes nothing";
     } else {
-      EXPECT_EQ(heading_at_initials_prompt(con),
-                c.score_page == 1 ? "            HIGHEST PROFIT"
-                                  : "        BEST PERCENTAGE RETURNED");
+      EXPECT_EQ(heading_at_initials_prompt(con), c.score_page == 1
+                                                     ? "            HIGHEST PROFIT"
+                                                     : "        BEST PERCENTAGE RETURNED");
       EXPECT_EQ(folder.file_names(), std::vector<std::string>{"TOPSC.dat"});
       // What was written reads back as the tables in memory.
       empty_score_tables();
@@ -166,7 +195,8 @@ TEST(SettleAccounts, TablesAreShownAsTheyWereBeforeTheEntry) {
   ASSERT_EQ(con.run([&] {
                  console::set_width(40);
                  settle_accounts(game);
-               }).kind,
+               })
+                .kind,
             console::RunOutcome::Kind::returned);
   for (const console::Screen& frame : con.presented()) {
     if (frame.row_text(24).rfind("ENTER YOUR INITIALS:", 0) == 0) {
@@ -187,7 +217,7 @@ TEST(FilmResult, PercentReturnedRoundsHalfUp) {
     const char* result_text;
   };
   const Case cases[] = {
-      {8000, 12000, 150, "4000"}, {3000, 2000, 67, "1000"},    {5000, 5000, 100, "0"},
+      {8000, 12000, 150, "4000"},   {3000, 2000, 67, "1000"},           {5000, 5000, 100, "0"},
       {12000, 31700, 264, "19700"}, {1000, 1234567, 123457, "1233567"},
   };
   for (const Case& c : cases) {
@@ -247,22 +277,21 @@ TEST(EnterInitials, TypedInitialsAsStored) {
     const char* echoed;  // row 24 from column 21 at the end
   };
   const Case cases[] = {
-      {"j.r\r", "J.R", "j.r"},
-      {"abcd\r", "ABC", "abcd"},
-      {"\rxy\r", "XY", "xy"},          // an empty answer asks again
-      {"a,\"b\r", "AB", "ab"},         // commas and quotes are not taken
-      {" q\r", "Q", "q"},              // nor spaces, which the file would not keep
-      {"ab\bc\r", "AC", "ac"},         // Backspace erases
-      {"\b\bz\r", "Z", "z"},           // Backspace with nothing typed does nothing
-      {"{~`\r", "[^`", "{~`"},         // codes above 96 lose 32, the rest stay
+      {"j.r\r", "J.R", "j.r"}, {"abcd\r", "ABC", "abcd"},
+      {"\rxy\r", "XY", "xy"},   // an empty answer asks again
+      {"a,\"b\r", "AB", "ab"},  // commas and quotes are not taken
+      {" q\r", "Q", "q"},       // nor spaces, which the file would not keep
+      {"ab\bc\r", "AC", "ac"},  // Backspace erases
+      {"\b\bz\r", "Z", "z"},    // Backspace with nothing typed does nothing
+      {"{~`\r", "[^`", "{~`"},  // codes above 96 lose 32, the rest stay
   };
   for (const Case& c : cases) {
     console::ScriptedConsole con;
     con.type(c.keys);
     std::string stored;
-    ASSERT_EQ(run_on_40_columns(con, [&] { stored = enter_initials(finished_film("X", 1, 1)); })
-                  .kind,
-              console::RunOutcome::Kind::returned)
+    ASSERT_EQ(
+        run_on_40_columns(con, [&] { stored = enter_initials(finished_film("X", 1, 1)); }).kind,
+        console::RunOutcome::Kind::returned)
         << c.keys;
     EXPECT_EQ(stored, c.stored) << c.keys;
     const std::string echoed = c.echoed;
@@ -275,9 +304,8 @@ TEST(EnterInitials, LongAnswersStayOnTheirRow) {
   console::ScriptedConsole con;
   con.type(std::string(30, 'w') + "\r");
   std::string stored;
-  ASSERT_EQ(
-      run_on_40_columns(con, [&] { stored = enter_initials(finished_film("X", 1, 1)); }).kind,
-      console::RunOutcome::Kind::returned);
+  ASSERT_EQ(run_on_40_columns(con, [&] { stored = enter_initials(finished_film("X", 1, 1)); }).kind,
+            console::RunOutcome::Kind::returned);
   EXPECT_EQ(stored, "WWW");
   EXPECT_EQ(con.row_text(24), "ENTER YOUR INITIALS:" + std::string(19, 'w') + " ");
   EXPECT_EQ(con.row_text(25), std::string(40, ' '));
@@ -386,13 +414,16 @@ TEST(ScorePages, YourScoreBlockColumns) {
     std::string rows[3];
   };
   const Case cases[] = {
-      {12000, 31700,
+      {12000,
+       31700,
        {"YOUR SCORE - $ 31,700,000 REVENUE", std::string(15, ' ') + "19,700,000 PROFIT",
         std::string(15, ' ') + "264% RETURNED"}},
-      {1000, 500,
+      {1000,
+       500,
        {"YOUR SCORE - $    500,000 REVENUE", std::string(18, ' ') + "500,000 LOSS",
         std::string(18, ' ') + "50% RETURNED"}},
-      {5000, 5000,
+      {5000,
+       5000,
        {"YOUR SCORE - $  5,000,000 REVENUE", std::string(20, ' ') + "0,000 PROFIT",
         std::string(20, ' ') + "100% RETURNED"}},
   };
