@@ -33,6 +33,8 @@ class DetachedHost final : public Host {
   std::optional<std::string> take_key(KeyWait wait) override {
     if (wait == KeyWait::forever)
       end(1, Failure{"read", "keyboard", "no console is attached"});
+    if (wait == KeyWait::brief)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return std::nullopt;
   }
   void drop_typed_ahead() override {}
