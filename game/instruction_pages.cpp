@@ -54,8 +54,8 @@ std::vector<InstructionPage> build_pages() {
   pages.push_back(
       {0, 6, 1,
        headed("CASTING", 2,
-              {"Next comes the casting call. You see a", "list of twelve actors and actresses who",
-               "are free to work, with the salary each", "one demands. You can hire only three of",
+              {"Then comes the casting call, with a list", "of twelve actors and actresses who are",
+               "free to work and the salary each one", "demands. You can hire only three of",
                "them. To cast a part, type the number", "shown next to the performer's name when",
                "the game asks who will play it, then", "press ENTER.", "",
                "Think about three things when you cast.", "How well does the performer suit the",
