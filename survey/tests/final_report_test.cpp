@@ -1,0 +1,348 @@
+// The final report: the 56 lines and the best rate they name, the minutes since the flash test
+// began, paging through the report, the end screen, printing to a file and a printer that
+// cannot be reached, and the hand-over to "preview".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "launcher/chain_block.h"
+#include "survey/phases.h"
+#include "survey/report.h"
+#include "survey/tests/phase_fixtures.h"
+
+namespace {
+
+using phase_fixtures::marker;
+
+void set(survey::SurveyState& s, int n, float value) {
+  s.survey_record[static_cast<std::size_t>(n)] = value;
+}
+
+// A reader who ended the flash test at level 4 and read passages 1 and 2 well, passage 3 less so.
+survey::SurveyState finished_state() {
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  s.test_start = 36000;  // 10:00:00
+  set(s, 200, 960);
+  set(s, 205, 8);
+  set(s, 206, 4);
+  const std::vector<std::pair<int, float>> passages = {
+      {93, 198},  {124, 8}, {125, 3}, {126, 2}, {127, 1},  // passage 1
+      {128, 208}, {159, 7}, {160, 2}, {161, 1}, {162, 0},  // passage 2
+      {165, 379}, {196, 6}, {197, 1}, {198, 3}, {199, 2},  // passage 3, paced
+  };
+  for (const auto& [n, value] : passages) set(s, n, value);
+  return s;
+}
+
+TEST(FinalReport, TheFiftySixLines) {
+  survey::SurveyState s = finished_state();
+  const survey::ReportLines lines = survey::compose_report(s, 36000 + 125);
+  const std::vector<std::string> expected = {
+      "",  // line 0 is not part of the report
+      "<89>",
+      "",
+      "<90>03/10/26          <91> 2<92>",
+      "",
+      "<94>Wren Halloway",
+      "Pinecrest School",
+      "Year 9",
+      "",
+      "",
+      "<96>",
+      "<101>1/8<97><102><99> 4<100>",
+      "<105> 4<104>",
+      "",
+      "<106> 960<107>",
+      "<108> 624<107>",  // three times passage 2's 208
+      "<109>",
+      "",
+      "<110>",
+      "<111>",
+      "<112> 198<107><117>",
+      "<113> 80%",
+      "<114> 2<119>",
+      "<115> 3<120>",
+      "<116><122>",
+      "",
+      "<123>",
+      "<112> 208<107><117>",
+      "<113> 70%",
+      "<114> 1<119>",
+      "<115> 2<120>",
+      "<116><121>",
+      "",
+      "<124>",
+      "<112> 379<107>",
+      "<113> 60%",
+      "<114> 3<119>",
+      "<115> 1<120>",
+      "<116><121>",
+      "",
+      "<125>",
+      "<129>",
+      "<85> 208<86>",
+      "<130><66>",
+      "<131>",
+      "",
+      "<132><23><133>",
+      "<24> <25>",
+      "",
+      "<135>",
+      "<136>",
+      "",
+      "<137>",
+      "<138>",
+      "<139>",
+      "",
+      "<140>",
+  };
+  ASSERT_EQ(expected.size(), lines.size());
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+  }
+}
+
+TEST(FinalReport, MinutesSinceTheFlashTestBegan) {
+  const std::vector<std::pair<float, float>> cases = {
+      {125, 2}, {150, 2.5f}, {59, 0.9f}, {0, 0}, {3600, 60}};
+  for (const auto& [seconds, minutes] : cases) {
+    EXPECT_EQ(survey::report_minutes(36000 + seconds, 36000), minutes) << seconds;
+  }
+  EXPECT_EQ(survey::report_minutes(20, 86390), 0.5f);  // across midnight
+  survey::SurveyState s = finished_state();
+  EXPECT_EQ(survey::compose_report(s, 36150)[3], "<90>03/10/26          <91> 2.5<92>");
+}
+
+struct BestRateCase {
+  std::string name;
+  float right1, right2, right3;
+  float rate1, rate2, paced;
+  float best;
+  std::string line;
+};
+
+TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
+  const std::vector<BestRateCase> cases = {
+      {"only the paced passage", 6, 6, 7, 200, 210, 300, 300, "<87> 300<88>"},
+      {"both, passage 2 faster", 7, 8, 9, 250, 300, 400, 300, "<85> 300<86>"},
+      {"both, passage 1 faster", 8, 7, 9, 300, 250, 400, 300, "<85> 300<86>"},
+      {"both, equal", 7, 7, 0, 250, 250, 400, 250, "<85> 250<86>"},
+      {"passage 1 only", 7, 6, 9, 250, 300, 400, 250, "<85> 250<86>"},
+      {"passage 2 only", 6, 10, 9, 250, 300, 400, 300, "<85> 300<86>"},
+      {"none", 6, 6, 6, 250, 300, 400, 0, ""},
+  };
+  for (const BestRateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    survey::SurveyState s = finished_state();
+    set(s, 124, c.right1);
+    set(s, 159, c.right2);
+    set(s, 196, c.right3);
+    set(s, 93, c.rate1);
+    set(s, 128, c.rate2);
+    set(s, 165, c.paced);
+    const survey::BestRate best = survey::find_best_rate(s);
+    EXPECT_EQ(best.rate, c.best);
+    EXPECT_EQ(best.line, c.line);
+    const survey::ReportLines lines = survey::compose_report(s, 36000);
+    EXPECT_EQ(lines[15], "<108>" + console::number_text(3 * c.best) + "<107>");
+    if (c.best > 0) {
+      EXPECT_EQ(lines[41], "<129>");
+      EXPECT_EQ(lines[42], c.line);
+      EXPECT_EQ(lines[44], "<131>");
+    } else {
+      EXPECT_EQ(lines[41], "");
+      EXPECT_EQ(lines[42], "<126>");
+      EXPECT_EQ(lines[43], "<127>");
+      EXPECT_EQ(lines[44], "<128>");
+    }
+  }
+}
+
+TEST(FinalReport, LinesThatDependOnTheReader) {
+  survey::SurveyState s = finished_state();
+  s.form_entries[3] = "M";
+  set(s, 200, 220);  // a test that ended at level 1
+  set(s, 205, 7);
+  set(s, 206, 1);
+  set(s, 124, 6);
+  set(s, 127, 0);
+  set(s, 159, 7);
+  set(s, 196, 7);
+  const survey::ReportLines lines = survey::compose_report(s, 36000);
+  EXPECT_EQ(lines[5], "<93>Wren Halloway");
+  EXPECT_EQ(lines[11], "<101>1/7<97><102><98>");
+  EXPECT_EQ(lines[12], "<105><103>");
+  EXPECT_EQ(lines[14], "<106> 220<107>");
+  EXPECT_EQ(lines[20], "<112> 198<107><118>");
+  EXPECT_EQ(lines[24], "<116><121>");
+  EXPECT_EQ(lines[46], "<132><20><133>");  // passage 2 scored higher
+  EXPECT_EQ(lines[47], "<21> <22>");
+  EXPECT_EQ(lines[49], "<134>");
+  // The best rate, 208, is rated with the rating bands.
+  EXPECT_EQ(lines[43], "<130><66>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The phase in the scripted console.
+
+console::RunOutcome run_report(console::ScriptedConsole& con, survey::SurveyState& s) {
+  return con.run([&] { survey::final_report(s); });
+}
+
+void expect_page(const console::ScriptedConsole& con, const survey::ReportLines& lines,
+                 int first_line) {
+  for (int i = 0; i < 14; ++i) {
+    std::string line = lines[static_cast<std::size_t>(first_line + i)];
+    line.resize(72, ' ');
+    EXPECT_EQ(con.text_at(i + 6, 9, 72), line) << "report line " << first_line + i;
+  }
+  EXPECT_EQ(con.text_at(20, 9, 66), std::string(65, '_') + " ");
+  EXPECT_EQ(con.text_at(21, 9, 6), "<148> ");
+}
+
+TEST(FinalReportPhase, PagingForwardWrapsAndBackStopsAtTheFirstPage) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"", 1},   {"+", 15},   {"++", 29},   {"+++", 43}, {"++++", 1}, {"+++++", 15}, {"-", 1},
+      {"+-", 1}, {"++-", 15}, {"+++-", 29}, {"==", 29},  {"+_", 1},   {"+q?\r", 15}, {"++++-", 1},
+  };
+  for (const auto& [keys, first_line] : cases) {
+    SCOPED_TRACE("keys \"" + keys + "\"");
+    console::ScriptedConsole con;
+    survey::SurveyState s = finished_state();
+    survey::SurveyState copy = s;
+    const survey::ReportLines lines = survey::compose_report(copy, 36000);
+    con.type(keys);
+    ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    expect_page(con, lines, first_line);
+    EXPECT_EQ(con.cell(6, 9).fg, 0);  // plain colour
+  }
+}
+
+TEST(FinalReportPhase, EndScreenClosesTheCopyFileAndRedrawsOnOtherKeys) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, {"left over"});
+  for (const std::string keys : {"+e", "+E", "eab"}) {
+    SCOPED_TRACE(keys);
+    console::ScriptedConsole con;
+    survey::SurveyState s = finished_state();
+    con.type(keys);
+    const auto outcome = con.run([&] {
+      phase_fixtures::open_copy_file();
+      survey::final_report(s);
+    });
+    ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(con.text_at(12, 21, 6), "<141> ");
+    EXPECT_EQ(con.text_at(13, 39, 6), "<142> ");
+    EXPECT_EQ(con.text_at(14, 25, 6), "<144> ");
+    EXPECT_EQ(con.text_at(6, 9, 4), "    ");  // the report is gone
+    // File 2 is free again: opening it does not fail.
+    EXPECT_EQ(con.run([] { phase_fixtures::open_copy_file(); }).kind,
+              console::RunOutcome::Kind::returned);
+  }
+}
+
+TEST(FinalReportPhase, EnterStartsPreviewWithAllFiveSlots) {
+  console::ScriptedConsole con;
+  survey::SurveyState s = finished_state();
+  s.chain.chain_tag = "1";
+  s.chain.chain_pad = std::string(40, ' ');
+  s.chain.start_clock = {0, 10, 0, 0};
+  con.type("e\r");
+  const auto outcome = run_report(con, s);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started);
+  EXPECT_EQ(outcome.started_program, "preview");
+  EXPECT_EQ(outcome.chain, launcher::survey_slots(s.chain));
+  EXPECT_EQ(con.dump(), std::string(24, '\n'));  // cleared first
+}
+
+// PRINTER_FILE for the life of a test.
+class PrinterFile {
+ public:
+  explicit PrinterFile(const std::string& path) { setenv("PRINTER_FILE", path.c_str(), 1); }
+  ~PrinterFile() { unsetenv("PRINTER_FILE"); }
+};
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
+  phase_fixtures::WorkFolder folder;
+  const std::string printed = folder.path() + "/printed.txt";
+  const PrinterFile printer(printed);
+  {
+    console::ScriptedConsole con;
+    survey::SurveyState s = finished_state();
+    con.type("ep");  // the message before printing waits for a key
+    ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(con.text_at(12, 24, 6), "<145> ");
+    EXPECT_TRUE(lines_of(printed).empty());
+  }
+  console::ScriptedConsole con;
+  survey::SurveyState s = finished_state();
+  survey::SurveyState copy = s;
+  const survey::ReportLines lines = survey::compose_report(copy, 36000);
+  con.type(
+      "e"
+      "P"
+      "x");
+  const auto outcome = run_report(con, s);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started);
+  EXPECT_EQ(outcome.started_program, "preview");
+  EXPECT_EQ(outcome.chain, launcher::survey_slots(s.chain));
+  const std::vector<std::string> got = lines_of(printed);
+  ASSERT_EQ(got.size(), 56u);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i], "     " + lines[i + 1]) << "printed line " << i + 1;
+  }
+}
+
+TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
+  phase_fixtures::WorkFolder folder;
+  const PrinterFile printer(folder.path() + "/no such folder/printed.txt");
+  console::ScriptedConsole con;
+  survey::SurveyState s = finished_state();
+  con.type("epx");
+  ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(con.text_at(12, 21, 5), "<141>");
+  EXPECT_EQ(con.text_at(14, 25, 5), "<144>");
+  const std::string message = con.row_text(17);
+  EXPECT_NE(message.find("printer could not be reached"), std::string::npos) << con.dump();
+  EXPECT_EQ(message.find_first_not_of(' ') + 1, 9u);  // one line of the page columns
+  EXPECT_EQ(message.find_last_not_of(' ') + 1, 71u);
+
+  // Trying again asks for the key again; Enter then goes on without printing.
+  console::ScriptedConsole again;
+  survey::SurveyState s2 = finished_state();
+  again.type("epxp");
+  ASSERT_EQ(run_report(again, s2).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(again.text_at(12, 24, 5), "<145>");
+
+  console::ScriptedConsole on;
+  survey::SurveyState s3 = finished_state();
+  on.type("epx\r");
+  const auto outcome = run_report(on, s3);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started);
+  EXPECT_EQ(outcome.started_program, "preview");
+
+  // Any other key draws the end screen again without the message.
+  console::ScriptedConsole other;
+  survey::SurveyState s4 = finished_state();
+  other.type("epxz");
+  ASSERT_EQ(run_report(other, s4).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(other.row_text(17), std::string(80, ' '));
+  EXPECT_EQ(other.text_at(12, 21, 5), "<141>");
+}
+
+}  // namespace
