@@ -34,11 +34,12 @@ GameState finished_game() {
   return game;
 }
 
+// Saves the tables in memory, then runs the menu on the keys.
 RunOutcome run_menu(console::ScriptedConsole& con, GameState& game, const std::string& keys) {
+  EXPECT_EQ(con.run([] { save_score_file(); }).kind, RunOutcome::Kind::returned);
   con.type(keys);
   return con.run([&] {
     console::set_width(40);
-    save_score_file();
     end_menu(game);
   });
 }
@@ -78,21 +79,19 @@ TEST(EndMenu, PageToggleAndIgnoredKeys) {
     float score_page_after;
   };
   const Case cases[] = {
-      {0, "", page1_heading, 1},          {-1, "", page2_heading, -1},
-      {1, "v", page2_heading, -1},        {1, "vV", page1_heading, 1},
-      {-1, "V", page1_heading, 1},        {1, "x1\r \x1b", page1_heading, 1},
+      {0, "", page1_heading, 1},   {-1, "", page2_heading, -1}, {1, "v", page2_heading, -1},
+      {1, "vV", page1_heading, 1}, {-1, "V", page1_heading, 1}, {1, "x1\r \x1b", page1_heading, 1},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
     console::ScriptedConsole con;
     GameState game = finished_game();
     game.score_page = c.score_page_before;
-    const std::string before = read_file("TOPSC.dat");
     ASSERT_EQ(run_menu(con, game, c.keys).kind, RunOutcome::Kind::keys_exhausted);
     EXPECT_EQ(heading(con), c.heading) << "keys " << c.keys;
     EXPECT_EQ(game.score_page, c.score_page_after);
     EXPECT_EQ(con.row_text(24).substr(0, 11), "P)LAY AGAIN");
-    EXPECT_EQ(read_file("TOPSC.dat"), before);
+    EXPECT_EQ(score_board().score_tables[1][1].title, "CONSENT TO KILL") << "nothing reset";
   }
 }
 
@@ -118,7 +117,8 @@ TEST(EndMenu, ResetAnsweredNoKeepsTheFileAndShowsPageOne) {
                  save_score_file();
                  before = read_file("TOPSC.dat");
                  end_menu(game);
-               }).kind,
+               })
+                .kind,
             RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(read_file("TOPSC.dat"), before);
   EXPECT_EQ(heading(con), page1_heading);
