@@ -1,0 +1,186 @@
+// New-game initialisation, the replay seed, and the order in which the driver runs the title
+// and the phases.
+#include "game/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "console/scripted_console.h"
+#include "game/phases.h"
+#include "game_test_support.h"
+
+namespace {
+
+using console::RunOutcome;
+using console::ScriptedConsole;
+
+// Sets ZARNO_SEED for the life of the object, putting back what was there before.
+class ReplaySeed {
+ public:
+  explicit ReplaySeed(const char* value) {
+    const char* before = std::getenv("ZARNO_SEED");
+    if (before != nullptr) {
+      previous_ = before;
+    }
+    if (value != nullptr) {
+      ::setenv("ZARNO_SEED", value, 1);
+    } else {
+      ::unsetenv("ZARNO_SEED");
+    }
+  }
+  ~ReplaySeed() {
+    if (previous_) {
+      ::setenv("ZARNO_SEED", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("ZARNO_SEED");
+    }
+  }
+  ReplaySeed(const ReplaySeed&) = delete;
+  ReplaySeed& operator=(const ReplaySeed&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST(ParseReplaySeed, OnlyWholeNumbersThatFitCount) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> seed;
+  } cases[] = {
+      {"0", 0u},          {"42", 42u},         {"007", 7u}, {"4294967295", 4294967295u},
+      {"4294967296", {}}, {"99999999999", {}}, {"", {}},    {"-1", {}},
+      {"12a", {}},        {" 12", {}},         {"12 ", {}}, {"1.5", {}},
+      {"+3", {}},         {"seed", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(game::parse_replay_seed(c.text), c.seed) << c.text;
+  }
+}
+
+TEST(StartNewGame, FillsPublicitySuffixAndTheBuiltInTable) {
+  ScriptedConsole con;
+  game::GameState game;
+  con.run([&] { game::start_new_game(game, 0); });
+  EXPECT_EQ(game.publicity, 3);
+  EXPECT_EQ(game.thousands_suffix, ",000");
+  EXPECT_EQ(game.script_titles[1], "SPACE WARS");
+  EXPECT_EQ(game.script_titles[7], "BONKERS!");
+  EXPECT_EQ(game.script_titles[12], "STRANGE BEDFELLOWS");
+  EXPECT_EQ(game.budget_limits[1][1], 5000);
+  EXPECT_EQ(game.budget_limits[1][2], 30000);
+  EXPECT_EQ(game.budget_limits[7][1], 250);
+  EXPECT_EQ(game.budget_limits[7][2], 7000);
+  EXPECT_EQ(game.budget_limits[9][1], 1200);
+  EXPECT_EQ(game.budget_limits[9][2], 16000);
+  EXPECT_EQ(game.total_cost, 0);
+  EXPECT_TRUE(game.offer_lines[1][1].empty());
+}
+
+std::vector<float> draws_after_new_game(std::uint32_t game_number) {
+  ScriptedConsole con;
+  std::vector<float> draws;
+  con.run([&] {
+    game::GameState game;
+    game::start_new_game(game, game_number);
+    for (int i = 0; i < 8; ++i) {
+      draws.push_back(console::random());
+    }
+  });
+  return draws;
+}
+
+TEST(StartNewGame, AWholeNumberSettingReplaysTheSameDraws) {
+  ReplaySeed seed("4242");
+  const std::vector<float> first = draws_after_new_game(0);
+  EXPECT_EQ(draws_after_new_game(0), first);
+  // The next game of the same run is another game, and it too replays.
+  const std::vector<float> second = draws_after_new_game(1);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(draws_after_new_game(1), second);
+}
+
+TEST(StartNewGame, ADifferentSeedGivesOtherDraws) {
+  std::vector<float> first;
+  {
+    ReplaySeed seed("4242");
+    first = draws_after_new_game(0);
+  }
+  ReplaySeed other("4243");
+  EXPECT_NE(draws_after_new_game(0), first);
+}
+
+std::string screen_text(const console::Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= console::Screen::rows; ++row) {
+    text += screen.row_text(row) + "\n";
+  }
+  return text;
+}
+
+// The frames a whole game shows up to the first theatrical week, with answers that cast any
+// three candidates whatever their sex: each role takes the first number it accepts, and the
+// numbers left over are refused at the budget question.
+std::vector<std::string> frames_of_one_game() {
+  ScriptedConsole con;
+  con.type("n2");
+  for (int round = 0; round < 3; ++round) {
+    for (int pick = 1; pick <= 12; ++pick) {
+      con.type(std::to_string(pick) + "\r");
+    }
+  }
+  con.type("30,000,000\r");
+  con.type("abc");  // total cost, sneak preview, reviews
+  const RunOutcome outcome = con.run([] { game::run_game(); });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted);
+  std::vector<std::string> frames;
+  for (const console::Screen& screen : con.presented()) {
+    frames.push_back(screen_text(screen));
+  }
+  return frames;
+}
+
+std::size_t first_frame_with(const std::vector<std::string>& frames, const std::string& text) {
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].find(text) != std::string::npos) {
+      return i;
+    }
+  }
+  return frames.size();
+}
+
+TEST(RunGame, TitleThenThePhasesInTheirOrder) {
+  game_test::DataFolder folder;
+  ReplaySeed seed("99");
+  const std::vector<std::string> frames = frames_of_one_game();
+  const char* markers[] = {
+      "Do you need instructions(Y/N)?",
+      "Which do you want to produce(1 - 3)?",
+      "Who will you cast as the",
+      "How much do you want to spend on:",
+      "TOTAL COST = $",
+      "Major Studio Sneak Preview",
+      "THE REVIEWS ARE IN...",
+  };
+  std::size_t previous = 0;
+  for (const char* marker : markers) {
+    const std::size_t at = first_frame_with(frames, marker);
+    ASSERT_LT(at, frames.size()) << marker;
+    EXPECT_GE(at, previous) << marker;
+    previous = at;
+  }
+  // The title is shown once, before everything else.
+  EXPECT_EQ(first_frame_with(frames, "M O V I E    Z A R N O"), 0u);
+}
+
+TEST(RunGame, TheSameSeedReplaysTheSameGame) {
+  game_test::DataFolder folder;
+  ReplaySeed seed("31337");
+  const std::vector<std::string> first = frames_of_one_game();
+  const std::vector<std::string> second = frames_of_one_game();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
