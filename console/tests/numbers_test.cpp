@@ -58,6 +58,29 @@ TEST(Numbers, NumbersTooLargeOrTooSmallForSevenPlacesUseTheExponentForm) {
   for (const PrintCase& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
 }
 
+// Over the whole range: the print form reads back to the value within its seven digits, and
+// holds at most seven digits with no zeros trailing after a point.
+TEST(Numbers, ThePrintFormReadsBackWithinSevenSignificantDigits) {
+  seed_random(2026);
+  for (int i = 0; i < 20000; ++i) {
+    const float exponent = random() * 80.0f - 40.0f;
+    const float sign = random() < 0.5f ? -1.0f : 1.0f;
+    const float value = sign * std::pow(10.0f, exponent) * (1.0f + random());
+    const std::string text = number_text(value);
+    ASSERT_EQ(text[0], value < 0 ? '-' : ' ') << text;
+    const float back = value_of(text);
+    ASSERT_LE(std::fabs(back - value), std::fabs(value) * 6e-7f) << value << " as " << text;
+    const std::string mantissa = text.substr(1, text.find('E') - 1);
+    int digits = 0;
+    for (char ch : mantissa) digits += ch >= '0' && ch <= '9';
+    ASSERT_LE(digits, 7) << text;
+    if (mantissa.find('.') != std::string::npos) {
+      ASSERT_NE(mantissa.back(), '0') << text;
+    }
+    ASSERT_NE(mantissa.back(), '.') << text;
+  }
+}
+
 TEST(Numbers, RoundingToSevenDigitsCanCarryIntoTheExponentForm) {
   EXPECT_EQ(number_text(9999999.5f), " 1E+07");  // the float nearest is 10000000
   EXPECT_EQ(number_text(0.99999999f), " 1");
