@@ -234,8 +234,9 @@ std::string TmuxSession::pane_format(const std::string& format) const {
       run_command({"tmux", "-L", socket_, "display-message", "-p", "-t", session_, format}).output);
 }
 
+// The wrapper writes the status file once the program has ended, and the pane lives on.
 bool TmuxSession::program_exited() const {
-  return pane_format("#{pane_dead}") == "1";
+  return std::filesystem::exists(work_folder_ + "/status") || pane_format("#{pane_dead}") == "1";
 }
 
 bool TmuxSession::wait_for_exit(double timeout_seconds) const {

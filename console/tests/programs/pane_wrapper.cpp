@@ -3,15 +3,20 @@
 //
 //   pane_wrapper REPORT_FOLDER PROGRAM [ARGUMENTS...]
 //
-// Writes REPORT_FOLDER/stty and REPORT_FOLDER/status, then ends with the program's status (128 +
-// the signal's number when a signal ended it). SIGTERM and SIGHUP sent to the wrapper are passed
-// on to the program; Ctrl-C reaches the program straight from the terminal.
+// Writes REPORT_FOLDER/stty and then REPORT_FOLDER/status (the program's status, 128 + the
+// signal's number when a signal ended it), and stays until SIGHUP or SIGTERM, so that the pane
+// keeps the terminal's state as the program left it (tmux resets some of it in a dead pane).
+// SIGTERM and SIGHUP sent while the program runs are passed on to it; Ctrl-C reaches the
+// program straight from the terminal.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -60,10 +65,30 @@ void record_terminal_settings(const std::string& file) {
     wait_for(pid);
 }
 
+// Whole or not at all: the harness takes the file's presence as the program's end.
 void write_file(const std::string& file, const std::string& text) {
-  if (std::FILE* out = std::fopen(file.c_str(), "w")) {
+  const std::string part = file + ".part";
+  if (std::FILE* out = std::fopen(part.c_str(), "w")) {
     std::fputs(text.c_str(), out);
     std::fclose(out);
+    std::rename(part.c_str(), file.c_str());
+  }
+}
+
+// Until tmux closes the terminal (or a signal ends us); typed keys are read and dropped.
+void stay_until_hangup() {
+  for (;;) {
+    pollfd terminal{STDIN_FILENO, POLLIN, 0};
+    if (poll(&terminal, 1, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      std::exit(0);
+    }
+    if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+      std::exit(0);
+    char bytes[64];
+    if (read(STDIN_FILENO, bytes, sizeof bytes) <= 0)
+      std::exit(0);
   }
 }
 
@@ -86,7 +111,9 @@ int main(int argc, char** argv) {
   for (int signal_number : {SIGINT, SIGQUIT, SIGTSTP}) set_handler(signal_number, SIG_IGN);
   for (int signal_number : {SIGTERM, SIGHUP}) set_handler(signal_number, pass_on);
   const int status = wait_for(program_pid);
+  program_pid = -1;
+  for (int signal_number : {SIGTERM, SIGHUP}) set_handler(signal_number, SIG_DFL);
   record_terminal_settings(report + "/stty");
   write_file(report + "/status", std::to_string(status) + "\n");
-  return status;
+  stay_until_hangup();
 }

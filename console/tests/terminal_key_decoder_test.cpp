@@ -1,0 +1,75 @@
+// The bytes terminals send for keys, and the keys the programs see.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+std::string non_key(const std::string& rest) {
+  return std::string(1, '\0') + rest;
+}
+
+struct DecodeCase {
+  const char* what;
+  std::string bytes;
+  Keys keys;
+  friend void PrintTo(const DecodeCase& test_case, std::ostream* out) { *out << test_case.what; }
+};
+
+class KeyDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(KeyDecoderTest, DecodesTheKeysOfOneRead) {
+  EXPECT_EQ(console::decode_keys(GetParam().bytes), GetParam().keys) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"letter", "a", {"a"}}, DecodeCase{"typed ahead", "N1", {"N", "1"}},
+        DecodeCase{"Enter as CR", "\r", {"\r"}}, DecodeCase{"Enter as LF", "\n", {"\r"}},
+        DecodeCase{"Backspace as DEL", "\x7f", {"\b"}}, DecodeCase{"Backspace as BS", "\b", {"\b"}},
+        DecodeCase{"lone Escape", "\x1b", {"\x1b"}},
+        DecodeCase{"two Escapes in one read", "\x1b\x1b", {"\x1b", "\x1b"}},
+        DecodeCase{"Escape then an arrow", "\x1b\x1b[A", {"\x1b", non_key("H")}},
+        DecodeCase{"up arrow", "\x1b[A", {non_key("H")}},
+        DecodeCase{"down arrow, application mode", "\x1bOB", {non_key("P")}},
+        DecodeCase{"right arrow", "\x1b[C", {non_key("M")}},
+        DecodeCase{"left arrow", "\x1b[D", {non_key("K")}},
+        DecodeCase{"Home", "\x1b[H", {non_key("G")}},
+        DecodeCase{"End, vt form", "\x1b[4~", {non_key("O")}},
+        DecodeCase{"forward Delete is not Backspace", "\x1b[3~", {non_key("S")}},
+        DecodeCase{"Page Down", "\x1b[6~", {non_key("Q")}},
+        DecodeCase{"F1", "\x1bOP", {non_key(";")}}, DecodeCase{"F5", "\x1b[15~", {non_key("?")}},
+        DecodeCase{"F12", "\x1b[24~", {non_key("\x86")}},
+        DecodeCase{"shifted arrow, unknown", "\x1b[1;2A", {non_key("[1;2A")}},
+        DecodeCase{"arrow between letters", "a\x1b[Bb", {"a", non_key("P"), "b"}},
+        DecodeCase{"Alt and a letter", "\x1bx", {non_key("x")}},
+        DecodeCase{"cut-off sequence", "\x1b[", {non_key("[")}},
+        DecodeCase{"character beyond ASCII is one key", "\xc3\xa9y", {non_key("\xc3\xa9"), "y"}},
+        DecodeCase{"Tab", "\t", {"\t"}}),
+    [](const auto& test_case) {
+      std::string name = test_case.param.what;
+      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+TEST(KeyDecoder, NoKeyWithoutACharacterLooksLikeAPromptKey) {
+  // Whatever a terminal sends, a key is either one character or starts with '\0' and has more.
+  const std::string samples[] = {"\x1b[A", "\x1b[1;5C", "\x1bOZ", "\x1b[200~", "\xe2\x82\xac"};
+  for (const std::string& bytes : samples) {
+    for (const std::string& key : console::decode_keys(bytes)) {
+      if (key.size() != 1) {
+        EXPECT_EQ(key[0], '\0') << bytes.substr(1);
+        EXPECT_GE(key.size(), 2u);
+      }
+    }
+  }
+}
+
+}  // namespace

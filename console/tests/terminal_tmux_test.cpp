@@ -1,0 +1,330 @@
+// The real terminal seen through tmux: colours at their places, keys as the programs compare
+// them, the terminal restored on every way out, the screen kept across a program start, and a
+// window larger or smaller than the screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/testing/tmux_session.h"
+
+namespace {
+
+using testing_tmux::SessionOptions;
+using testing_tmux::TmuxSession;
+
+const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/colour_probe";
+
+// One character as tmux shows it, with the terminal colour numbers (0-15, -1 the default).
+struct ShownCell {
+  char ch = ' ';
+  int fg = -1;
+  int bg = -1;
+  bool blink = false;
+};
+
+void apply_sgr(const std::vector<int>& codes, ShownCell& pen) {
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const int code = codes[i];
+    if (code == 0)
+      pen = ShownCell{};
+    if (code == 5)
+      pen.blink = true;
+    if (code == 25)
+      pen.blink = false;
+    if (code >= 30 && code <= 37)
+      pen.fg = code - 30;
+    if (code >= 90 && code <= 97)
+      pen.fg = code - 90 + 8;
+    if (code >= 40 && code <= 47)
+      pen.bg = code - 40;
+    if (code >= 100 && code <= 107)
+      pen.bg = code - 100 + 8;
+    if (code == 39)
+      pen.fg = -1;
+    if (code == 49)
+      pen.bg = -1;
+    if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+      (code == 38 ? pen.fg : pen.bg) = codes[i + 2];
+      i += 2;
+    }
+  }
+}
+
+// The screen of capture-pane -e as rows of cells.
+std::vector<std::vector<ShownCell>> shown_cells(const std::string& captured) {
+  std::vector<std::vector<ShownCell>> rows(1);
+  ShownCell pen;
+  for (std::size_t at = 0; at < captured.size(); ++at) {
+    const char ch = captured[at];
+    if (ch == '\n') {
+      rows.emplace_back();
+    } else if (ch == '\x1b' && at + 1 < captured.size() && captured[at + 1] == '[') {
+      std::vector<int> codes{0};
+      std::size_t end = at + 2;
+      codes.clear();
+      int number = 0;
+      for (; end < captured.size() && captured[end] != 'm'; ++end) {
+        if (captured[end] == ';') {
+          codes.push_back(number);
+          number = 0;
+        } else {
+          number = number * 10 + (captured[end] - '0');
+        }
+      }
+      codes.push_back(number);
+      apply_sgr(codes, pen);
+      at = end;
+    } else {
+      ShownCell cell = pen;
+      cell.ch = ch;
+      rows.back().push_back(cell);
+    }
+  }
+  return rows;
+}
+
+ShownCell shown_cell(const TmuxSession& session, int row, int col) {
+  const auto rows = shown_cells(session.screen_with_attributes());
+  if (row > static_cast<int>(rows.size()) || col > static_cast<int>(rows[row - 1].size())) {
+    return ShownCell{};
+  }
+  return rows[row - 1][col - 1];
+}
+
+// The row padded with spaces, since tmux cuts them off at the end.
+std::string row_of(const TmuxSession& session, int row) {
+  const auto rows = session.screen();
+  std::string text = row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
+  text.resize(std::max<std::size_t>(text.size(), 200), ' ');
+  return text;
+}
+
+bool has_setting(const std::string& settings, const std::string& wanted) {
+  std::istringstream words(settings);
+  for (std::string word; words >> word;) {
+    if (word == wanted)
+      return true;
+  }
+  return false;
+}
+
+void expect_terminal_restored(const TmuxSession& session) {
+  const std::string settings = session.tty_settings();
+  for (const char* wanted : {"icanon", "echo", "isig", "icrnl", "opost"}) {
+    EXPECT_TRUE(has_setting(settings, wanted)) << wanted << " in\n" << settings;
+  }
+  EXPECT_TRUE(session.cursor_visible());
+  EXPECT_FALSE(session.alternate_screen());
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing_tmux::tmux_available())
+      GTEST_SKIP() << "tmux is not installed";
+  }
+
+  std::unique_ptr<TmuxSession> start_probe(SessionOptions options = {},
+                                           std::vector<std::string> arguments = {}) {
+    std::vector<std::string> command = {probe};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    options.working_directory = ::testing::TempDir();
+    return std::make_unique<TmuxSession>(command, options);
+  }
+
+  // The probe shows the bytes of each key it reads on row 20.
+  // The probe shows the bytes of each key it reads on row 20. A marker key goes first, so
+  // that the same key twice is seen too.
+  static void expect_key(TmuxSession& session, const std::string& tmux_key,
+                         const std::string& bytes, int left = 0) {
+    session.send_text("~");
+    ASSERT_TRUE(wait_for_row(session, 20, std::string(left, ' ') + "KEY 126"))
+        << session.screen_text();
+    session.send_keys(tmux_key);
+    EXPECT_TRUE(wait_for_row(session, 20, std::string(left, ' ') + "KEY " + bytes))
+        << tmux_key << "\n"
+        << session.screen_text();
+  }
+
+  // Waits until the row, trailing spaces cut, is the text.
+  static bool wait_for_row(const TmuxSession& session, int row, const std::string& text) {
+    for (int tries = 0; tries < 500; ++tries) {
+      std::string shown = row_of(session, row);
+      while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+      if (shown == text)
+        return true;
+      usleep(20000);
+    }
+    return false;
+  }
+};
+
+TEST_F(TerminalTest, DrawsColouredTextReadsKeysAndEndsAtCtrlCWithTheTerminalSane) {
+  auto session = start_probe();
+  ASSERT_TRUE(session->wait_for_text("READY")) << session->screen_text();
+  EXPECT_EQ(row_of(*session, 1).substr(0, 12), "COLOUR PROBE");
+  EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
+  EXPECT_EQ(row_of(*session, 5).substr(9, 14), "BLINKING GREEN");
+  EXPECT_EQ(row_of(*session, 7).substr(19, 13), "BLACK ON GREY");
+  EXPECT_EQ(row_of(*session, 25).substr(0, 5), "READY");
+
+  // Terminal colour numbers: bright white 15 on blue 4, bright yellow 11 on red 1, ...
+  const ShownCell title = shown_cell(*session, 1, 1);
+  EXPECT_EQ(title.fg, 15);
+  EXPECT_EQ(title.bg, 4);
+  const ShownCell yellow = shown_cell(*session, 3, 5);
+  EXPECT_EQ(yellow.ch, 'Y');
+  EXPECT_EQ(yellow.fg, 11);
+  EXPECT_EQ(yellow.bg, 1);
+  EXPECT_FALSE(yellow.blink);
+  const ShownCell blinking = shown_cell(*session, 5, 10);
+  EXPECT_EQ(blinking.fg, 2);
+  EXPECT_TRUE(blinking.blink);
+  const ShownCell inverse = shown_cell(*session, 7, 20);
+  EXPECT_EQ(inverse.fg, 0);
+  EXPECT_EQ(inverse.bg, 7);
+
+  expect_key(*session, "Enter", "13");
+  expect_key(*session, "BSpace", "8");
+  expect_key(*session, "Escape", "27");
+  expect_key(*session, "Up", "0 72");
+  expect_key(*session, "C-h", "8");
+  expect_key(*session, "N", "78");
+
+  session->send_keys("C-c");
+  ASSERT_TRUE(session->wait_for_exit());
+  EXPECT_EQ(session->exit_status(), 130);
+  expect_terminal_restored(*session);
+}
+
+TEST_F(TerminalTest, TheCursorStandsAtThePrintPosition) {
+  auto session = start_probe();
+  ASSERT_TRUE(session->wait_for_text("READY"));
+  expect_key(*session, "a", "97");
+  // After "KEY 97" and ten spaces on row 20.
+  EXPECT_EQ(session->cursor_row(), 20);
+  EXPECT_EQ(session->cursor_col(), 17);
+  EXPECT_TRUE(session->cursor_visible());
+}
+
+struct EndingCase {
+  const char* what;
+  char key;    // typed to make the probe end, or 0
+  int signal;  // sent to the probe instead, or 0
+  int status;
+  const char* message;  // shown after the end on the shell's screen, or ""
+  friend void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.what; }
+};
+
+class TerminalEndingTest : public TerminalTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(TerminalEndingTest, RestoresTheTerminal) {
+  const EndingCase& ending = GetParam();
+  auto session = start_probe();
+  ASSERT_TRUE(session->wait_for_text("READY"));
+  if (ending.key != 0)
+    session->send_text(std::string(1, ending.key));
+  if (ending.signal != 0)
+    session->send_signal(ending.signal);
+  ASSERT_TRUE(session->wait_for_exit()) << session->screen_text();
+  EXPECT_EQ(session->exit_status(), ending.status);
+  expect_terminal_restored(*session);
+  const std::string shown = session->screen_text();
+  // The probe's screen is gone with the alternate screen.
+  EXPECT_EQ(shown.find("READY"), std::string::npos) << shown;
+  if (*ending.message != '\0') {
+    const std::size_t at = shown.find(ending.message);
+    ASSERT_NE(at, std::string::npos) << shown;
+    // One line, and nothing of it drawn in full-screen style around it.
+    EXPECT_EQ(shown.find(ending.message, at + 1), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TerminalEndingTest,
+    ::testing::Values(EndingCase{"normal end", 'q', 0, 0, ""},
+                      EndingCase{"failed open", 'f', 0, 1, "open no-such-file.txt: "},
+                      EndingCase{"missing program", 'x', 0, 1, "no-such-program-here"},
+                      EndingCase{"SIGTERM", 0, SIGTERM, 128 + SIGTERM, ""},
+                      EndingCase{"SIGHUP", 0, SIGHUP, 128 + SIGHUP, ""}),
+    [](const auto& test_case) {
+      std::string name = test_case.param.what;
+      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
+  auto session = start_probe();
+  ASSERT_TRUE(session->wait_for_text("READY"));
+  session->start_recording_output();
+  session->send_text("s");
+  ASSERT_TRUE(session->wait_for_text("SECOND")) << session->screen_text();
+  EXPECT_EQ(row_of(*session, 22).substr(0, 30), "SECOND \"second\"  2.5 \"third\"  ");
+  // The first program's screen is still there, colours and all.
+  EXPECT_EQ(row_of(*session, 1).substr(0, 12), "COLOUR PROBE");
+  EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
+  EXPECT_EQ(row_of(*session, 20).substr(0, 7), "KEY 115");
+  EXPECT_EQ(row_of(*session, 25).substr(0, 5), "READY");
+  EXPECT_EQ(shown_cell(*session, 3, 5).bg, 1);
+
+  // Nothing between the two programs cleared the screen or left the alternate screen.
+  const std::string output = session->recorded_output();
+  EXPECT_NE(output.find("SECOND"), std::string::npos);
+  for (const std::string clearing : {"\x1b[2J", "\x1b[J", "\x1b[0J", "\x1b[?1049l", "\x1b[?47l"}) {
+    EXPECT_EQ(output.find(clearing), std::string::npos) << "found " << clearing.substr(1);
+  }
+
+  expect_key(*session, "Enter", "13");
+  session->send_keys("C-c");
+  ASSERT_TRUE(session->wait_for_exit());
+  EXPECT_EQ(session->exit_status(), 130);
+  expect_terminal_restored(*session);
+}
+
+TEST_F(TerminalTest, ALargerWindowShowsTheScreenCentredInTheBorderColour) {
+  SessionOptions options;
+  options.columns = 100;
+  options.rows = 31;
+  auto session = start_probe(options, {"40"});
+  ASSERT_TRUE(session->wait_for_text("READY"));
+  // 40 columns in 100: 30 columns of margin on the left; 25 rows in 31: 3 rows above.
+  EXPECT_EQ(row_of(*session, 4).substr(30, 12), "COLOUR PROBE");
+  EXPECT_EQ(row_of(*session, 28).substr(30, 5), "READY");
+  // The red border, where tmux can show it: its capture leaves out cells erased to the end
+  // of a row, which is how the margin right of and around the screen is drawn.
+  EXPECT_EQ(shown_cell(*session, 4, 1).bg, 1);
+  EXPECT_EQ(shown_cell(*session, 10, 30).bg, 1);
+  EXPECT_EQ(shown_cell(*session, 28, 15).bg, 1);
+  EXPECT_EQ(shown_cell(*session, 10, 31).bg, 0);  // the screen's own black
+
+  // Grown again: drawn anew in the middle of the new size.
+  session->resize(80, 25);
+  ASSERT_TRUE(wait_for_row(*session, 1, std::string(20, ' ') + "COLOUR PROBE"))
+      << session->screen_text();
+  expect_key(*session, "Enter", "13", 20);
+}
+
+TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
+  SessionOptions options;
+  options.columns = 60;
+  options.rows = 20;
+  auto session = start_probe(options);
+  ASSERT_TRUE(session->wait_for_text("80 x 25")) << session->screen_text();
+  EXPECT_EQ(session->screen_text().find("COLOUR PROBE"), std::string::npos);
+  // The program goes on underneath: the key is read while the notice is up.
+  session->send_keys("Enter");
+  session->resize(80, 25);
+  ASSERT_TRUE(session->wait_for_text("COLOUR PROBE")) << session->screen_text();
+  EXPECT_TRUE(session->wait_for_text("KEY 13"));
+  EXPECT_EQ(session->screen_text().find("80 x 25"), std::string::npos);
+  EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
+}
+
+}  // namespace
