@@ -61,6 +61,7 @@ class DataFolder {
     std::filesystem::remove(path_ + "/" + name, ignored);
   }
   std::string contents(const std::string& name) const { return read_file(path_ + "/" + name); }
+  const std::string& path() const { return path_; }
 
  private:
   std::filesystem::path previous_;

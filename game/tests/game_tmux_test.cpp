@@ -1,0 +1,168 @@
+// The road a player walks, on a real terminal in tmux: the title, the script offers, the
+// casting call, the budget, the sneak preview and the reviews of a replayed game. What the
+// screen must show is worked out first by replaying the same seed in-process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "console/scripted_console.h"
+#include "console/testing/tmux_session.h"
+#include "game/casting.h"
+#include "game/driver.h"
+#include "game/offers.h"
+#include "game/phases.h"
+#include "game_test_support.h"
+
+namespace {
+
+using testing_tmux::SessionOptions;
+using testing_tmux::TmuxSession;
+
+constexpr const char* replay_seed = "2718";
+
+// The game as the seed has it: the offers, the candidates with their pay, and for each role
+// the first candidate it accepts.
+struct ExpectedGame {
+  game::GameState game;
+  std::array<int, 4> picks{};
+};
+
+ExpectedGame replay_in_process() {
+  ::setenv("ZARNO_SEED", replay_seed, 1);
+  ExpectedGame expected;
+  console::ScriptedConsole con;
+  con.type("2");
+  con.run([&] {
+    game::start_new_game(expected.game, 0);
+    game::offer_scripts(expected.game);
+    game::show_casting_header(expected.game);
+    game::draw_candidates(expected.game);
+    game::show_candidate_list(expected.game);
+  });
+  ::unsetenv("ZARNO_SEED");
+  const game::GameState& g = expected.game;
+  for (std::size_t role = 1; role <= 3; ++role) {
+    for (int i = 1; i <= 12; ++i) {
+      const std::size_t c = static_cast<std::size_t>(i);
+      const bool taken = i == expected.picks[1] || i == expected.picks[2];
+      const float sex = g.role_traits[role][1];
+      if (!taken && (sex == 5 || g.candidate_traits[c][1] == sex)) {
+        expected.picks[role] = i;
+        break;
+      }
+    }
+  }
+  return expected;
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  game_test::DataFolder folder;
+  const ExpectedGame expected = replay_in_process();
+  const game::GameState& g = expected.game;
+  ASSERT_NE(expected.picks[3], 0);
+
+  SessionOptions options;
+  options.columns = 40;
+  options.rows = 25;
+  options.working_directory = folder.path();
+  options.env["ZARNO_SEED"] = replay_seed;
+  TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+
+  ASSERT_TRUE(session.wait_for_text("Do you need instructions(Y/N)?")) << session.screen_text();
+  EXPECT_NE(session.screen_text().find("M O V I E    Z A R N O"), std::string::npos);
+  session.send_text("x");  // not an answer: nothing happens
+  session.send_text("n");
+
+  ASSERT_TRUE(session.wait_for_text("Which do you want to produce(1 - 3)?"))
+      << session.screen_text();
+  const std::vector<std::string> offers = session.screen();
+  EXPECT_EQ(trimmed(offers[22]), "You have been sent three scripts.");
+  for (std::size_t o = 1; o <= 3; ++o) {
+    EXPECT_EQ(trimmed(offers[7 * (o - 1) + 1]),
+              " " + std::to_string(o) + ")  " + g.offer_lines[o][1])
+        << session.screen_text();
+    EXPECT_EQ(trimmed(offers[7 * (o - 1) + 4]), trimmed("*Roles==> " + g.offer_lines[o][4]));
+  }
+  session.send_text("2");
+
+  ASSERT_TRUE(session.wait_for_text("Who will you cast as the")) << session.screen_text();
+  const std::vector<std::string> list = session.screen();
+  EXPECT_EQ(trimmed(list[0]), "     NAME                        PAY");
+  for (std::size_t i = 1; i <= 12; ++i) {
+    std::string digits = game::money_digits(g.candidate_pay[i]);
+    if (digits.size() < 4) {
+      digits = "  " + digits;
+    }
+    EXPECT_EQ(list[i + 1].substr(6, g.candidate_names[i].size()), g.candidate_names[i]);
+    EXPECT_EQ(trimmed(list[i + 1].substr(29)), "$" + digits + ",000");
+  }
+  EXPECT_EQ(trimmed(list[16]), trimmed(g.script_lines[4]));
+
+  // Role 3's line stands only for a moment before the budget screen: roles 1 and 2 are checked.
+  float salaries = 0;
+  for (std::size_t role = 1; role <= 3; ++role) {
+    const std::size_t pick = static_cast<std::size_t>(expected.picks[role]);
+    salaries += g.candidate_pay[pick];
+    session.send_text(std::to_string(pick));
+    session.send_keys("Enter");
+    if (role < 3) {
+      const std::string line = game::cast_line(g.script_lines[3 + role], g.candidate_names[pick]);
+      ASSERT_TRUE(session.wait_for_text(line.substr(0, 40))) << session.screen_text();
+      ASSERT_TRUE(session.wait_for_text("Who will you cast as the")) << session.screen_text();
+    }
+  }
+
+  ASSERT_TRUE(session.wait_for_text("How much do you want to spend on:")) << session.screen_text();
+  EXPECT_NE(session.screen_text().find("Total cost of salaries: $" + game::money_digits(salaries) +
+                                       ",000"),
+            std::string::npos)
+      << session.screen_text();
+  EXPECT_NE(session.screen_text().find("production(" + game::money_digits(g.budget_min) +
+                                       ",000-30,000,000)"),
+            std::string::npos);
+  session.send_text("250000");  // too short: asked again
+  session.send_keys("Enter");
+  session.send_text("30,000,000");
+  session.send_keys("Enter");
+
+  ASSERT_TRUE(session.wait_for_text("TOTAL COST = $")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text(" HIT ANY KEY TO CONTINUE")) << session.screen_text();
+  EXPECT_EQ(trimmed(session.screen()[4]), "$30,000,000") << session.screen_text();
+  session.send_keys("Enter");
+
+  ASSERT_TRUE(session.wait_for_text("Major Studio Sneak Preview")) << session.screen_text();
+  const std::string preview = session.screen_text();
+  EXPECT_NE(preview.find("starring"), std::string::npos);
+  EXPECT_NE(preview.find(g.script_title()), std::string::npos);
+  EXPECT_NE(preview.find("Rated "), std::string::npos);
+  for (std::size_t role = 1; role <= 3; ++role) {
+    const std::string& star = g.candidate_names[static_cast<std::size_t>(expected.picks[role])];
+    EXPECT_NE(preview.find(star.substr(0, 10)), std::string::npos) << star << "\n" << preview;
+  }
+  session.send_keys("Escape");
+
+  ASSERT_TRUE(session.wait_for_text("THE REVIEWS ARE IN...")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text("HIT ANY KEY TO RELEASE THE MOVIE")) << session.screen_text();
+  const std::vector<std::string> reviews = session.screen();
+  EXPECT_EQ(reviews[2].substr(0, 13), "THE NY TIMES ");
+  EXPECT_EQ(reviews[18].substr(0, 9), "LA TIMES ");
+  for (std::size_t row = 2; row <= 18; row += 2) {
+    const std::string verdicts = reviews[row];
+    EXPECT_TRUE(verdicts.find("LOVED IT!") != std::string::npos ||
+                verdicts.find("LIKED IT.") != std::string::npos ||
+                verdicts.find("DIDN'T LIKE IT.") != std::string::npos ||
+                verdicts.find("HATED IT!") != std::string::npos)
+        << verdicts;
+  }
+  EXPECT_FALSE(session.program_exited());
+}
+
+}  // namespace
