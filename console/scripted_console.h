@@ -39,6 +39,11 @@ class ScriptedConsole final : public Host {
   // Keys the user will type, one after another, as the program asks for them.
   void type(const std::string& keys);     // each character one key ("\r" is Enter)
   void type_key(const std::string& key);  // one key of several bytes (e.g. "\0H")
+  // A literal key keeps the bytes after an embedded "\0": type_key("\0H") is two bytes.
+  template <std::size_t N>
+  void type_key(const char (&key)[N]) {
+    type_key(std::string(key, N - 1));
+  }
   // The user does nothing for this long before the next scripted key (poll loops see no key).
   void pause(double seconds);
   // Keys already typed ahead now; flush_keys drops these.

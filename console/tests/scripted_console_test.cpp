@@ -92,6 +92,14 @@ TEST(ScriptedConsole, EachConsoleStartsFromFreshServices) {
   EXPECT_DOUBLE_EQ(second.elapsed_seconds(), 0.0);
 }
 
+TEST(ScriptedConsole, AKeyWithoutACharacterKeepsItsBytes) {
+  ScriptedConsole console;
+  console.type_key("\0H");
+  console.type_key(std::string("\0P", 2));
+  EXPECT_EQ(read_key(), std::string("\0H", 2));
+  EXPECT_EQ(read_key(), std::string("\0P", 2));
+}
+
 TEST(ScriptedConsole, TheVirtualClockStartsOnAWeekdayAtTen) {
   ScriptedConsole console;
   const LocalTime now = console.local_time();
