@@ -1,0 +1,282 @@
+// The launcher run in the scripted console: the menu, the introduction pages from their file,
+// the values handed to the survey, and the drive-error restart.
+#include "launcher/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "launcher/chain_block.h"
+#include "launcher/tests/work_folder.h"
+
+namespace {
+
+using console::RunOutcome;
+using console::ScriptedConsole;
+using launcher_testing::WorkFolder;
+
+const std::string drive_error = "DRIVE ERROR. PROGRAM WILL RE-START.";
+
+std::vector<std::string> numbered_lines(int count) {
+  std::vector<std::string> lines;
+  for (int k = 1; k <= count; ++k) lines.push_back("Intro line " + std::to_string(k));
+  return lines;
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool shows_menu(const ScriptedConsole& con) {
+  return trimmed(con.row_text(4)) == std::string(19, ' ') + "Enter the type of computer you have" &&
+         trimmed(con.row_text(11)) == std::string(14, ' ') + "Enter Selection";
+}
+
+bool any_frame_shows(const ScriptedConsole& con, int row, const std::string& text) {
+  for (const console::Screen& frame : con.presented()) {
+    if (trimmed(frame.row_text(row)) == text)
+      return true;
+  }
+  return false;
+}
+
+// The text a page row shows: what follows the three spaces from column 5.
+std::string page_row(const ScriptedConsole& con, int r) {
+  return trimmed(con.row_text(r + 6).substr(7));
+}
+
+RunOutcome run_launcher(ScriptedConsole& con) {
+  return con.run([] { launcher::run_launcher(); });
+}
+
+TEST(MachineMenu, ShowsTheFourTypesAndIgnoresOtherKeysUnshown) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(3));
+  ScriptedConsole con;
+  con.type("0 5a\r");
+  EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  EXPECT_TRUE(shows_menu(con)) << con.dump();
+  EXPECT_EQ(con.text_at(6, 15, 31), "1 - IBM PC, PC-XT or compatible");
+  EXPECT_EQ(con.text_at(7, 15, 38), "2 - IBM PC compatible with turbo speed");
+  EXPECT_EQ(con.text_at(8, 15, 13), "3 - IBM PC-AT");
+  EXPECT_EQ(con.text_at(9, 15, 27), "4 - IBM PC jr or Tandy 1000");
+  for (int row = 1; row <= 25; ++row) {
+    if (row != 4 && (row < 6 || row > 9) && row != 11) {
+      EXPECT_EQ(trimmed(con.row_text(row)), "") << "row " << row;
+    }
+  }
+  EXPECT_EQ(trimmed(con.row_text(11)).size(), 29u);  // nothing after "Enter Selection"
+}
+
+struct MenuCase {
+  char key;
+  float speed_factor;
+};
+
+class MenuChoice : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuChoice, HandsTheSurveyItsSpeedFactorAndTheColourFlag) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(37));
+  ScriptedConsole con;
+  con.type(std::string("x") + GetParam().key + "abcd");
+  const RunOutcome outcome = run_launcher(con);
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::program_started) << con.dump();
+  EXPECT_EQ(outcome.started_program, "QSTNR1");
+  ASSERT_EQ(outcome.chain.size(), 3u);
+  const launcher::ChainBlock chain = launcher::chain_from_slots(outcome.chain);
+  EXPECT_EQ(chain.colour_flag, "1");
+  EXPECT_EQ(chain.chain_tag, "");
+  EXPECT_EQ(chain.speed_factor, GetParam().speed_factor);
+  EXPECT_FLOAT_EQ(launcher::speed_factor_for(GetParam().key - '0'), GetParam().speed_factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMachineType, MenuChoice,
+                         ::testing::Values(MenuCase{'1', 6}, MenuCase{'2', 10}, MenuCase{'3', 30},
+                                           MenuCase{'4', 5}));
+
+TEST(IntroPages, ExactlyThirtySevenLinesFillEveryNumberedRowInFileOrder) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(37));
+  for (int page = 1; page <= 4; ++page) {
+    ScriptedConsole con;
+    con.type("1" + std::string(static_cast<std::size_t>(page), 'k'));
+    run_launcher(con);
+    const auto& rows = launcher::intro_page_table[static_cast<std::size_t>(page - 1)];
+    for (int r = 1; r <= 14; ++r) {
+      const int line = rows[static_cast<std::size_t>(r - 1)];
+      const std::string expected = line == 0 ? "" : "Intro line " + std::to_string(line);
+      EXPECT_EQ(page_row(con, r), expected) << "page " << page << " row " << r;
+    }
+    EXPECT_EQ(con.text_at(21, 9, 63), std::string(63, '_'));
+    EXPECT_EQ(con.cell(10, 8).bg, 1);  // light grey on blue
+    EXPECT_EQ(con.cell(10, 8).fg, 7);
+  }
+}
+
+TEST(IntroPages, TheTableNamesEveryLineOnceInFileOrder) {
+  std::vector<int> seen;
+  for (const auto& page : launcher::intro_page_table) {
+    for (int line : page) {
+      if (line != 0)
+        seen.push_back(line);
+    }
+  }
+  std::vector<int> expected;
+  for (int k = 1; k <= 37; ++k) expected.push_back(k);
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(IntroPages, FewerLinesLeaveTheMissingRowsBlank) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(11));
+  ScriptedConsole con;
+  con.type("1kk");  // to page 2
+  run_launcher(con);
+  EXPECT_EQ(page_row(con, 2), "Intro line 10");
+  EXPECT_EQ(page_row(con, 3), "Intro line 11");
+  for (int r = 4; r <= 14; ++r) EXPECT_EQ(page_row(con, r), "") << "row " << r;
+}
+
+TEST(IntroPages, CommasAndQuotesArePartOfTheLine) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", {"\"Quoted\", then a comma, and more"});
+  ScriptedConsole con;
+  con.type("1k");
+  run_launcher(con);
+  EXPECT_EQ(page_row(con, 1), "\"Quoted\", then a comma, and more");
+  EXPECT_EQ(con.text_at(7, 5, 3), "   ");
+}
+
+TEST(IntroPages, TheCoverShowsOnlyTheFrame) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(37));
+  ScriptedConsole con;
+  con.type("2");
+  EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  for (int row = 1; row <= 25; ++row) {
+    const std::string expected = row == 21 ? std::string(8, ' ') + std::string(63, '_') : "";
+    EXPECT_EQ(trimmed(con.row_text(row)), expected) << "row " << row;
+  }
+}
+
+TEST(IntroPages, KeysTypedAheadDoNotTurnAPage) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(37));
+  ScriptedConsole con;
+  con.type_ahead("3abc");  // the menu takes "3"; the cover drops the rest
+  EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(page_row(con, 1), "");
+  EXPECT_EQ(trimmed(con.row_text(21)), std::string(8, ' ') + std::string(63, '_'));
+}
+
+TEST(IntroPages, PageFourStartsTheSurveyWithoutAKey) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(37));
+  ScriptedConsole con;
+  con.type("4kkkk");
+  const RunOutcome outcome = run_launcher(con);
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::program_started);
+  EXPECT_EQ(page_row(con, 2), "Intro line 29");  // page 4 stays for the survey to load under
+  EXPECT_EQ(page_row(con, 11), "Intro line 37");
+}
+
+TEST(DriveError, ThirtyEightLinesRestartFromTheMenu) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(38));
+  ScriptedConsole con;
+  con.type("1");
+  EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  EXPECT_TRUE(any_frame_shows(con, 1, drive_error));
+  EXPECT_TRUE(shows_menu(con)) << con.dump();
+  EXPECT_NEAR(con.elapsed_seconds(), 2.0, 0.5);  // the pause, on the virtual clock
+}
+
+TEST(DriveError, AFolderNamedLikeTheFileIsADriveError) {
+  WorkFolder folder;
+  std::filesystem::create_directory("INTRO.COP");
+  ScriptedConsole con;
+  con.type("1");
+  EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  EXPECT_TRUE(any_frame_shows(con, 1, drive_error));
+  EXPECT_TRUE(shows_menu(con));
+}
+
+TEST(DriveError, AMissingSurveyWaitsForAKeyOnPageFourThenRestarts) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(37));
+  {
+    ScriptedConsole con;
+    con.make_unavailable("QSTNR1");
+    con.type("1kkkk");
+    EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(page_row(con, 2), "Intro line 29");
+    EXPECT_FALSE(any_frame_shows(con, 1, drive_error));
+  }
+  ScriptedConsole con;
+  con.make_unavailable("QSTNR1");
+  con.type("1kkkkk");
+  EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  EXPECT_TRUE(any_frame_shows(con, 1, drive_error));
+  EXPECT_TRUE(shows_menu(con)) << con.dump();
+}
+
+TEST(DriveError, TheRestartedRunStartsTheSurveyWithTheNewChoice) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(38));
+  ScriptedConsole con;
+  con.type("3");
+  run_launcher(con);  // a drive error and the menu again
+  folder.write_lines("INTRO.COP", numbered_lines(2));
+  ScriptedConsole again;
+  again.type("3kkkk");
+  const RunOutcome outcome = run_launcher(again);
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::program_started);
+  EXPECT_EQ(launcher::chain_from_slots(outcome.chain).speed_factor, 30);
+}
+
+TEST(MissingIntroduction, GoesOnWithEmptyPagesToTheSurvey) {
+  WorkFolder folder;
+  ScriptedConsole con;
+  con.type("2kkkk");
+  const RunOutcome outcome = run_launcher(con);
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::program_started) << con.dump();
+  EXPECT_EQ(outcome.started_program, "QSTNR1");
+  EXPECT_FALSE(any_frame_shows(con, 1, drive_error));
+  for (int r = 1; r <= 14; ++r) EXPECT_EQ(page_row(con, r), "");
+}
+
+TEST(ChainBlock, SlotsRoundTripAndForeignValuesReadAsEmpty) {
+  launcher::ChainBlock chain;
+  chain.colour_flag = "1";
+  chain.chain_tag = "1";
+  chain.speed_factor = 30;
+  chain.chain_pad = std::string(40, ' ');
+  chain.start_clock = {0, 23, 59, 7};
+  const launcher::ChainBlock back = launcher::chain_from_slots(launcher::survey_slots(chain));
+  EXPECT_EQ(back.colour_flag, "1");
+  EXPECT_EQ(back.chain_tag, "1");
+  EXPECT_EQ(back.speed_factor, 30);
+  EXPECT_EQ(back.chain_pad, std::string(40, ' '));
+  EXPECT_EQ(back.start_clock, chain.start_clock);
+
+  const auto three = launcher::launcher_slots(chain);
+  ASSERT_EQ(three.size(), 3u);
+  const launcher::ChainBlock partial = launcher::chain_from_slots(three);
+  EXPECT_EQ(partial.speed_factor, 30);
+  EXPECT_EQ(partial.chain_pad, "");
+  EXPECT_EQ(partial.start_clock, (std::array<std::int16_t, 4>{}));
+
+  // Values of another kind than the slot declares are not taken.
+  const launcher::ChainBlock odd =
+      launcher::chain_from_slots({5.0f, std::string("x"), std::string("6")});
+  EXPECT_EQ(odd.colour_flag, "");
+  EXPECT_EQ(odd.chain_tag, "x");
+  EXPECT_EQ(odd.speed_factor, 0);
+}
+
+}  // namespace

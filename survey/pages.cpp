@@ -1,0 +1,154 @@
+// The page services every survey screen is drawn with: the 16-row page block from screen row 6,
+// column 9, the copy file read strictly in order, the prompts, the key waits and the clock.
+#include "survey/pages.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "launcher/launcher.h"
+
+namespace survey {
+namespace {
+
+constexpr int page_width = 64;
+constexpr int page_col = 9;
+constexpr int first_page_screen_row = 6;  // page row r is screen row r + 5
+constexpr int page_row_count = 16;
+
+constexpr Palette colour_palette{7, 1, 4, 20, 0};
+constexpr Palette monochrome_palette{7, 0, 0, 16, 0};
+
+std::string& page_line(SurveyState& s, int r) {
+  return s.page_lines[static_cast<std::size_t>(r)];
+}
+
+void draw_page_rows(const SurveyState& s) {
+  for (int r = 1; r <= page_row_count; ++r) {
+    console::locate(r + first_page_screen_row - 1, page_col);
+    console::print_text(s.page_lines[static_cast<std::size_t>(r)]);
+  }
+}
+
+std::string next_key() {
+  std::string key;
+  while ((key = console::poll_key()).empty()) {
+  }
+  return key;
+}
+
+int digit_value(const std::string& key) {
+  if (key.size() != 1 || key[0] < '0' || key[0] > '9')
+    return 0;
+  return key[0] - '0';
+}
+
+void show_at(int row, int col, const std::string& text) {
+  console::locate(row, col);
+  console::print_text(text);
+}
+
+}  // namespace
+
+Palette palette_for(const std::string& colour_flag) {
+  return console::value_of(colour_flag) == 1 ? colour_palette : monochrome_palette;
+}
+
+void show_page(const SurveyState& s) {
+  console::clear_screen();
+  draw_page_rows(s);
+}
+
+void show_page_kept(const SurveyState& s) {
+  draw_page_rows(s);
+}
+
+void clear_page(SurveyState& s) {
+  for (int r = 1; r <= page_row_count; ++r) page_line(s, r).clear();
+}
+
+void clear_page_all(SurveyState& s) {
+  for (std::string& line : s.page_lines) line.clear();
+}
+
+void read_page_line(SurveyState& s, int r) {
+  page_line(s, r) = std::string(static_cast<std::size_t>(std::max(s.page_indent, 0)), ' ') +
+                    console::read_text_line(copy_file);
+}
+
+void read_centred_line(SurveyState& s, int r) {
+  page_line(s, r) = centred(console::read_text_line(copy_file));
+}
+
+std::string centred(const std::string& text) {
+  const int spare = page_width - static_cast<int>(text.size());
+  const int lead = spare > 0 ? spare / 2 : 0;  // floor of half, none for a full or long line
+  return std::string(static_cast<std::size_t>(lead), ' ') + text;
+}
+
+void wait_any_key() {
+  launcher::wait_any_key();
+}
+
+void wait_and_clear() {
+  wait_any_key();
+  console::clear_screen();
+}
+
+void prompt_continue(const SurveyState& s) {
+  show_at(21, 27, s.text(33));
+  wait_and_clear();
+}
+
+void prompt_ready(const SurveyState& s) {
+  show_at(21, 30, s.text(34));
+  wait_and_clear();
+}
+
+int read_choice() {
+  for (;;) {
+    console::flush_keys();
+    const int value = digit_value(next_key());
+    if (value >= 1 && value <= 4)
+      return value;
+  }
+}
+
+int ask_choice(const SurveyState& s) {
+  show_at(21, 29, s.text(35));
+  return read_choice();
+}
+
+void please_wait(const SurveyState& s) {
+  console::clear_screen();
+  console::locate(12, 31);
+  console::print_line(s.text(36));
+}
+
+void get_ready_page(const SurveyState& s) {
+  console::clear_screen();
+  console::locate(13, 15);
+  colour(s.palette.blink_colour);
+  console::print_line(s.text(38));
+  colour(s.palette.plain_colour);
+  prompt_continue(s);
+}
+
+ClockReading read_clock() {
+  const console::TimeOfDay now = console::time_of_day();
+  return ClockReading{now.hours, now.minutes * 60 + now.seconds};
+}
+
+int elapsed_seconds(const ClockReading& start) {
+  const ClockReading now = read_clock();
+  int hours_apart = (now.hours - start.hours) * 3600;
+  if (hours_apart < 0)
+    hours_apart += 86400;  // the reading went past midnight
+  return (now.seconds - start.seconds) + hours_apart;
+}
+
+void colour(int c) {
+  console::set_colour(c);
+}
+
+}  // namespace survey

@@ -1,0 +1,319 @@
+// The reader form: six entries typed in turn with a small line editor under a title and the
+// date, then a review in which any entry can be typed again until the reader presses X.
+//
+// Whatever is typed, nothing leaves its field: an entry takes no more characters than its field
+// can show (37 columns on the form, up to the page's right edge on the correction row), and
+// Enter cuts it to its width. A Backspace shows a "." where the removed character stood.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "survey/pages.h"
+#include "survey/phases.h"
+
+namespace survey {
+namespace {
+
+constexpr int entry_count = 6;
+constexpr int first_label_row = 3;  // form rows 3 to 9: the date, then entries 1 to 6
+constexpr int last_label_row = 9;
+constexpr int date_row = 3;
+constexpr int form_rows = 11;
+constexpr int form_col = 9;
+constexpr int page_width = 64;
+constexpr int form_field_length = 37;  // blanked after Enter on the form
+constexpr int page_right_col = form_col + page_width - 1;
+constexpr int correction_row = 19;
+constexpr const char* correction_end = "(Enter)";
+
+enum class EditMode { first_pass, correction };
+
+struct Field {
+  int row = 0;
+  int col = 0;
+  int length = 0;  // columns the entry may fill
+};
+
+std::string& entry(SurveyState& s, int n) {
+  return s.form_entries[static_cast<std::size_t>(n)];
+}
+int width_of(const SurveyState& s, int n) {
+  return s.entry_widths[static_cast<std::size_t>(n)];
+}
+const std::string& label(const SurveyState& s, int form_row) {
+  return s.form_labels[static_cast<std::size_t>(form_row)];
+}
+
+std::string cut(const std::string& text, int width) {
+  return text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+}
+
+// Widths come from the copy file; a negative one would be no field at all, and one wider than
+// the form's field could not be shown there.
+int usable_width(float value) {
+  return static_cast<int>(std::clamp(console::floor(value), 0.0f, float{form_field_length}));
+}
+
+int entry_col(const SurveyState& s) {
+  return s.value_column + form_col;
+}
+
+int correction_col(int width) {
+  return static_cast<int>(console::round(static_cast<float>(page_width - width) * 0.5f + 9));
+}
+
+Field field_for(const SurveyState& s, int n, EditMode mode) {
+  const int right_col =
+      std::min(console::screen_width(),
+               mode == EditMode::first_pass ? console::screen_width() : page_right_col);
+  Field field;
+  if (mode == EditMode::first_pass) {
+    field.row = n + 8;
+    field.col = entry_col(s);
+    field.length = std::min(form_field_length, right_col - field.col + 1);
+  } else {
+    field.row = correction_row;
+    field.col = correction_col(width_of(s, n));
+    field.length = right_col - field.col + 1;
+  }
+  field.length = std::max(field.length, 0);
+  return field;
+}
+
+bool is_entry_character(const std::string& key) {
+  if (key.size() != 1)
+    return false;
+  const char ch = key[0];
+  return ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ||
+         (ch >= 'a' && ch <= 'z') || ch == '-' || ch == ',' || ch == '\'';
+}
+bool is_backspace(const std::string& key) {
+  return key == "\b" || key == "\x7f";
+}
+bool is_enter(const std::string& key) {
+  return key == "\r" || key == "\n";
+}
+
+std::string next_key() {
+  std::string key;
+  while ((key = console::poll_key()).empty()) {
+  }
+  return key;
+}
+
+void show_entry(const Field& field, const std::string& text, bool after_removal) {
+  console::locate(field.row, field.col);
+  console::print_text(text);
+  if (after_removal)
+    console::print_text(".");
+}
+
+// The line editor for entry n.
+void edit_entry(SurveyState& s, int n, EditMode mode) {
+  const Field field = field_for(s, n, mode);
+  std::string& text = entry(s, n);
+  console::flush_keys();
+  for (;;) {
+    const std::string key = next_key();
+    if (is_enter(key))
+      break;
+    if (is_backspace(key)) {
+      if (text.empty())
+        continue;
+      text.pop_back();
+      show_entry(field, text, true);
+    } else if (is_entry_character(key)) {
+      if (static_cast<int>(text.size()) >= field.length)
+        continue;  // the field is full
+      text += key;
+      show_entry(field, text, false);
+    }
+  }
+  text = cut(text, width_of(s, n));
+  if (mode == EditMode::first_pass) {
+    console::locate(field.row, field.col);
+    console::print_text(std::string(static_cast<std::size_t>(field.length), ' '));
+    show_entry(field, text, false);
+  }
+}
+
+void record_date(SurveyState& s) {
+  const std::string& date = s.survey_date;
+  const auto part = [&date](std::size_t start) {
+    return start < date.size() ? console::value_of(date.substr(start, 2)) : 0.0f;
+  };
+  s.survey_record[10] = part(0);  // month
+  s.survey_record[11] = part(3);  // day
+  s.survey_record[12] = part(6);  // two-digit year
+}
+
+void read_labels(SurveyState& s) {
+  std::size_t longest = 0;
+  for (int r = first_label_row; r <= last_label_row; ++r) {
+    std::string& line = s.form_labels[static_cast<std::size_t>(r)];
+    line = console::read_text_line(copy_file);
+    longest = std::max(longest, line.size());
+  }
+  console::read_text_line(copy_file);  // not shown
+  for (int r = first_label_row; r <= last_label_row; ++r) {
+    std::string& line = s.form_labels[static_cast<std::size_t>(r)];
+    line.insert(0, longest - line.size(), ' ');
+  }
+  s.value_column = static_cast<int>(longest) + 2;
+  for (int r = 2; r <= form_rows; ++r) {
+    s.page_lines[static_cast<std::size_t>(r)] =
+        r >= first_label_row && r <= last_label_row ? label(s, r) : std::string();
+  }
+}
+
+void read_widths(SurveyState& s) {
+  for (int n = 1; n <= entry_count; ++n) {
+    const int width = usable_width(console::value_of(console::read_text_line(copy_file)));
+    s.entry_widths[static_cast<std::size_t>(n)] = width;
+    entry(s, n) = std::string(static_cast<std::size_t>(width), '.') + s.text(1);
+  }
+}
+
+std::string form_value(const SurveyState& s, int r) {
+  if (r == date_row)
+    return s.survey_date;
+  if (r > date_row && r <= last_label_row)
+    return s.form_entries[static_cast<std::size_t>(r - date_row)];
+  return {};
+}
+
+void show_form(const SurveyState& s) {
+  for (int r = 1; r <= form_rows; ++r) {
+    console::locate(r + 5, form_col);
+    if (r == 1) {
+      colour(s.palette.accent_colour);
+      console::print_line(s.page_lines[1]);
+      continue;
+    }
+    colour(s.palette.body_colour);
+    console::print_text(s.page_lines[static_cast<std::size_t>(r)]);
+    console::print_text("  ");
+    colour(s.palette.accent_colour);
+    console::print_line(form_value(s, r));
+  }
+  colour(s.palette.body_colour);
+  console::show_cursor();
+}
+
+void first_pass(SurveyState& s) {
+  for (int n = 1; n <= entry_count; ++n) {
+    console::locate(n + 8, entry_col(s));
+    entry(s, n).clear();
+    edit_entry(s, n, EditMode::first_pass);
+  }
+}
+
+void upper_case_sex(std::string& sex) {
+  if (sex == "m")
+    sex = "M";
+  else if (sex == "f")
+    sex = "F";
+  else if (sex.empty())
+    sex = "M";
+}
+
+void normalise_first_pass(SurveyState& s) {
+  upper_case_sex(entry(s, 3));
+  if (entry(s, 6) == "a")
+    entry(s, 6) = "A";
+}
+
+void show_review(SurveyState& s) {
+  const Palette& p = s.palette;
+  colour(p.accent_colour);
+  console::locate(16, 9);
+  console::print_text(std::string(page_width, '-'));
+  console::locate(17, 14);
+  console::print_line(s.text(2));
+  console::locate(18, 19);
+  console::print_line(s.text(3));
+  console::locate(19, 19);
+  console::print_line(s.text(4));
+
+  std::string& sex = entry(s, 3);
+  upper_case_sex(sex);
+  if (sex != "F" && sex != "M")
+    sex = "M";
+
+  colour(p.body_colour);
+  console::locate(8, 9);
+  console::print_line(label(s, date_row) + "       " + s.survey_date);
+  for (int n = 1; n <= entry_count; ++n) {
+    console::locate(n + 8, 9);
+    console::print_text(label(s, n + date_row) + "   <" + std::to_string(n) + "> " + entry(s, n));
+  }
+  console::locate(20, 37);
+  colour(p.accent_colour);
+  console::print_text("(   )");
+  colour(p.body_colour);
+  console::locate(20, 39);
+}
+
+// The reader's answer at the review: 0 to accept the form, else the entry to change.
+int review_choice() {
+  console::flush_keys();
+  for (;;) {
+    const std::string key = next_key();
+    if (key == "x" || key == "X")
+      return 0;
+    if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') {
+      console::print_line(key);
+      return key[0] - '0';
+    }
+  }
+}
+
+void correct_entry(SurveyState& s, int n) {
+  for (int row = 17; row <= 20; ++row) {
+    console::locate(row, 9);
+    console::print_text(std::string(page_width, ' '));
+  }
+  console::locate(17, 24);
+  colour(s.palette.accent_colour);
+  console::print_text(s.text(5) + std::to_string(n) + ":");
+  const int width = width_of(s, n);
+  const int col = correction_col(width);
+  console::locate(correction_row, col);
+  console::print_text(std::string(static_cast<std::size_t>(width), '.') + correction_end);
+  console::locate(correction_row, col);
+  entry(s, n).clear();
+  colour(s.palette.body_colour);
+  edit_entry(s, n, EditMode::correction);
+  console::clear_screen();
+  colour(s.palette.accent_colour);
+  console::locate(6, 9);
+  console::print_text(s.page_lines[1]);
+}
+
+}  // namespace
+
+void registration_form(SurveyState& s) {
+  record_date(s);
+  s.page_lines[1] = std::string(19, ' ') + s.text(0);
+  read_labels(s);
+  read_widths(s);
+  console::clear_screen();
+  console::read_text_line(copy_file);  // not shown
+  show_form(s);
+
+  first_pass(s);
+  normalise_first_pass(s);
+  for (;;) {
+    show_review(s);
+    const int n = review_choice();
+    if (n == 0)
+      break;
+    correct_entry(s, n);
+  }
+  console::hide_cursor();
+  colour(s.palette.plain_colour);
+  please_wait(s);
+}
+
+}  // namespace survey

@@ -1,0 +1,118 @@
+// The survey's start-up: the chain block's own slots, the palette, the calibration divisor and
+// the date; the text table loaded whole, the copy file opened for the whole run, the title page.
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "survey/pages.h"
+#include "survey/phases.h"
+
+namespace survey {
+namespace {
+
+constexpr int text_table_file = 1;
+constexpr const char* text_table_name = "RDQVERB1.";
+constexpr const char* copy_file_name = "RDQCOPY1.";
+constexpr int chain_pad_length = 40;
+
+// Page rows of the title page, each read centred from the copy file.
+constexpr std::array<int, 7> title_rows{1, 3, 6, 7, 10, 14, 16};
+
+// Characters `start` (from 1) on, at most `length`, of a text that may be shorter.
+std::string characters(const std::string& text, std::size_t start, std::size_t length) {
+  if (start < 1 || start > text.size())
+    return {};
+  return text.substr(start - 1, length);
+}
+
+// The busy-wait of this host takes the same time per iteration on every machine, so nothing
+// needs measuring: the pad yields 100 for every 40 characters, which makes the divisor 1 for
+// the 40 spaces set at start-up and the first exposure 50 iterations.
+float calibration_from(const std::string& pad) {
+  const float whole = console::floor(static_cast<float>(pad.size()) * 2.5f);
+  const float divisor = whole / 100.0f;
+  return divisor > 0 ? divisor : 1.0f;
+}
+
+// "MM-DD-YYYY" becomes "MM/DD/YY".
+std::string survey_date_from(const std::string& today) {
+  return characters(today, 1, 2) + "/" + characters(today, 4, 2) + "/" + characters(today, 9, 2);
+}
+
+void set_chain_slots(SurveyState& s) {
+  const console::TimeOfDay now = console::time_of_day();
+  s.chain.start_clock[1] = static_cast<std::int16_t>(now.hours);
+  s.chain.start_clock[2] = static_cast<std::int16_t>(now.minutes);
+  s.chain.start_clock[3] = static_cast<std::int16_t>(now.seconds);
+  s.chain.chain_tag.assign(1, '1');
+  s.chain.chain_pad.assign(chain_pad_length, ' ');
+}
+
+void show_loading_message() {
+  console::hide_key_labels();
+  console::locate(22, 1);
+  console::print_text(std::string(79, ' '));
+  console::locate(22, 30);
+  console::print_text("LOADING UP. PLEASE WAIT.");
+  console::flush_screen();  // seen while the files load
+}
+
+void load_text_table(SurveyState& s) {
+  console::open_input(text_table_file, text_table_name);
+  std::size_t k = 0;
+  while (!console::at_end(text_table_file)) {
+    if (k >= s.text_table.size()) {
+      console::end_with_failure(console::Failure{
+          "read", text_table_name, "more than " + std::to_string(text_table_size) + " lines"});
+    }
+    s.text_table[k++] = console::read_text_line(text_table_file);
+  }
+  console::close(text_table_file);
+}
+
+int title_row_colour(const Palette& palette, int r) {
+  if (r == 3 || r == 10)
+    return palette.accent_colour;
+  if (r == 14)
+    return palette.blink_colour;
+  return palette.body_colour;
+}
+
+void show_title_page(const SurveyState& s) {
+  const Palette& p = s.palette;
+  console::set_colour(p.body_colour, p.bg_colour, p.body_colour);
+  console::clear_screen();
+  for (int r = 1; r <= 16; ++r) {
+    console::locate(r + 5, 9);
+    colour(title_row_colour(p, r));
+    console::print_line(s.page_lines[static_cast<std::size_t>(r)]);
+  }
+  colour(p.plain_colour);
+}
+
+}  // namespace
+
+void start_up(SurveyState& s) {
+  set_chain_slots(s);
+  s.palette = palette_for(s.chain.colour_flag);
+  s.calibration = calibration_from(s.chain.chain_pad);
+  console::close_all();
+  s.survey_date = survey_date_from(console::today_date());
+  show_loading_message();
+
+  load_text_table(s);
+  console::open_input(copy_file, copy_file_name);
+  for (int r : title_rows) read_centred_line(s, r);
+
+  console::locate(22, 9);
+  console::print_text(std::string(63, ' '));
+  console::locate(22, 29);
+  console::print_text(s.text(33));
+  wait_and_clear();
+
+  show_title_page(s);
+  clear_page(s);
+  wait_and_clear();  // the title page carries its own prompt line
+}
+
+}  // namespace survey

@@ -1,0 +1,429 @@
+// The shipped texts checked against the rules of the screens that show them: line counts and
+// lengths, how the pieces join, the copy file's blocks, the passages, the questions and the
+// fairness of the flash items at every level. Also that the build shipped them unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "survey/tests/survey_folder.h"
+
+namespace {
+
+using survey_testing::file_lines;
+using survey_testing::shipped_data;
+
+constexpr int page_width = 64;
+
+std::vector<std::string> text_table() {
+  return file_lines(shipped_data("RDQVERB1"));
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  std::string word;
+  while (in >> word) words.push_back(word);
+  return words;
+}
+
+int whole_number(const std::string& text, bool* ok) {
+  *ok = !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+    return std::isdigit(static_cast<unsigned char>(ch));
+  });
+  return *ok ? std::stoi(text) : 0;
+}
+
+// ---- the text table
+
+const std::vector<int> unused_entries = {6,  7,  37, 52, 53, 54, 55,  56,  57,  58,  59,
+                                         60, 61, 62, 63, 81, 95, 143, 146, 147, 149, 150};
+
+bool unused(int k) {
+  return std::find(unused_entries.begin(), unused_entries.end(), k) != unused_entries.end();
+}
+
+TEST(TextTable, HasEveryEntryAndOnlyTheShownOnesFilled) {
+  const auto t = text_table();
+  ASSERT_EQ(t.size(), 151u);
+  for (int k = 0; k <= 150; ++k) {
+    const std::string& text = t[static_cast<std::size_t>(k)];
+    if (unused(k))
+      EXPECT_EQ(text, "") << "entry " << k;
+    else
+      EXPECT_FALSE(text.empty()) << "entry " << k;
+    EXPECT_LE(text.size(), static_cast<std::size_t>(page_width)) << "entry " << k;
+  }
+}
+
+// Where a number, a digit string or another piece is joined on, the space must be on the
+// right side: number_text brings its own sign position, the rate digits do not.
+TEST(TextTable, PiecesJoinWithSingleSpaces) {
+  const auto t = text_table();
+  ASSERT_EQ(t.size(), 151u);
+  const auto entry = [&t](int k) { return t[static_cast<std::size_t>(k)]; };
+  // (Entry 47 keeps two spaces so that its number stands under entry 45's.)
+  const std::vector<int> before_signed_number = {10, 12, 31,  42,  43,  45,  50,  69,  85, 87,
+                                                 91, 99, 105, 106, 108, 112, 113, 114, 115};
+  for (int k : before_signed_number) {
+    EXPECT_NE(entry(k).back(), ' ') << "entry " << k << " is followed by a signed number";
+  }
+  const std::vector<int> ends_in_space = {5,  11, 17, 29,  30,  49,  51,  72, 76,
+                                          90, 93, 94, 101, 102, 116, 130, 132};
+  for (int k : ends_in_space) EXPECT_EQ(entry(k).back(), ' ') << "entry " << k;
+  const std::vector<int> starts_with_space = {11, 18, 19, 30,  32,  41,  46,  48,  51,  70,  76,
+                                              86, 88, 92, 100, 102, 103, 104, 107, 119, 120, 133};
+  for (int k : starts_with_space) EXPECT_EQ(entry(k).front(), ' ') << "entry " << k;
+  for (int k : {64, 65, 66, 67, 68, 20, 23, 26, 15, 16, 13, 14, 39, 40}) {
+    EXPECT_NE(entry(k).front(), ' ') << "entry " << k << " follows a piece ending in a space";
+    EXPECT_NE(entry(k).back(), ' ') << "entry " << k;
+  }
+  EXPECT_EQ(entry(8).size(), 20u);  // between two rules of 22 on the 64 columns
+}
+
+struct ComposedLine {
+  const char* where;
+  std::string text;
+  int columns;  // room from where it starts
+};
+
+// The longest forms of the lines that are pieced together, against the room they have.
+std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
+  const auto e = [&t](int k) { return t[static_cast<std::size_t>(k)]; };
+  const std::string rate = "9999";     // rate digits
+  const std::string number = " 9999";  // a number as number_text shows it
+  std::vector<ComposedLine> lines;
+  const std::vector<std::string> ratings = {"somewhat " + e(65), e(64), e(66), e(67), e(68)};
+  for (const std::string& rating : ratings) {
+    lines.push_back({"passage-1 rate line", rate + e(11) + rating, page_width});
+    lines.push_back({"report line 43", e(130) + rating, page_width});
+  }
+  lines.push_back({"passage-2 rate line", e(17) + rate + e(18), page_width});
+  for (const std::string& word : {std::string("about the same as"), e(15), e(16)}) {
+    lines.push_back({"passage-2 comparison", word + e(19), page_width});
+  }
+  for (int set : {20, 23, 26}) {
+    lines.push_back({"passage-3 introduction", e(29) + e(set) + e(30) + e(set + 1), page_width});
+    lines.push_back({"passage-3 introduction row 2", e(set + 2), page_width});
+    lines.push_back({"report line 46", e(132) + e(set) + e(133), page_width});
+    lines.push_back({"report line 47", e(set + 1) + " " + e(set + 2), page_width});
+  }
+  lines.push_back({"paced rate line", e(31) + number + e(32), page_width});
+  for (int verdict : {39, 40}) {
+    lines.push_back({"results row 17", e(50) + number + e(41) + e(51) + e(verdict), 58});
+  }
+  lines.push_back({"results row 6", std::string(16, ' ') + e(42) + " 3", page_width});
+  lines.push_back({"results row 8", e(43) + " 100%", 58});
+  lines.push_back({"results row 12", e(45) + " 10" + e(46), 58});
+  lines.push_back({"results row 13", e(47) + " 10" + e(48), 58});
+  for (int m : {13, 14}) lines.push_back({"results row 14", e(49) + e(m), 58});
+  lines.push_back(
+      {"flash level sentence", e(69) + " 5" + e(70) + e(76) + "1/999" + e(77), page_width});
+  lines.push_back({"flash level sentence", e(71) + e(76) + "1/999" + e(77), page_width});
+  lines.push_back({"flash heading", e(10) + " 20", page_width});
+  lines.push_back({"question heading", e(12) + " 10:", page_width});
+  lines.push_back({"best line", e(85) + number + e(86), page_width});
+  lines.push_back({"best line", e(87) + number + e(88), page_width});
+  lines.push_back({"report line 3",
+                   e(90) + "12/31/99" + std::string(10, ' ') + e(91) + " 999.9" + e(92),
+                   page_width});
+  lines.push_back(
+      {"report line 11", e(101) + "1/999" + e(97) + e(102) + e(99) + " 5" + e(100), page_width});
+  lines.push_back({"report line 11", e(101) + "1/999" + e(97) + e(102) + e(98), page_width});
+  lines.push_back({"report line 12", e(105) + " 5" + e(104), page_width});
+  lines.push_back({"report line 12", e(105) + e(103), page_width});
+  for (int k : {106, 108})
+    lines.push_back({"report rate line", e(k) + number + e(107), page_width});
+  for (int k : {117, 118})
+    lines.push_back({"report line 20", e(112) + number + e(107) + e(k), page_width});
+  lines.push_back({"report line 21", e(113) + " 100%", page_width});
+  lines.push_back({"report line 22", e(114) + " 5" + e(119), page_width});
+  lines.push_back({"report line 23", e(115) + " 4" + e(120), page_width});
+  for (int k : {121, 122}) lines.push_back({"report line 24", e(116) + e(k), page_width});
+  lines.push_back({"form title", std::string(19, ' ') + e(0), page_width});
+  lines.push_back({"review line 17", e(2), 72 - 14 + 1});
+  lines.push_back({"review line 18", e(3), 72 - 19 + 1});
+  lines.push_back({"review line 19", e(4), 72 - 19 + 1});
+  lines.push_back({"correction heading", e(5) + "6:", 72 - 24 + 1});
+  lines.push_back({"prompt to continue", e(33), 72 - 27 + 1});
+  lines.push_back({"ready prompt", e(34), 72 - 30 + 1});
+  lines.push_back({"choice prompt", e(35), 72 - 29 + 1});
+  lines.push_back({"waiting message", e(36), 72 - 31 + 1});
+  lines.push_back({"get-ready message", e(38), 72 - 15 + 1});
+  lines.push_back({"end screen 1", e(141), 80 - 21 + 1});
+  lines.push_back({"end screen 2", e(142), 80 - 39 + 1});
+  lines.push_back({"end screen 3", e(144), 80 - 25 + 1});
+  lines.push_back({"printing message", e(145), 80 - 24 + 1});
+  lines.push_back({"report key help", e(148), 63});
+  return lines;
+}
+
+TEST(TextTable, PiecedLinesFitWhereTheyAreShown) {
+  const auto t = text_table();
+  ASSERT_EQ(t.size(), 151u);
+  for (const ComposedLine& line : composed_lines(t)) {
+    EXPECT_LE(static_cast<int>(line.text.size()), line.columns) << line.where << ": " << line.text;
+  }
+}
+
+// ---- the copy file
+
+constexpr std::array<int, 16> block_sizes = {7, 15, 14, 100, 10, 14, 6,  70,
+                                             3, 14, 6,  70,  9,  14, 10, 70};
+
+struct CopyFile {
+  std::vector<std::vector<std::string>> blocks;  // [0] is block 1
+  const std::vector<std::string>& block(int b) const {
+    return blocks[static_cast<std::size_t>(b - 1)];
+  }
+};
+
+CopyFile copy_file() {
+  const auto lines = file_lines(shipped_data("RDQCOPY1"));
+  CopyFile file;
+  std::size_t at = 0;
+  for (int size : block_sizes) {
+    std::vector<std::string> block;
+    for (int i = 0; i < size && at < lines.size(); ++i) block.push_back(lines[at++]);
+    file.blocks.push_back(block);
+  }
+  return file;
+}
+
+TEST(CopyFile, HasItsSixteenBlocks) {
+  EXPECT_EQ(file_lines(shipped_data("RDQCOPY1")).size(), 432u);
+  EXPECT_EQ(std::accumulate(block_sizes.begin(), block_sizes.end(), 0), 432);
+}
+
+// Lines shown on the page block after the indent they are read with.
+TEST(CopyFile, PageLinesStayInsideThePage) {
+  const CopyFile file = copy_file();
+  ASSERT_EQ(file.blocks.back().size(), 70u);
+  const std::vector<std::pair<int, int>> blocks_and_indents = {
+      {1, 0}, {5, 0}, {6, 0}, {7, 0}, {9, 0}, {10, 0}, {11, 0}, {13, 0}, {14, 0}, {15, 0}};
+  for (const auto& [b, indent] : blocks_and_indents) {
+    for (const std::string& line : file.block(b)) {
+      EXPECT_LE(static_cast<int>(line.size()) + indent, page_width)
+          << "block " << b << ": " << line;
+      EXPECT_FALSE(line.empty()) << "block " << b;
+    }
+  }
+  const auto& instructions = file.block(3);
+  for (std::size_t i = 0; i < instructions.size(); ++i) {
+    const int indent = i < 7 ? 6 : 3;
+    EXPECT_LE(static_cast<int>(instructions[i].size()) + indent, page_width) << instructions[i];
+  }
+}
+
+TEST(CopyFile, FormLabelsAndWidthsFitTheForm) {
+  const CopyFile file = copy_file();
+  const auto& form = file.block(2);
+  ASSERT_EQ(form.size(), 15u);
+  std::size_t longest = 0;
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_FALSE(form[static_cast<std::size_t>(i)].empty());
+    longest = std::max(longest, form[static_cast<std::size_t>(i)].size());
+  }
+  const int value_col = static_cast<int>(longest) + 2 + 9;
+  EXPECT_LE(value_col + 37 - 1, 80) << "the form's entry field runs off the screen";
+  std::vector<int> widths;
+  for (int i = 8; i < 14; ++i) {
+    bool ok = false;
+    widths.push_back(whole_number(form[static_cast<std::size_t>(i)], &ok));
+    EXPECT_TRUE(ok) << form[static_cast<std::size_t>(i)];
+  }
+  EXPECT_EQ(widths[2], 1) << "entry 3 holds the one-letter sex code";
+  const auto text_1 = text_table()[1];
+  for (int width : widths) {
+    EXPECT_GE(width, 1);
+    EXPECT_LE(width + static_cast<int>(text_1.size()), 37) << "placeholder wider than its field";
+    EXPECT_LE(9 + static_cast<int>(longest) + 7 + width - 1, 72) << "review row too long";
+    const int correction_col = static_cast<int>(std::lround((64 - width) * 0.5 + 9));
+    EXPECT_LE(correction_col + width + 7 - 1, 72) << "correction field too long";
+  }
+  // The greeting after the flash test names the reader by entries 1 and 2.
+  const auto t = text_table();
+  EXPECT_LE(static_cast<int>(t[72].size() + t[73].size()) + widths[0] + 1 + widths[1], page_width);
+}
+
+// ---- the flash items
+
+// The cut of a phrase as the flash test makes it, from the word positions w(1) to w(6).
+std::string cut_phrase(const std::string& p, int level, int k) {
+  const int m = static_cast<int>(p.size());
+  std::array<int, 7> w{};
+  w[1] = 1;
+  for (int j = 2; j <= 5; ++j) {
+    const auto space = p.find(' ', static_cast<std::size_t>(w[j - 1] - 1));
+    w[j] = (space == std::string::npos ? m + 1 : static_cast<int>(space) + 1) + 1;
+  }
+  w[6] = m + 2;
+  const auto from = [&p](int start, int length) {
+    return p.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+  };
+  const auto rest = [&p](int start) { return p.substr(static_cast<std::size_t>(start - 1)); };
+  switch (level) {
+    case 1:
+      return from(w[k], w[k + 1] - w[k] - 1);
+    case 2:
+      return from(w[k], w[k + 2] - w[k] - 1);
+    case 3:
+      return k > 2 ? rest(w[3]) : from(1, w[4] - 2);
+    case 4:
+      return rest(w[2]);
+    default:
+      return p;
+  }
+}
+
+bool five_words(const std::string& phrase) {
+  return words_of(phrase).size() == 5 && phrase.find("  ") == std::string::npos &&
+         phrase.front() != ' ' && phrase.back() != ' ';
+}
+
+TEST(FlashItems, TheCutRuleMatchesItsWorkedCases) {
+  const std::string p = "one two three four five";
+  EXPECT_EQ(cut_phrase(p, 1, 2), "two");
+  EXPECT_EQ(cut_phrase(p, 2, 4), "four five");
+  EXPECT_EQ(cut_phrase(p, 3, 2), "one two three");
+  EXPECT_EQ(cut_phrase(p, 3, 3), "three four five");
+  EXPECT_EQ(cut_phrase(p, 4, 1), "two three four five");
+  EXPECT_EQ(cut_phrase(p, 5, 1), p);
+}
+
+TEST(FlashItems, EveryItemHasExactlyOneRightChoiceAtEveryLevel) {
+  const CopyFile file = copy_file();
+  const auto& items = file.block(4);
+  ASSERT_EQ(items.size(), 100u);
+  std::map<int, int> digits;
+  for (int n = 0; n < 20; ++n) {
+    const std::string& target_line = items[static_cast<std::size_t>(n * 5)];
+    ASSERT_GE(target_line.size(), 2u);
+    const int k = target_line[0] - '0';
+    ASSERT_TRUE(k >= 1 && k <= 4) << "item " << n + 1 << ": " << target_line;
+    ++digits[k];
+    const std::string target = target_line.substr(1);
+    EXPECT_TRUE(five_words(target)) << "item " << n + 1;
+    std::vector<std::string> choices;
+    for (int j = 1; j <= 4; ++j) {
+      choices.push_back(items[static_cast<std::size_t>(n * 5 + j)]);
+      EXPECT_TRUE(five_words(choices.back())) << "item " << n + 1 << " choice " << j;
+    }
+    for (int level = 1; level <= 5; ++level) {
+      const std::string shown = cut_phrase(target, level, k);
+      const auto right = std::count_if(choices.begin(), choices.end(), [&](const std::string& c) {
+        return cut_phrase(c, level, k) == shown;
+      });
+      EXPECT_EQ(right, 1) << "item " << n + 1 << " at level " << level;
+      EXPECT_LE(static_cast<int>(shown.size()), page_width);
+    }
+  }
+  EXPECT_EQ(digits.size(), 4u) << "every start word 1 to 4 is used";
+}
+
+// ---- the passages and their questions
+
+std::string lower_letters(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == ' ')
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    else
+      out += ' ';
+  }
+  return out;
+}
+
+TEST(Passages, EachHasFourteenLinesOf139Words) {
+  const CopyFile file = copy_file();
+  for (int b : {6, 10, 14}) {
+    const auto& passage = file.block(b);
+    ASSERT_EQ(passage.size(), 14u);
+    std::size_t words = 0;
+    for (const std::string& line : passage) words += words_of(line).size();
+    EXPECT_EQ(words, 139u) << "block " << b;
+  }
+  // The moving window has no position on a line shorter than 17 characters.
+  for (const std::string& line : file.block(14)) EXPECT_GE(line.size(), 17u) << line;
+}
+
+struct QuestionSet {
+  int block;
+  int passage_block;
+};
+
+TEST(Questions, TenPerPassageOfTheFourWayFormThatThePassageAnswers) {
+  const CopyFile file = copy_file();
+  for (const QuestionSet set : {QuestionSet{8, 6}, QuestionSet{12, 10}, QuestionSet{16, 14}}) {
+    const auto& q = file.block(set.block);
+    ASSERT_EQ(q.size(), 70u);
+    std::string passage;
+    for (const std::string& line : file.block(set.passage_block)) passage += " " + line;
+    const std::string passage_words = " " + lower_letters(passage) + " ";
+    std::map<char, int> categories;
+    std::map<int, int> answers;
+    for (int n = 0; n < 10; ++n) {
+      const auto line = [&](int i) { return q[static_cast<std::size_t>(n * 7 + i)]; };
+      ASSERT_FALSE(line(0).empty());
+      ++categories[line(0)[0]];
+      bool ok = false;
+      const int answer = whole_number(line(1), &ok);
+      EXPECT_TRUE(ok && answer >= 1 && answer <= 4) << "block " << set.block << " q " << n + 1;
+      ++answers[answer];
+      EXPECT_LE(line(2).size(), static_cast<std::size_t>(page_width));
+      std::vector<std::string> choices;
+      for (int j = 3; j <= 6; ++j) {
+        EXPECT_FALSE(line(j).empty());
+        EXPECT_LE(line(j).size() + 4, static_cast<std::size_t>(page_width));  // " 1. " first
+        choices.push_back(line(j));
+      }
+      std::sort(choices.begin(), choices.end());
+      EXPECT_EQ(std::adjacent_find(choices.begin(), choices.end()), choices.end())
+          << "two choices alike, block " << set.block << " q " << n + 1;
+      // A detail question's right answer is there in the passage, word for word.
+      if (line(0)[0] == 'D' && ok && answer >= 1 && answer <= 4) {
+        for (const std::string& word : words_of(lower_letters(line(2 + answer)))) {
+          if (word.size() >= 3) {
+            EXPECT_NE(passage_words.find(" " + word + " "), std::string::npos)
+                << "block " << set.block << " q " << n + 1 << ": " << word;
+          }
+        }
+      }
+    }
+    // The results and the report speak of 4 conclusions, 5 details and one main idea.
+    EXPECT_EQ(categories, (std::map<char, int>{{'C', 4}, {'D', 5}, {'M', 1}})) << set.block;
+    EXPECT_GE(answers.size(), 4u) << "the right answers stand at every position";
+  }
+}
+
+// ---- the introduction and the shipped copies
+
+TEST(IntroFile, AtMost37LinesThatStayOnTheirRows) {
+  const auto lines =
+      file_lines(std::filesystem::path(SOURCE_DIR) / "launcher" / "data" / "INTRO.COP");
+  EXPECT_GE(lines.size(), 1u);
+  EXPECT_LE(lines.size(), 37u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 73u) << line;
+}
+
+TEST(ShippedData, TheRunFolderHoldsTheFilesUnderTheirOwnNames) {
+  const std::filesystem::path run(RUN_DIR);
+  const std::vector<std::pair<std::filesystem::path, std::string>> files = {
+      {shipped_data("RDQVERB1"), "RDQVERB1"},
+      {shipped_data("RDQCOPY1"), "RDQCOPY1"},
+      {std::filesystem::path(SOURCE_DIR) / "launcher" / "data" / "INTRO.COP", "INTRO.COP"}};
+  for (const auto& [source, name] : files) {
+    ASSERT_TRUE(std::filesystem::exists(run / name)) << name;
+    EXPECT_EQ(file_lines(run / name), file_lines(source)) << name;
+  }
+}
+
+}  // namespace
