@@ -37,11 +37,13 @@ cat big.bin small/* >/dev/null  # warm the cache
 
 now_ns() { date +%s%N; }
 
-# Runs the command in $2 through sh in a fresh, empty folder $1; prints seconds.
+# Runs the command in $2 through sh with the folder $1 emptied first; prints seconds. The
+# folder itself is kept, so both commands create their files in the same folder (and so the
+# same block group of the file system) from one run to the next.
 timed() {
   local target=$1 command=$2
-  rm -rf "$target"
-  mkdir "$target"
+  mkdir -p "$target"
+  find "$target" -mindepth 1 -delete
   sync
   local start end
   start=$(now_ns)
@@ -81,7 +83,7 @@ if command -v strace >/dev/null; then
   for pair in "dupl|'$dupl' 'small/*' out" "cp|cp --preserve=timestamps small/* out/"; do
     name=${pair%%|*}
     command=${pair#*|}
-    rm -rf out && mkdir out
+    find out -mindepth 1 -delete
     total=$(strace -f -c -o /dev/stdout sh -c "$command >/dev/null" | awk '$NF == "total" { print $4 }')
     awk -v n="$name" -v t="$total" 'BEGIN { printf "  %-4s %.1f\n", n, t / 10000 }'
   done

@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "sys.h"
 
@@ -42,10 +44,15 @@ void flush_output() {
   output_used = 0;
 }
 
-void put_byte(char c) {
-  if (output_used == output_buffer.size())
-    flush_output();
-  output_buffer[output_used++] = c;
+void put_bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (output_used == output_buffer.size())
+      flush_output();
+    std::size_t count = std::min(bytes.size(), output_buffer.size() - output_used);
+    std::memcpy(output_buffer.data() + output_used, bytes.data(), count);
+    output_used += count;
+    bytes.remove_prefix(count);
+  }
 }
 
 std::array<char, 4096> input_buffer;
@@ -156,10 +163,13 @@ bool skip_escape_sequence(int descriptor) {
 }  // namespace
 
 void put_text(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n')
-      put_byte('\r');
-    put_byte(c);
+  for (;;) {
+    std::size_t line_end = text.find('\n');
+    put_bytes(text.substr(0, line_end));
+    if (line_end == std::string_view::npos)
+      break;
+    put_bytes("\r\n");
+    text.remove_prefix(line_end + 1);
   }
   if (output_is_terminal < 0)
     output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;

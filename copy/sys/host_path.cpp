@@ -161,7 +161,22 @@ DirectoryMapping* mapping_for(char drive, std::string_view directory) {
   return &mapping;
 }
 
+// The latest mapping, reused while the same path is asked about again: the copy engine asks
+// several questions about one target in a row. Any change to a folder's names ends it.
+struct LatestMapping {
+  bool valid = false;
+  bool match_last = false;
+  std::string dos_path;
+  HostName result;
+};
+LatestMapping latest;
+
 bool map_path(std::string_view dos_path, HostName& result, bool match_last) {
+  if (latest.valid && latest.match_last == match_last && latest.dos_path == dos_path) {
+    result = latest.result;
+    return true;
+  }
+  latest.valid = false;
   DosPathParts parts = split_dos_path(dos_path);
   DirectoryMapping* mapping = mapping_for(parts.drive, parts.directory);
   if (mapping == nullptr)
@@ -191,6 +206,10 @@ bool map_path(std::string_view dos_path, HostName& result, bool match_last) {
     result.folder = AT_FDCWD;
     result.relative = path_scratch.empty() ? "." : path_scratch.c_str();
   }
+  latest.dos_path.assign(dos_path);
+  latest.match_last = match_last;
+  latest.result = result;
+  latest.valid = true;
   return true;
 }
 
@@ -230,6 +249,7 @@ bool map_matched(std::string_view dos_path, HostName& result) {
 }
 
 void note_presence(const HostName& host_name, bool present) {
+  latest.valid = false;
   if (host_name.names != nullptr)
     host_name.names->set_present(host_name.name, present);
 }

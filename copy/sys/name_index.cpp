@@ -7,13 +7,13 @@ namespace {
 constexpr std::size_t no_entry = static_cast<std::size_t>(-1);
 constexpr std::size_t longest_name = 255;
 
-std::size_t folded_hash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
+std::uint32_t folded_hash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
   for (char c : name) {
     hash ^= static_cast<unsigned char>(fold_case(c));
-    hash *= 1099511628211ull;
+    hash *= 16777619u;
   }
-  return static_cast<std::size_t>(hash);
+  return hash;
 }
 
 }  // namespace
@@ -41,9 +41,12 @@ std::optional<std::string_view> NameIndex::find(std::string_view name) const {
   if (slots_.empty() || name.size() > longest_name)
     return std::nullopt;
   std::optional<std::string_view> folded_match;
-  std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = folded_hash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    std::size_t entry = slots_[slot] - 1;
+  const std::uint32_t hash = folded_hash(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask; slots_[slot].offset != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot].hash != hash)
+      continue;
+    std::size_t entry = slots_[slot].offset - 1;
     std::string_view stored = name_at(entry);
     if (!present_at(entry) || !equal_ignoring_case(stored, name))
       continue;
@@ -58,9 +61,12 @@ std::optional<std::string_view> NameIndex::find(std::string_view name) const {
 std::size_t NameIndex::entry_of_exact(std::string_view name) const {
   if (slots_.empty())
     return no_entry;
-  std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = folded_hash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    std::size_t entry = slots_[slot] - 1;
+  const std::uint32_t hash = folded_hash(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask; slots_[slot].offset != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot].hash != hash)
+      continue;
+    std::size_t entry = slots_[slot].offset - 1;
     if (name_at(entry) == name)
       return entry;
   }
@@ -86,23 +92,23 @@ void NameIndex::insert(std::string_view name) {
   arena_.push_back(1);
   arena_.push_back(static_cast<char>(static_cast<unsigned char>(name.size())));
   arena_.append(name);
-  std::size_t mask = slots_.size() - 1;
-  std::size_t slot = folded_hash(name) & mask;
-  while (slots_[slot] != 0) slot = (slot + 1) & mask;
-  slots_[slot] = static_cast<std::uint32_t>(entry + 1);
+  place(Slot{folded_hash(name), static_cast<std::uint32_t>(entry + 1)});
   ++entries_;
 }
 
+void NameIndex::place(Slot slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = slot.hash & mask;
+  while (slots_[at].offset != 0) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
 void NameIndex::grow() {
-  std::vector<std::uint32_t> old = std::move(slots_);
-  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
-  std::size_t mask = slots_.size() - 1;
-  for (std::uint32_t offset : old) {
-    if (offset == 0)
-      continue;
-    std::size_t slot = folded_hash(name_at(offset - 1)) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = offset;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  for (Slot slot : old) {
+    if (slot.offset != 0)
+      place(slot);
   }
 }
 

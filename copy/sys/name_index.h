@@ -18,16 +18,22 @@ class NameIndex {
   void set_present(std::string_view stored_name, bool present);
 
  private:
+  // The folded hash of a name, kept so that most probes need not look at the name itself,
+  // and the offset of its entry plus one; an offset of zero marks an empty slot.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t offset = 0;
+  };
   std::size_t entry_of_exact(std::string_view name) const;
   void insert(std::string_view name);
   void grow();
+  void place(Slot slot);
   std::string_view name_at(std::size_t entry) const;
   bool present_at(std::size_t entry) const { return arena_[entry] != 0; }
 
   // Each entry: a presence byte, a length byte and the name.
   std::string arena_;
-  // Offset of an entry plus one; zero marks an empty slot.
-  std::vector<std::uint32_t> slots_;
+  std::vector<Slot> slots_;
   std::size_t entries_ = 0;
 };
 
