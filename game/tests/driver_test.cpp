@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/scripted_console.h"
+#include "game/offers.h"
 #include "game/phases.h"
 #include "game_test_support.h"
 
@@ -181,6 +182,64 @@ TEST(RunGame, TheSameSeedReplaysTheSameGame) {
   const std::vector<std::string> second = frames_of_one_game();
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole game and then "P": the later phases take "p" and Enter as any key, an answer or the
+// menu's "play again"; the second game's offer prompt ignores the rest of them.
+TEST(RunGame, PlayingAgainGoesStraightToFreshOffersOfTheNextSeed) {
+  game_test::DataFolder folder;
+  ReplaySeed seed("555");
+  ScriptedConsole con;
+  con.type("n2");
+  for (int round = 0; round < 3; ++round) {
+    for (int pick = 1; pick <= 12; ++pick) {
+      con.type(std::to_string(pick) + "\r");
+    }
+  }
+  con.type("30,000,000\r");
+  for (int i = 0; i < 150; ++i) {
+    con.type("p\r");
+  }
+  con.type("3");
+  ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
+  std::vector<std::string> frames;
+  for (const console::Screen& screen : con.presented()) {
+    frames.push_back(screen_text(screen));
+  }
+  std::size_t offers_shown = 0;
+  std::size_t titles_shown = 0;
+  std::size_t last_offers = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const bool offers = frames[i].find("Which do you want to produce(1 - 3)?") != std::string::npos;
+    const bool was_offers =
+        i > 0 && frames[i - 1].find("Which do you want to produce(1 - 3)?") != std::string::npos;
+    if (offers && !was_offers) {
+      ++offers_shown;
+      last_offers = i;
+    }
+    titles_shown += frames[i].find("Do you need instructions(Y/N)?") != std::string::npos &&
+                    (i == 0 || frames[i - 1].find("Do you need") == std::string::npos);
+  }
+  ASSERT_EQ(offers_shown, 2u);
+  EXPECT_EQ(titles_shown, 1u);
+  EXPECT_GT(first_frame_with(frames, "P)LAY AGAIN"),
+            first_frame_with(frames, "THE REVIEWS ARE IN..."));
+  // The second game's offers are those of the seed plus one.
+  ScriptedConsole replay;
+  game::GameState second;
+  replay.run([&] {
+    game::start_new_game(second, 1);
+    game::draw_offers(second);
+  });
+  for (std::size_t o = 1; o <= 3; ++o) {
+    EXPECT_NE(frames[last_offers].find(" " + std::to_string(o) + ")  " + second.offer_lines[o][1]),
+              std::string::npos)
+        << frames[last_offers];
+  }
 }
 
 }  // namespace

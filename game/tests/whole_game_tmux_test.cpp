@@ -1,0 +1,396 @@
+// Two whole games in one run of the built program on a real terminal (tmux): a fixed replay
+// seed, the initials typed, both score pages viewed, the scores reset and the game quit; the
+// score file on disk is checked, and a second run with the same seed and keys must show the
+// same screens and leave the same file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "console/testing/tmux_session.h"
+#include "game/score_file.h"
+#include "game/score_tables.h"
+#include "game/state.h"
+#include "game/tests/ending_test_support.h"
+
+namespace game {
+namespace {
+
+using ending_tests::crlf_lines;
+using ending_tests::read_file;
+using ending_tests::ScratchFolder;
+using testing_tmux::TmuxSession;
+
+constexpr const char* replay_seed = "3";
+constexpr double step_timeout_seconds = 15;
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return "";
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Everything the run showed at the moments it waited for a key, and the score file after
+// the second game and at the end.
+struct Transcript {
+  std::vector<std::string> screens;
+  std::string file_after_games;
+  std::string file_at_end;
+  std::vector<std::string> titles;  // the film of each game
+  std::vector<bool> initials_asked;
+};
+
+class Player {
+ public:
+  Player(TmuxSession& session, Transcript& transcript)
+      : session_(session), transcript_(transcript) {}
+
+  // Waits until the screen satisfies the test and stays unchanged for a moment (a frame
+  // being drawn is never taken), then keeps it in the transcript.
+  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& test,
+                  const std::string& what) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds);
+    std::vector<std::string> previous;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::string> rows = session_.screen();
+      if (test(rows) && rows == previous) {
+        screen_ = rows;
+        transcript_.screens.push_back(session_.screen_text());
+        return true;
+      }
+      previous = rows;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ADD_FAILURE() << "never saw " << what << "; the screen:\n" << session_.screen_text();
+    return false;
+  }
+
+  bool wait_for(const std::string& text) {
+    return wait_until([&](const std::vector<std::string>&) { return shows(text); }, text);
+  }
+
+  bool shows(const std::string& text) const {
+    for (const std::string& row : session_.screen()) {
+      if (row.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::string row(int number) const {
+    return number <= static_cast<int>(screen_.size()) ? screen_[number - 1] : "";
+  }
+
+  void key(const std::string& text) { session_.send_text(text); }
+  void enter(const std::string& text) {
+    session_.send_text(text);
+    session_.send_keys("Enter");
+  }
+
+ private:
+  TmuxSession& session_;
+  Transcript& transcript_;
+  std::vector<std::string> screen_;
+};
+
+// The names in the actor file: a candidate who is one of them is a man.
+std::set<std::string> actor_names(const std::filesystem::path& folder) {
+  const std::string records = read_file(folder / "ACTOR.DAT");
+  std::set<std::string> names;
+  for (std::size_t at = 0; at + 29 <= records.size(); at += 29) {
+    const std::string field = records.substr(at, 21);
+    names.insert(field.substr(0, field.find("   ")));
+  }
+  return names;
+}
+
+// The sex each role of built-in script t asks for (1, 9 or 5 for either).
+std::vector<int> role_sexes(const std::filesystem::path& folder, int t) {
+  std::string numbers = read_file(folder / "moviesst.dat");
+  for (char& c : numbers) {
+    if (c == '\r' || c == '\n') {
+      c = ',';
+    }
+  }
+  std::vector<int> values;
+  std::stringstream items(numbers);
+  for (std::string item; std::getline(items, item, ',');) {
+    if (!trimmed(item).empty()) {
+      values.push_back(std::stoi(item));
+    }
+  }
+  std::vector<int> sexes;
+  for (int role = 0; role < 3; ++role) {
+    sexes.push_back(values.at(static_cast<std::size_t>((t - 1) * 24 + role * 8)));
+  }
+  return sexes;
+}
+
+int script_number(const std::string& title) {
+  for (int t = 1; t <= script_count; ++t) {
+    if (title == built_in_scripts[t].title) {
+      return t;
+    }
+  }
+  return 0;
+}
+
+// One game from the script offers to the end menu. The first offer is taken, each role goes
+// to the first free candidate of the sex it asks for, the budget is $5,000,000 (every script's
+// minimum or more), and the initials are typed if the film enters a table.
+bool play_one_game(Player& player, const std::filesystem::path& folder, Transcript& transcript,
+                   const std::string& initials) {
+  if (!player.wait_for("Which do you want to produce(1 - 3)?")) {
+    return false;
+  }
+  const std::string band = player.row(2);
+  const std::string title = trimmed(band.substr(band.find(')') + 1));
+  transcript.titles.push_back(title);
+  const int t = script_number(title);
+  EXPECT_NE(t, 0) << band;
+  if (t == 0) {
+    return false;
+  }
+  player.key("1");
+
+  if (!player.wait_for("Who will you cast as the")) {
+    return false;
+  }
+  const std::set<std::string> men = actor_names(folder);
+  std::vector<std::string> candidates(13);
+  for (int i = 1; i <= 12; ++i) {
+    candidates[i] = trimmed(player.row(i + 2).substr(6, 22));
+  }
+  const std::vector<int> sexes = role_sexes(folder, t);
+  std::vector<bool> hired(13, false);
+  for (int role = 0; role < 3; ++role) {
+    int pick = 0;
+    for (int c = 1; c <= 12 && pick == 0; ++c) {
+      const bool man = men.count(candidates[c]) != 0;
+      const bool fits = sexes[role] == 5 || (sexes[role] == 1) == man;
+      if (!hired[c] && fits) {
+        pick = c;
+      }
+    }
+    EXPECT_NE(pick, 0) << "no candidate for role " << role + 1;
+    hired[pick] = true;
+    player.enter(std::to_string(pick));
+    const int next_prompt_row = 16 + 3 * (role + 1);
+    if (role < 2 && !player.wait_until(
+                        [&](const std::vector<std::string>& rows) {
+                          return rows[next_prompt_row - 1].rfind("Who will you cast as the", 0) ==
+                                 0;
+                        },
+                        "the prompt of role " + std::to_string(role + 2))) {
+      return false;
+    }
+  }
+
+  if (!player.wait_for("production(")) {
+    return false;
+  }
+  player.enter("5000000");
+  for (const char* screen :
+       {"TOTAL COST = $", "Major Studio Sneak Preview", "HIT ANY KEY TO RELEASE THE MOVIE"}) {
+    if (!player.wait_for(screen)) {
+      return false;
+    }
+    player.key(" ");
+  }
+
+  for (int week = 1;; ++week) {
+    const std::string week_line = "WEEK  " + std::to_string(week);
+    if (!player.wait_until(
+            [&](const std::vector<std::string>& rows) {
+              return trimmed(rows[0]) == week_line || player.shows("Subtotal = $");
+            },
+            week_line)) {
+      return false;
+    }
+    if (player.shows("Subtotal = $")) {
+      break;
+    }
+    player.key(" ");
+  }
+  player.key(" ");
+
+  for (const char* screen :
+       {"PRESS A KEY TO ATTEND", "Actress is", "Best Actor is", "Best Picture goes to"}) {
+    if (!player.wait_for(screen)) {
+      return false;
+    }
+    player.key(" ");
+  }
+  if (!player.wait_until(
+          [&](const std::vector<std::string>&) {
+            return player.shows("will not be re-released.") ||
+                   player.shows("Because of the Oscars");
+          },
+          "the re-release")) {
+    return false;
+  }
+  if (player.shows("Because of the Oscars")) {
+    player.key(" ");
+    if (!player.wait_for("The re-release grosses $")) {
+      return false;
+    }
+  }
+  player.key(" ");
+
+  if (!player.wait_for("PROFIT & LOSS STATEMENT")) {
+    return false;
+  }
+  player.key(" ");
+  if (!player.wait_until(
+          [&](const std::vector<std::string>&) {
+            return player.shows("ENTER YOUR INITIALS:") || player.shows("P)LAY AGAIN");
+          },
+          "the initials or the end menu")) {
+    return false;
+  }
+  const bool asked = player.shows("ENTER YOUR INITIALS:");
+  transcript.initials_asked.push_back(asked);
+  if (asked) {
+    player.enter(initials);
+  }
+  return player.wait_for("P)LAY AGAIN");
+}
+
+// The tables the file on disk holds, read with the game's own reader.
+ScoreBoard score_file_tables() {
+  console::ScriptedConsole con;
+  EXPECT_EQ(con.run([] { load_score_file(); }).kind, console::RunOutcome::Kind::returned);
+  return score_board();
+}
+
+bool entries_with(const ScoreBoard& board, const std::string& title, const std::string& initials) {
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      const ScoreEntry& entry = board.score_tables[table][rank];
+      if (entry.title == title && entry.initials == initials) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void copy_data_files(const std::filesystem::path& folder) {
+  for (const char* name : {"ACTOR.DAT", "ACTRESS.DAT", "movies.dat", "moviesst.dat"}) {
+    std::filesystem::copy_file(std::filesystem::path(RUN_DIR) / name, folder / name);
+  }
+}
+
+// The whole run: title, two games, both pages, a reset, and quitting.
+Transcript play_two_games() {
+  Transcript transcript;
+  ScratchFolder folder;  // the program's current folder, and this process's while it runs
+  copy_data_files(folder.path());
+  testing_tmux::SessionOptions options;
+  options.columns = 40;
+  options.rows = 25;
+  options.working_directory = folder.path().string();
+  options.env["ZARNO_SEED"] = replay_seed;
+  TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+  Player player(session, transcript);
+
+  if (!player.wait_for("Do you need instructions(Y/N)?")) {
+    return transcript;
+  }
+  player.key("n");
+  if (!play_one_game(player, folder.path(), transcript, "ab,c")) {
+    return transcript;
+  }
+  // Both pages, then back to the first.
+  const bool first_on_page_two = player.shows("BEST PERCENTAGE RETURNED");
+  player.key("v");
+  if (!player.wait_for(first_on_page_two ? "HIGHEST PROFIT" : "BEST PERCENTAGE RETURNED")) {
+    return transcript;
+  }
+  player.key("V");
+  if (!player.wait_for(first_on_page_two ? "BEST PERCENTAGE RETURNED" : "HIGHEST PROFIT")) {
+    return transcript;
+  }
+  if (transcript.initials_asked.back()) {
+    const ScoreBoard after_first = score_file_tables();
+    EXPECT_FALSE(after_first.check_failed);
+    EXPECT_TRUE(entries_with(after_first, transcript.titles[0], "ABC"))
+        << "the comma typed in the initials is not taken";
+  }
+
+  player.key("p");
+  if (!play_one_game(player, folder.path(), transcript, "xyz")) {
+    return transcript;
+  }
+  transcript.file_after_games = read_file(folder.path() / "TOPSC.dat");
+  const ScoreBoard after_second = score_file_tables();
+  EXPECT_FALSE(after_second.check_failed);
+  if (transcript.initials_asked.back()) {
+    EXPECT_TRUE(entries_with(after_second, transcript.titles[1], "XYZ"));
+  }
+
+  player.key("r");
+  if (!player.wait_for("IS THAT WHAT YOU WANT(Y/N)?")) {
+    return transcript;
+  }
+  player.key("y");
+  if (!player.wait_until(
+          [&](const std::vector<std::string>& rows) {
+            return rows[4].rfind("E.T.", 0) == 0 && player.shows("P)LAY AGAIN");
+          },
+          "page 1 of the default tables")) {
+    return transcript;
+  }
+  player.key("q");
+  EXPECT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
+  EXPECT_EQ(session.exit_status(), 0);
+  transcript.file_at_end = read_file(folder.path() / "TOPSC.dat");
+  EXPECT_EQ(folder.file_names(), (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat",
+                                                           "movies.dat", "moviesst.dat"}))
+      << "one score file and nothing left behind";
+  return transcript;
+}
+
+TEST(WholeGame, TwoGamesScoresResetAndQuit) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const Transcript first = play_two_games();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(first.initials_asked, (std::vector<bool>{true, true}))
+      << "the replay seed gives two films that enter the tables";
+
+  const std::vector<std::string> after_games = crlf_lines(first.file_after_games);
+  ASSERT_EQ(after_games.size(), 61u);
+  const std::vector<std::string> at_end = crlf_lines(first.file_at_end);
+  ASSERT_EQ(at_end.size(), 61u);
+  EXPECT_EQ(at_end[0], "E.T.");
+  EXPECT_EQ(at_end[2], "10000");
+  EXPECT_EQ(at_end[59], "1000");
+  EXPECT_NE(first.file_after_games, first.file_at_end);
+
+  // The same seed and the same keys: the same screens and the same score file.
+  const Transcript second = play_two_games();
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(second.titles, first.titles);
+  ASSERT_EQ(second.screens.size(), first.screens.size());
+  for (std::size_t i = 0; i < first.screens.size(); ++i) {
+    EXPECT_EQ(second.screens[i], first.screens[i]) << "screen " << i;
+  }
+  EXPECT_EQ(second.file_after_games, first.file_after_games);
+  EXPECT_EQ(second.file_at_end, first.file_at_end);
+}
+
+}  // namespace
+}  // namespace game
