@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/host.h"
 #include "console/scripted_console.h"
 #include "console/tests/temp_folder.h"
 
@@ -374,6 +375,18 @@ TEST(Services, TheProgramStartedSeesTheValuesHandedOn) {
   EXPECT_EQ(received_chain(), chain);
 }
 
+TEST(Services, AdoptedHandoverIsTheScreenAndTheValuesToStartFrom) {
+  ScriptedConsole console;
+  Screen last_page;
+  last_page.locate(20, 8);
+  last_page.print_text("page four");
+  adopt_handover(last_page, {std::string("1"), 6.0f});
+  EXPECT_EQ(console.text_at(20, 8, 9), "page four");
+  EXPECT_EQ(received_chain(), (std::vector<ChainValue>{std::string("1"), 6.0f}));
+  print_text(" and more");
+  EXPECT_EQ(console.text_at(20, 8, 18), "page four and more") << "the print position came along";
+}
+
 // ---- failures and the trap
 
 TEST(Services, TheFailureMessageNamesOperationFileAndReason) {
@@ -419,6 +432,10 @@ TEST(Services, AnInnerTrapSharesTheOuterOnesRecord) {
   EXPECT_TRUE(outer.failed());
   open_input(1, "B.TXT");
   EXPECT_EQ(outer.failure().file, "A.TXT");
+}
+
+TEST(ServicesWithoutConsoleDeathTest, WaitingForAKeyWithoutAConsoleEndsTheProgram) {
+  EXPECT_EXIT(read_key(), ::testing::ExitedWithCode(1), "read keyboard: no console is attached");
 }
 
 // ---- printer
@@ -507,6 +524,20 @@ TEST(Services, ASpoolerThatRefusesTheJobIsAPrintFailureWithItsReason) {
     ASSERT_TRUE(outcome.failure) << spooler;
     EXPECT_EQ(failure_message(*outcome.failure), "print lp: lp: no default destination") << spooler;
   }
+}
+
+TEST(Services, AProgramEndingInAFailureStillHandsOverItsJob) {
+  TempFolder folder;
+  ScriptedConsole console;
+  install_spooler("exec /bin/cat > job.txt\n");
+  EnvironmentSetting printer("PRINTER_FILE", nullptr);
+  EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
+  const RunOutcome outcome = console.run([] {
+    printer_line("half a report");
+    end_with_failure({"read", "RDQCOPY1.", "too short"});
+  });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::ended);
+  EXPECT_EQ(file_bytes("job.txt"), "half a report\n");
 }
 
 TEST(Services, UnderATrapAFailedPrintIsRecordedAndTheProgramGoesOn) {
