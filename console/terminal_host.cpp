@@ -132,6 +132,7 @@ void TerminalHost::set_up_colours() {
     return;
   if (COLORS >= 16 && COLOR_PAIRS >= sixteen_colour_pairs_needed) {
     depth_ = ColourDepth::sixteen;
+    use_default_colors();
     for (int fg = 0; fg < 16; ++fg) {
       for (int bg = 0; bg < 8; ++bg) {
         init_pair(static_cast<short>(1 + fg * 8 + bg), terminal_colour_of(fg),

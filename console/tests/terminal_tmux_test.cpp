@@ -27,6 +27,7 @@ struct ShownCell {
   int fg = -1;
   int bg = -1;
   bool blink = false;
+  bool bold = false;
 };
 
 void apply_sgr(const std::vector<int>& codes, ShownCell& pen) {
@@ -34,6 +35,10 @@ void apply_sgr(const std::vector<int>& codes, ShownCell& pen) {
     const int code = codes[i];
     if (code == 0)
       pen = ShownCell{};
+    if (code == 1)
+      pen.bold = true;
+    if (code == 22)
+      pen.bold = false;
     if (code == 5)
       pen.blink = true;
     if (code == 25)
@@ -204,6 +209,27 @@ TEST_F(TerminalTest, DrawsColouredTextReadsKeysAndEndsAtCtrlCWithTheTerminalSane
   expect_terminal_restored(*session);
 }
 
+TEST_F(TerminalTest, OnlyEightColoursMakeTheBrightOnesBold) {
+  SessionOptions options;
+  options.term = "xterm";
+  auto session = start_probe(options);
+  ASSERT_TRUE(session->wait_for_text("READY")) << session->screen_text();
+  const ShownCell title = shown_cell(*session, 1, 1);  // bright white on blue
+  EXPECT_EQ(title.fg, 7);
+  EXPECT_EQ(title.bg, 4);
+  EXPECT_TRUE(title.bold);
+  const ShownCell yellow = shown_cell(*session, 3, 5);  // yellow (bright brown) on red
+  EXPECT_EQ(yellow.fg, 3);
+  EXPECT_EQ(yellow.bg, 1);
+  EXPECT_TRUE(yellow.bold);
+  const ShownCell green = shown_cell(*session, 5, 10);  // dark green, blinking
+  EXPECT_EQ(green.fg, 2);
+  EXPECT_FALSE(green.bold);
+  EXPECT_TRUE(green.blink);
+  expect_key(*session, "Enter", "13");
+  EXPECT_FALSE(shown_cell(*session, 20, 1).bold);  // grey
+}
+
 TEST_F(TerminalTest, TheCursorStandsAtThePrintPosition) {
   auto session = start_probe();
   ASSERT_TRUE(session->wait_for_text("READY"));
@@ -275,7 +301,11 @@ TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
   EXPECT_EQ(shown_cell(*session, 3, 5).bg, 1);
 
   // Nothing between the two programs cleared the screen or left the alternate screen.
-  const std::string output = session->recorded_output();
+  std::string output = session->recorded_output();
+  for (int tries = 0; tries < 250 && output.find("SECOND") == std::string::npos; ++tries) {
+    usleep(20000);  // the recording is written by a process of its own, a little later
+    output = session->recorded_output();
+  }
   EXPECT_NE(output.find("SECOND"), std::string::npos);
   for (const std::string clearing : {"\x1b[2J", "\x1b[J", "\x1b[0J", "\x1b[?1049l", "\x1b[?47l"}) {
     EXPECT_EQ(output.find(clearing), std::string::npos) << "found " << clearing.substr(1);
