@@ -151,6 +151,9 @@ TEST(ShippedDataFiles, PerformerFilesHoldEnoughRecordsOfTheirSex) {
       EXPECT_NE(name.front(), ' ') << file.name << " record " << k + 1;
       // The name is all there is before the traits: nothing after its end but spaces.
       EXPECT_EQ(record.substr(0, 21).find_last_not_of(' ') + 1, name.size()) << record;
+      // A name ends at three spaces or at the end of the field, so a name of 19 or 20
+      // characters could not be told from one with spaces after it.
+      EXPECT_TRUE(name.size() <= 18 || name.size() == 21) << record;
     }
   }
 }
