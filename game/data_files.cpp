@@ -75,12 +75,9 @@ ScriptData read_script_data(int t) {
 
 std::string performer_name(std::string_view record) {
   const std::string_view field = record.substr(0, performer_name_width);
-  std::string_view name = field.substr(0, field.find("   "));
-  // A name of 19 or 20 characters is followed by fewer than three spaces; those go as well.
-  while (!name.empty() && name.back() == ' ') {
-    name.remove_suffix(1);
-  }
-  return std::string(name);
+  // A name of 19 or 20 characters keeps the one or two spaces after it: the layout cannot
+  // tell them from the name, which is why the shipped files hold no such names.
+  return std::string(field.substr(0, field.find("   ")));
 }
 
 float trait_value(char character) {

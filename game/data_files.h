@@ -43,8 +43,7 @@ struct Performer {
   Traits traits{};
 };
 
-// The name field up to its first run of three spaces (the whole field when there is none),
-// without trailing spaces.
+// The name field up to its first run of three spaces (the whole field when there is none).
 std::string performer_name(std::string_view record);
 // A trait character that is not a digit counts as 0.
 float trait_value(char character);

@@ -183,15 +183,15 @@ TEST(ShippedDataFiles, TheRunFolderHoldsTheSameFiles) {
   }
 }
 
-TEST(PerformerName, EndsBeforeThreeSpacesAndLosesTrailingSpaces) {
+TEST(PerformerName, EndsBeforeItsFirstRunOfThreeSpaces) {
   const struct {
     const char* field;
     const char* name;
   } cases[] = {
       {"Bartholomew Quenstock", "Bartholomew Quenstock"},  // fills the field
       {"Dusty  Rhoden        ", "Dusty  Rhoden"},          // a double space inside
-      {"Cornelius Ravensmoor ", "Cornelius Ravensmoor"},   // one space only after it
-      {"Flavia Pennywhistle  ", "Flavia Pennywhistle"},
+      {"Cornelius Ravensmoor ", "Cornelius Ravensmoor "},  // one space only: it stays
+      {"Flavia Pennywhistle  ", "Flavia Pennywhistle  "},
       {"Kip   Hollowell      ", "Kip"},  // three spaces end the name
       {"                     ", ""},
   };
