@@ -5,14 +5,14 @@
 #
 # usage: bench/dupl/run_bench.sh [build-dir] [runs]
 #   build-dir  where dupl was built (default: build-dupl beside this tree's sources)
-#   runs       timed runs of each command per case (default 7)
+#   runs       timed runs of each command per case (default 9)
 # The data goes to a scratch folder inside the build dir (about 2.1 GiB while it runs).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build-dupl}" && pwd)
-runs=${2:-7}
+runs=${2:-9}
 dupl=$build/run/dupl
 [[ -x $dupl ]] || { echo "no dupl at $dupl: build it first" >&2; exit 1; }
 
@@ -77,6 +77,9 @@ run_case "(a) one file of 1 GiB" \
   "'$dupl' big.bin out" "cp --preserve=timestamps big.bin out/" 1.8
 run_case "(b) 10,000 files of 4 KiB by one wildcard" \
   "'$dupl' 'small/*' out" "cp --preserve=timestamps small/* out/" 0.8
+# cp writes nothing; with -q dupl writes nothing either.
+run_case "(b, quiet) the same with dupl -q" \
+  "'$dupl' -q 'small/*' out" "cp --preserve=timestamps small/* out/" 0.8
 
 if command -v strace >/dev/null; then
   echo "system calls for (b), per file (strace -f -c, whole run / 10,000):"
