@@ -52,7 +52,9 @@ std::string cut(const std::string& text, int width) {
 // Widths come from the copy file; a negative one would be no field at all, and one wider than
 // the form's field could not be shown there.
 int usable_width(float value) {
-  return static_cast<int>(std::clamp(console::floor(value), 0.0f, float{form_field_length}));
+  if (!(value >= 0))
+    return 0;  // negative, or not a number at all
+  return static_cast<int>(std::min(console::floor(value), float{form_field_length}));
 }
 
 int entry_col(const SurveyState& s) {
@@ -64,18 +66,15 @@ int correction_col(int width) {
 }
 
 Field field_for(const SurveyState& s, int n, EditMode mode) {
-  const int right_col =
-      std::min(console::screen_width(),
-               mode == EditMode::first_pass ? console::screen_width() : page_right_col);
   Field field;
   if (mode == EditMode::first_pass) {
     field.row = n + 8;
     field.col = entry_col(s);
-    field.length = std::min(form_field_length, right_col - field.col + 1);
+    field.length = std::min(form_field_length, console::screen_width() - field.col + 1);
   } else {
     field.row = correction_row;
     field.col = correction_col(width_of(s, n));
-    field.length = right_col - field.col + 1;
+    field.length = std::min(page_right_col, console::screen_width()) - field.col + 1;
   }
   field.length = std::max(field.length, 0);
   return field;
