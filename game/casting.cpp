@@ -43,21 +43,6 @@ void draw_from_file(GameState& game, std::string_view file, int drawable, char s
   console::close(1);
 }
 
-// Spaces over the rest of the print row and over the row below, then back: an answer refused
-// earlier must not stay beside the one being typed.
-void blank_answer_area() {
-  const int row = console::cursor_row();
-  const int col = console::cursor_col();
-  if (col <= screen_columns) {
-    console::print_text(std::string(at(screen_columns - col + 1), ' '));
-  }
-  if (row < console::screen_rows) {
-    console::locate(row + 1, 1);
-    console::print_text(std::string(screen_columns, ' '));
-  }
-  console::locate(row, col);
-}
-
 bool can_play(const GameState& game, int role, int pick) {
   if (game.candidate_names[at(pick)].empty()) {
     return false;  // already hired

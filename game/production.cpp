@@ -11,8 +11,6 @@
 namespace game {
 namespace {
 
-constexpr int screen_columns = 40;
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -65,19 +63,6 @@ double leading_number(std::string_view text) {
     value /= 10;
   }
   return sign * value;
-}
-
-// Spaces from the print position to the end of the row and over the row below, then back: a
-// longer answer refused before must not show through the new one.
-void blank_answer_area() {
-  const int row = console::cursor_row();
-  const int col = console::cursor_col();
-  if (col <= screen_columns) {
-    console::print_text(std::string(static_cast<std::size_t>(screen_columns - col + 1), ' '));
-  }
-  console::locate(row + 1, 1);
-  console::print_text(std::string(screen_columns, ' '));
-  console::locate(row, col);
 }
 
 void show_salary_total_and_question(const GameState& game) {

@@ -64,4 +64,19 @@ void page_pause() {
   console::read_key();
 }
 
+void blank_answer_area() {
+  const int width = console::screen_width();
+  const int row = console::cursor_row();
+  const int col = console::cursor_col();
+  if (col > width) {
+    return;  // the row is full: there is nothing beside the position to blank
+  }
+  console::print_text(std::string(static_cast<std::size_t>(width - col + 1), ' '));
+  if (row < console::screen_rows) {
+    console::locate(row + 1, 1);
+    console::print_text(std::string(static_cast<std::size_t>(width), ' '));
+  }
+  console::locate(row, col);
+}
+
 }  // namespace game

@@ -30,7 +30,7 @@ struct GameState {
   std::array<std::string, script_count + 1> script_titles{};
   std::array<std::array<float, 3>, script_count + 1> budget_limits{};  // [t][1] min, [t][2] cap
 
-  std::array<std::array<std::string, 7>, 4> offer_lines{};  // [offer 1-3][line 1-6]
+  std::array<std::array<std::string, 7>, 4> offer_lines{};   // [offer 1-3][line 1-6]
   std::array<std::array<Traits, 4>, 4> offer_role_traits{};  // [offer][role 1-3][trait]
   std::array<std::string, 7> script_lines{};                 // [1] is the film's title
   std::array<Traits, 4> role_traits{};                       // [role 1-3][trait]
@@ -61,5 +61,8 @@ std::string money_digits(float amount);  // whole, not negative, below 10,000,00
 void print_wrapped(std::string_view message);
 void press_key_to_continue();
 void page_pause();
+// Spaces from the print position to the end of its row and over the whole row below, then
+// back to the print position: a typed answer asked again shows nothing of a refused one.
+void blank_answer_area();
 
 }  // namespace game
