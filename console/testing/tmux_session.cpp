@@ -55,7 +55,10 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return pointers;
 }
 
-CommandResult run_command(std::vector<std::string> arguments) {
+// The settings also go to tmux itself: it gives a new session the PATH of the client that made it,
+// whatever -e says.
+CommandResult run_command(std::vector<std::string> arguments,
+                          const std::map<std::string, std::string>& settings = {}) {
   CommandResult result;
   int out[2];
   if (pipe(out) != 0)
@@ -67,7 +70,12 @@ CommandResult run_command(std::vector<std::string> arguments) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
-  std::vector<std::string> environment = tmux_environment();
+  std::vector<std::string> environment;
+  for (const std::string& entry : tmux_environment()) {
+    if (!settings.contains(entry.substr(0, entry.find('='))))
+      environment.push_back(entry);
+  }
+  for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
   std::vector<char*> argv = pointers_to(arguments);
   std::vector<char*> envp = pointers_to(environment);
   pid_t pid = -1;
@@ -180,7 +188,7 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionO
   }
   arguments.insert(arguments.end(), {"--", PANE_WRAPPER, work_folder_});
   arguments.insert(arguments.end(), command.begin(), command.end());
-  const CommandResult started = run_command(arguments);
+  const CommandResult started = run_command(arguments, options.env);
   if (started.status != 0) {
     throw std::runtime_error("tmux harness: cannot start the session: " + started.output);
   }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -286,8 +288,23 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A folder on PATH holding a file of that name that the system cannot run.
+std::filesystem::path folder_with_broken(const std::string& name) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path program = folder / name;
+  std::ofstream(program) << "neither a binary nor a script\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return folder;
+}
+
 TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
-  auto session = start_probe();
+  // The program's own folder comes before PATH.
+  const std::filesystem::path decoy = folder_with_broken("colour_probe");
+  SessionOptions options;
+  options.env["PATH"] = decoy.string() + ":/usr/bin:/bin";
+  auto session = start_probe(options);
   ASSERT_TRUE(session->wait_for_text("READY"));
   session->start_recording_output();
   session->send_text("s");
@@ -316,6 +333,22 @@ TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
   ASSERT_TRUE(session->wait_for_exit());
   EXPECT_EQ(session->exit_status(), 130);
   expect_terminal_restored(*session);
+  std::filesystem::remove_all(decoy);
+}
+
+TEST_F(TerminalTest, AProgramOnPathThatCannotRunIsAFailureWithTheSystemsReason) {
+  const std::filesystem::path folder = folder_with_broken("not-a-program");
+  SessionOptions options;
+  options.env["PATH"] = folder.string() + ":/usr/bin:/bin";
+  auto session = start_probe(options);
+  ASSERT_TRUE(session->wait_for_text("READY"));
+  session->send_text("e");
+  ASSERT_TRUE(session->wait_for_exit()) << session->screen_text();
+  EXPECT_EQ(session->exit_status(), 1);
+  expect_terminal_restored(*session);
+  EXPECT_TRUE(session->wait_for_text("start not-a-program: Exec format error"))
+      << session->screen_text();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(TerminalTest, ALargerWindowShowsTheScreenCentredInTheBorderColour) {

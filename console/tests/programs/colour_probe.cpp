@@ -5,7 +5,8 @@
 //
 // Keys with a further meaning: "f" fails (opens a missing file), "s" starts a second copy of
 // this program through start_program with three chain values, "x" starts a program that does
-// not exist. A copy started with "s" adds its own line under the first copy's screen and shows
+// not exist, "e" starts "not-a-program" (found on PATH, but not one the system can run). A copy
+// started with "s" adds its own line under the first copy's screen and shows
 // the values it received.
 #include <string>
 #include <variant>
@@ -77,6 +78,8 @@ void echo_keys() {
       console::open_input(1, "no-such-file.txt");
     if (key == "s")
       console::start_program("colour_probe", {std::string("second"), 2.5f, std::string("third")});
+    if (key == "e")
+      console::start_program("not-a-program");
     if (key == "x")
       console::start_program("no-such-program-here");
   }
