@@ -28,7 +28,7 @@ using ending_tests::read_file;
 using ending_tests::ScratchFolder;
 using testing_tmux::TmuxSession;
 
-constexpr const char* replay_seed = "3";
+constexpr const char* replay_seed = "7";
 constexpr double step_timeout_seconds = 15;
 
 std::string trimmed(const std::string& text) {
@@ -71,7 +71,14 @@ class Player {
       previous = rows;
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    ADD_FAILURE() << "never saw " << what << "; the screen:\n" << session_.screen_text();
+    std::string earlier;
+    for (std::size_t i = transcript_.screens.size() > 3 ? transcript_.screens.size() - 3 : 0;
+         i < transcript_.screens.size(); ++i) {
+      earlier += transcript_.screens[i] + "\n----\n";
+    }
+    ADD_FAILURE() << "never saw " << what << "; the screen:\n"
+                  << session_.screen_text() << "\nscreens before it:\n"
+                  << earlier;
     return false;
   }
 
