@@ -248,3 +248,19 @@ TEST(UnreadableSource, EndsThatCopyKeepsTheSourceAndGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpecialFiles, APipeIsNeitherReadNorWrittenAndCannotHangTheRun) {
+  TempFolder folder;
+  folder.make_folder("src");
+  folder.make_folder("out");
+  ASSERT_EQ(::mkfifo(folder.path("src/PIPE").c_str(), 0666), 0);
+  ASSERT_EQ(::mkfifo(folder.path("out/NOTE.TXT").c_str(), 0666), 0);
+  folder.write("NOTE.TXT", "note");
+  RunResult result = run_dupl({"src/pipe,./note.txt", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, crlf_lines({"SRC/PIPE: Not found", "Can't create OUT/NOTE.TXT"}));
+}
+
+}  // namespace
