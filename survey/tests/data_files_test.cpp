@@ -166,6 +166,16 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   return lines;
 }
 
+// The results page of a passage is drawn over the waiting message without clearing the screen,
+// so its row 12 (from column 15) must cover that message (from column 31).
+TEST(TextTable, ResultsRow12CoversTheWaitingMessage) {
+  const auto t = text_table();
+  ASSERT_EQ(t.size(), 151u);
+  const std::string row_12 = t[45] + " 0" + t[46];
+  EXPECT_GE(15 + static_cast<int>(row_12.size()), 31 + static_cast<int>(t[36].size()))
+      << row_12 << " leaves part of " << t[36];
+}
+
 TEST(TextTable, PiecedLinesFitWhereTheyAreShown) {
   const auto t = text_table();
   ASSERT_EQ(t.size(), 151u);
