@@ -104,13 +104,33 @@ void restore_and_reraise(int signal_number) {
 }
 
 constexpr std::array<int, 4> ending_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+std::array<struct sigaction, ending_signals.size()> earlier_actions;
+
+// A signal that was ignored (as under nohup) stays ignored; the others restore the terminal
+// before they end the program.
+void catch_ending_signals() {
+  struct sigaction restoring {};
+  restoring.sa_handler = restore_and_reraise;
+  sigemptyset(&restoring.sa_mask);
+  for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+    ::sigaction(ending_signals[i], nullptr, &earlier_actions[i]);
+    if (earlier_actions[i].sa_handler != SIG_IGN)
+      ::sigaction(ending_signals[i], &restoring, nullptr);
+  }
+}
+
+void release_ending_signals() {
+  for (std::size_t i = 0; i < ending_signals.size(); ++i)
+    ::sigaction(ending_signals[i], &earlier_actions[i], nullptr);
+}
 
 class RawTerminal {
  public:
   explicit RawTerminal(int descriptor) {
     if (::tcgetattr(descriptor, &saved_settings) != 0)
       return;
-    for (int signal_number : ending_signals) ::signal(signal_number, restore_and_reraise);
+    engaged_ = true;
+    catch_ending_signals();
     struct termios raw = saved_settings;
     // No echo, no line editing, and no interrupt: Ctrl-C arrives as the byte 3.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
@@ -121,11 +141,16 @@ class RawTerminal {
     ::tcsetattr(descriptor, TCSANOW, &raw);
   }
   ~RawTerminal() {
+    if (!engaged_)
+      return;
     restore_terminal();
-    for (int signal_number : ending_signals) ::signal(signal_number, SIG_DFL);
+    release_ending_signals();
   }
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
+
+ private:
+  bool engaged_ = false;
 };
 
 // A byte of the terminal, or -1 when it is closed or fails.
