@@ -190,7 +190,13 @@ void TerminalHost::present(const Screen& screen) {
 }
 
 void TerminalHost::draw(const Screen& screen) {
-  if (LINES < Screen::rows || COLS < screen.width()) {
+  const bool too_small = LINES < Screen::rows || COLS < screen.width();
+  // Between the screen and the notice the terminal is cleared whole: what it showed may not be
+  // what ncurses believes (a screen taken over from the program that started this one).
+  if (too_small != showing_notice_)
+    clearok(curscr, TRUE);
+  showing_notice_ = too_small;
+  if (too_small) {
     ask_for_size(screen.width());
     draw_notice(screen.width());
   } else {

@@ -69,6 +69,7 @@ class TerminalHost final : public Host {
   ColourDepth depth_ = ColourDepth::none;
   CursorState cursor_ = CursorState::unknown;
   bool size_requested_ = false;
+  bool showing_notice_ = false;
   std::optional<Screen> shown_;  // the last screen presented, for redraws after a resize
   std::deque<std::string> typed_;
 };
