@@ -104,6 +104,8 @@ class TerminalRun {
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
+  void send(int signal_number) { ASSERT_EQ(::kill(child_, signal_number), 0); }
+
   void lift_limit() {
     struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(child_, RLIMIT_FSIZE, &unlimited, nullptr), 0);
@@ -210,6 +212,17 @@ TEST_F(DiskFull, TheTerminalIsRestoredAfterTheKey) {
   run.type("\x03");
   EXPECT_EQ(run.wait_for_exit(), 1);
   EXPECT_TRUE(run.terminal_cooked());
+}
+
+TEST_F(DiskFull, AnEndingSignalAtThePromptRestoresTheTerminal) {
+  TerminalRun run({"big.bin", "out"}, options);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(prompt));
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.send(SIGTERM);
+  EXPECT_EQ(run.wait_for_exit(), -1);  // ended by the signal itself
+  EXPECT_TRUE(run.terminal_cooked());
+  EXPECT_EQ(folder.read("BIG.BIN"), source_bytes());
 }
 
 struct UnattendedCase {
