@@ -225,18 +225,22 @@ TEST(DriveError, AMissingSurveyWaitsForAKeyOnPageFourThenRestarts) {
   EXPECT_TRUE(shows_menu(con)) << con.dump();
 }
 
-TEST(DriveError, TheRestartedRunStartsTheSurveyWithTheNewChoice) {
+TEST(DriveError, EveryPassAfterAFailureStartsAgainAtTheMenu) {
   WorkFolder folder;
   folder.write_lines("INTRO.COP", numbered_lines(38));
   ScriptedConsole con;
-  con.type("3");
-  run_launcher(con);  // a drive error and the menu again
-  folder.write_lines("INTRO.COP", numbered_lines(2));
-  ScriptedConsole again;
-  again.type("3kkkk");
-  const RunOutcome outcome = run_launcher(again);
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::program_started);
-  EXPECT_EQ(launcher::chain_from_slots(outcome.chain).speed_factor, 30);
+  con.type("13");
+  EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  int messages = 0;
+  bool shown_before = false;
+  for (const console::Screen& frame : con.presented()) {
+    const bool shown = trimmed(frame.row_text(1)) == drive_error;
+    messages += shown && !shown_before;
+    shown_before = shown;
+  }
+  EXPECT_EQ(messages, 2);
+  EXPECT_TRUE(shows_menu(con));
+  EXPECT_NEAR(con.elapsed_seconds(), 4.0, 0.5);
 }
 
 TEST(MissingIntroduction, GoesOnWithEmptyPagesToTheSurvey) {
