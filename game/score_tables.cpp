@@ -85,6 +85,20 @@ std::string read_initials() {
   }
 }
 
+// Short initials such as "A+" make the character after their last one the marker, which
+// could be a comma or a quote and break the file: those are passed over. A marker past the
+// last printable character stays at it.
+char storable_marker(char marker) {
+  if (marker == ' ') {
+    return marker;
+  }
+  if (marker == ',' || marker == '"') {
+    ++marker;
+  }
+  const bool printable = static_cast<unsigned char>(marker) > ' ' && marker <= '~';
+  return printable ? marker : '~';
+}
+
 void print_heading(int col, std::string_view heading) {
   console::locate_col(col);
   console::print_line(heading);
@@ -210,7 +224,7 @@ char repeat_marker(const ScoreTables& tables, std::string_view title, std::strin
       }
     }
   }
-  return marker;
+  return storable_marker(marker);
 }
 
 std::string enter_initials(const GameState& game) {

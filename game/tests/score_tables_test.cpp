@@ -350,6 +350,20 @@ void write_file_with(int table, int rank, const ScoreEntry& entry) {
   save_score_file();
 }
 
+// Initials shorter than three characters take the character after their last as the marker:
+// one that would be a comma or a quote is passed over, so the score file stays readable.
+TEST(RepeatMarker, NeverACommaOrAQuote) {
+  struct Case {
+    const char* initials;
+    char marker;
+  };
+  for (const Case c :
+       {Case{"A+", '-'}, Case{"A!", '#'}, Case{"A*", '+'}, Case{"A}", '~'}, Case{"A~", '~'}}) {
+    const ScoreTables tables = tables_with({{"SPACE WARS", c.initials, 1}});
+    EXPECT_EQ(repeat_marker(tables, "SPACE WARS", c.initials), c.marker) << c.initials;
+  }
+}
+
 TEST(RepeatMarker, SecondFilmOfATitleIsMarkedAndShownInLightBlue) {
   ScratchFolder folder;
   console::ScriptedConsole con;
