@@ -105,79 +105,87 @@ bool is_number_text(std::string_view text) {
   return i == text.size();
 }
 
-[[noreturn]] void end_with_damaged_file(const std::string& reason) {
-  console::end_with_failure(console::Failure{"read", score_file_name, reason});
-}
-
 struct ReadTables {
   ScoreTables tables{};
   float score_check = 0;
 };
 
-// Reads the 61 items of the file. A file that ends early, or holds a value that is not a
-// number, ends the program with a message saying so; nothing is written to it.
+// Takes the items of the score file one after another under a trap, counting them, and notes
+// the first thing wrong: the file ending early (or not opening), or a value that is no number.
+class ScoreItemReader {
+ public:
+  ScoreItemReader() { console::open_input(3, score_file_name); }
+  ScoreItemReader(const ScoreItemReader&) = delete;
+  ScoreItemReader& operator=(const ScoreItemReader&) = delete;
+
+  std::string text() {
+    if (!sound()) {
+      return {};
+    }
+    std::string item = console::read_item(3);
+    if (!trap_.failed()) {
+      ++items_read_;
+    }
+    return item;
+  }
+
+  float number() {
+    const std::string item = text();
+    if (!sound()) {
+      return 0;
+    }
+    if (!is_number_text(item)) {
+      damaged_ =
+          "item " + std::to_string(items_read_) + " should be a number but is \"" + item + "\"";
+      return 0;
+    }
+    return console::value_of(item);
+  }
+
+  // Closes the file; anything wrong ends the program with a message saying what, and the file
+  // stays as it is.
+  void finish() {
+    console::close(3);
+    if (!damaged_.empty()) {
+      end_with_damaged_file("damaged score file: " + damaged_);
+    }
+    if (!trap_.failed()) {
+      return;
+    }
+    const console::Failure failure = trap_.failure();
+    if (failure.operation == "open") {
+      console::end_with_failure(failure);
+    }
+    end_with_damaged_file("short score file: it ends after " + std::to_string(items_read_) +
+                          " of its " + std::to_string(score_file_items) + " items (" +
+                          failure.reason + ")");
+  }
+
+ private:
+  bool sound() const { return !trap_.failed() && damaged_.empty(); }
+
+  [[noreturn]] static void end_with_damaged_file(const std::string& reason) {
+    console::end_with_failure(console::Failure{"read", score_file_name, reason});
+  }
+
+  console::FailureTrap trap_;
+  int items_read_ = 0;
+  std::string damaged_;
+};
+
 ReadTables read_score_file() {
   ReadTables read;
-  int items_read = 0;
-  std::optional<console::Failure> failure;
-  std::string damaged;
-  {
-    console::FailureTrap trap;
-    console::open_input(3, score_file_name);
-    auto next_item = [&]() -> std::optional<std::string> {
-      if (trap.failed()) {
-        return std::nullopt;
-      }
-      std::string item = console::read_item(3);
-      if (trap.failed()) {
-        return std::nullopt;
-      }
-      ++items_read;
-      return item;
-    };
-    auto next_number = [&](float& number) {
-      const std::optional<std::string> item = next_item();
-      if (!item) {
-        return false;
-      }
-      if (!is_number_text(*item)) {
-        damaged =
-            "item " + std::to_string(items_read) + " should be a number but is \"" + *item + "\"";
-        return false;
-      }
-      number = console::value_of(*item);
-      return true;
-    };
-    bool complete = true;
-    for (int table = 1; complete && table <= score_table_count; ++table) {
-      for (int rank = 1; complete && rank <= score_rank_count; ++rank) {
-        ScoreEntry& entry = read.tables[table][rank];
-        std::optional<std::string> title = next_item();
-        std::optional<std::string> initials = next_item();
-        complete = title && initials && next_number(entry.value);
-        if (complete) {
-          entry.title = *title;
-          entry.initials = *initials;
-        }
-      }
+  ScoreItemReader reader;
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      ScoreEntry& entry = read.tables[table][rank];
+      entry.title = reader.text();
+      entry.initials = reader.text();
+      entry.value = reader.number();
     }
-    complete = complete && next_number(read.score_check);
-    if (trap.failed()) {
-      failure = trap.failure();
-    }
-    console::close(3);
   }
-  if (!damaged.empty()) {
-    end_with_damaged_file("damaged score file: " + damaged);
-  }
-  if (failure) {
-    if (failure->operation == "open") {
-      console::end_with_failure(*failure);
-    }
-    end_with_damaged_file("short score file: it ends after " + std::to_string(items_read) +
-                          " of its " + std::to_string(score_file_items) + " items (" +
-                          failure->reason + ")");
-  }
+  read.score_check = reader.number();
+  reader.finish();
   return read;
 }
 
