@@ -211,14 +211,21 @@ void TmuxSession::send_text(const std::string& literal) {
 std::vector<std::string> TmuxSession::screen() const {
   const std::string text = screen_text();
   std::vector<std::string> rows;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(text.substr(start, end - start));
+  }
+  rows.push_back(text.substr(start));
   return rows;
 }
 
+// Every row of the pane, the empty ones at the bottom too.
 std::string TmuxSession::screen_text() const {
-  return trim_line_end(
-      run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-t", session_}).output);
+  std::string text =
+      run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-t", session_}).output;
+  if (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
 }
 
 bool TmuxSession::wait_for_text(const std::string& text, double timeout_seconds) const {

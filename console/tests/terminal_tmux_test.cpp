@@ -232,6 +232,17 @@ TEST_F(TerminalTest, OnlyEightColoursMakeTheBrightOnesBold) {
   EXPECT_FALSE(shown_cell(*session, 20, 1).bold);  // grey
 }
 
+TEST_F(TerminalTest, TheScreenHasEveryRowOfThePane) {
+  SessionOptions options;
+  options.rows = 30;
+  auto session = start_probe(options);
+  ASSERT_TRUE(session->wait_for_text("READY"));
+  const auto rows = session->screen();
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows[29], "");                    // below the screen, in the black border
+  EXPECT_EQ(rows[26].substr(0, 5), "READY");  // row 25 of the screen, 2 rows down
+}
+
 TEST_F(TerminalTest, TheCursorStandsAtThePrintPosition) {
   auto session = start_probe();
   ASSERT_TRUE(session->wait_for_text("READY"));
