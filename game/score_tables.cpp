@@ -68,7 +68,7 @@ std::string read_initials() {
       console::print_line();
       return typed;
     }
-    if (key == "\b") {
+    if (key == "\b" || key == "\x7f") {  // terminals send either for Backspace
       if (!typed.empty()) {
         typed.pop_back();
         const int col = start_col + static_cast<int>(typed.size());

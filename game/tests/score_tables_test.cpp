@@ -277,13 +277,14 @@ TEST(EnterInitials, TypedInitialsAsStored) {
     const char* echoed;  // row 24 from column 21 at the end
   };
   const Case cases[] = {
-      {"j.r\r", "J.R", "j.r"}, {"abcd\r", "ABC", "abcd"},
-      {"\rxy\r", "XY", "xy"},   // an empty answer asks again
-      {"a,\"b\r", "AB", "ab"},  // commas and quotes are not taken
-      {" q\r", "Q", "q"},       // nor spaces, which the file would not keep
-      {"ab\bc\r", "AC", "ac"},  // Backspace erases
-      {"\b\bz\r", "Z", "z"},    // Backspace with nothing typed does nothing
-      {"{~`\r", "[^`", "{~`"},  // codes above 96 lose 32, the rest stay
+      {"j.r\r", "J.R", "j.r"},   {"abcd\r", "ABC", "abcd"},
+      {"\rxy\r", "XY", "xy"},     // an empty answer asks again
+      {"a,\"b\r", "AB", "ab"},    // commas and quotes are not taken
+      {" q\r", "Q", "q"},         // nor spaces, which the file would not keep
+      {"ab\bc\r", "AC", "ac"},    // Backspace erases
+      {"ab\177c\r", "AC", "ac"},  // as does the code some terminals send for it
+      {"\b\bz\r", "Z", "z"},      // Backspace with nothing typed does nothing
+      {"{~`\r", "[^`", "{~`"},    // codes above 96 lose 32, the rest stay
   };
   for (const Case& c : cases) {
     console::ScriptedConsole con;
