@@ -100,6 +100,7 @@ class Player {
   }
 
   void key(const std::string& text) { session_.send_text(text); }
+  void named_key(const std::string& tmux_name) { session_.send_keys(tmux_name); }
   void enter(const std::string& text) {
     session_.send_text(text);
     session_.send_keys("Enter");
@@ -157,7 +158,7 @@ int script_number(const std::string& title) {
 // to the first free candidate of the sex it asks for, the budget is $5,000,000 (every script's
 // minimum or more), and the initials are typed if the film enters a table.
 bool play_one_game(Player& player, const std::filesystem::path& folder, Transcript& transcript,
-                   const std::string& initials) {
+                   const std::function<void(Player&)>& type_initials) {
   if (!player.wait_for("Which do you want to produce(1 - 3)?")) {
     return false;
   }
@@ -269,7 +270,7 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
   const bool asked = player.shows("ENTER YOUR INITIALS:");
   transcript.initials_asked.push_back(asked);
   if (asked) {
-    player.enter(initials);
+    type_initials(player);
   }
   return player.wait_for("P)LAY AGAIN");
 }
@@ -316,7 +317,13 @@ Transcript play_two_games() {
     return transcript;
   }
   player.key("n");
-  if (!play_one_game(player, folder.path(), transcript, "ab,c")) {
+  // A comma is refused as it is typed; Backspace takes back the x.
+  const auto type_abc = [](Player& p) {
+    p.key("ab,x");
+    p.named_key("BSpace");
+    p.enter("c");
+  };
+  if (!play_one_game(player, folder.path(), transcript, type_abc)) {
     return transcript;
   }
   // Both pages, then back to the first.
@@ -333,11 +340,11 @@ Transcript play_two_games() {
     const ScoreBoard after_first = score_file_tables();
     EXPECT_FALSE(after_first.check_failed);
     EXPECT_TRUE(entries_with(after_first, transcript.titles[0], "ABC"))
-        << "the comma typed in the initials is not taken";
+        << "the initials as typed, less the comma and the erased x";
   }
 
   player.key("p");
-  if (!play_one_game(player, folder.path(), transcript, "xyz")) {
+  if (!play_one_game(player, folder.path(), transcript, [](Player& p) { p.enter("xyz"); })) {
     return transcript;
   }
   transcript.file_after_games = read_file(folder.path() / "TOPSC.dat");
