@@ -21,14 +21,18 @@ bool is_program(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string own_folder() {
+std::string folder_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+// The running executable's folder; where /proc is missing, that of the path it was started by.
+std::string own_folder(const std::string& started_as) {
   char path[4096];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0)
-    return {};
-  const std::string_view exe(path, static_cast<std::size_t>(length));
-  const std::size_t slash = exe.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(exe.substr(0, slash));
+  if (length > 0)
+    return folder_of(std::string_view(path, static_cast<std::size_t>(length)));
+  return folder_of(started_as);
 }
 
 std::optional<std::string> find_on_path(const std::string& name) {
@@ -52,13 +56,13 @@ std::optional<std::string> find_on_path(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> find_program(const std::string& name) {
+std::optional<std::string> find_program(const std::string& name, const std::string& started_as) {
   if (name.empty())
     return std::nullopt;
   if (name.find('/') != std::string::npos) {
     return is_program(name) ? std::optional<std::string>(name) : std::nullopt;
   }
-  const std::string folder = own_folder();
+  const std::string folder = own_folder(started_as);
   if (!folder.empty() && is_program(folder + "/" + name))
     return folder + "/" + name;
   return find_on_path(name);
@@ -66,7 +70,7 @@ std::optional<std::string> find_program(const std::string& name) {
 
 Host::StartFailure TerminalHost::start(const std::string& name, const Screen& screen,
                                        const std::vector<ChainValue>& chain) {
-  const std::optional<std::string> path = find_program(name);
+  const std::optional<std::string> path = find_program(name, started_as_);
   if (!path)
     return StartFailure{true, {}};
   present(screen);

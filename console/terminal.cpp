@@ -40,9 +40,9 @@ int report_and_fail(TerminalHost& host, const std::string& message) {
 
 }  // namespace
 
-int run_on_terminal(const char* /*argv0*/, const std::function<void()>& program) {
+int run_on_terminal(const char* argv0, const std::function<void()>& program) {
   std::optional<Handover> handover = take_handover();
-  TerminalHost host;
+  TerminalHost host(argv0 != nullptr ? argv0 : "");
   if (!host.setup_failure().empty()) {
     std::fprintf(stderr, "console: %s\n", host.setup_failure().c_str());
     return 1;

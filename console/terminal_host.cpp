@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "console/key_decoder.h"
 
@@ -95,7 +96,7 @@ chtype border_attributes(ColourDepth depth, int border) {
 
 }  // namespace
 
-TerminalHost::TerminalHost() {
+TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(started_as)) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     setup_failure_ = "standard input and output must be a terminal";
     return;

@@ -25,8 +25,8 @@ enum class ColourDepth { none, eight, sixteen };
 class TerminalHost final : public Host {
  public:
   // Takes over the terminal; on failure the terminal is left as it was and setup_failure()
-  // says why.
-  TerminalHost();
+  // says why. started_as is the program's path as started (argv[0]).
+  explicit TerminalHost(std::string started_as);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -62,6 +62,7 @@ class TerminalHost final : public Host {
   void read_typed_keys();
   [[noreturn]] void end_after_hangup();
 
+  std::string started_as_;
   std::optional<TerminalGuard> guard_;
   ::screen* curses_ = nullptr;
   bool active_ = false;
@@ -75,6 +76,6 @@ class TerminalHost final : public Host {
 };
 
 // Where start() finds a program: the folder of the running executable first, then PATH.
-std::optional<std::string> find_program(const std::string& name);
+std::optional<std::string> find_program(const std::string& name, const std::string& started_as);
 
 }  // namespace console
