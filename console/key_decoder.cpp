@@ -49,6 +49,15 @@ std::size_t sequence_length(std::string_view text) {
   return 2;  // ESC and a character: Alt with that key
 }
 
+bool is_unfinished(std::string_view sequence) {
+  if (sequence.size() == 1)
+    return true;
+  if (sequence[1] == '[') {
+    return std::none_of(sequence.begin() + 2, sequence.end(), is_csi_final);
+  }
+  return sequence[1] == 'O' && sequence.size() == 2;
+}
+
 std::string name_of_sequence(std::string_view after_escape) {
   for (const NamedSequence& known : known_sequences) {
     if (known.after_escape == after_escape) {
@@ -110,6 +119,21 @@ std::vector<std::string> decode_keys(std::string_view bytes) {
     }
   }
   return keys;
+}
+
+bool ends_in_unfinished_sequence(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::string_view rest = bytes.substr(at);
+    if (rest[0] != escape) {
+      ++at;
+    } else if (is_unfinished(rest)) {
+      return true;
+    } else {
+      at += std::max<std::size_t>(sequence_length(rest), 1);
+    }
+  }
+  return false;
 }
 
 }  // namespace console

@@ -15,4 +15,8 @@ namespace console {
 // "\0" followed by their bytes without the Escape.
 std::vector<std::string> decode_keys(std::string_view bytes);
 
+// The bytes stop inside an escape sequence (or at a lone Escape): the host looks once more,
+// without waiting, for the rest of it before decoding.
+bool ends_in_unfinished_sequence(std::string_view bytes);
+
 }  // namespace console

@@ -326,17 +326,23 @@ std::optional<std::string> TerminalHost::take_key(KeyWait wait) {
 }
 
 void TerminalHost::read_typed_keys() {
-  char bytes[256];
-  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (count > 0) {
-    for (std::string& key : decode_keys(std::string_view(bytes, static_cast<std::size_t>(count)))) {
-      typed_.push_back(std::move(key));
-    }
-    return;
-  }
-  if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    end_after_hangup();
-  }
+  std::string bytes;
+  char buffer[256];
+  do {
+    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN))
+      end_after_hangup();
+    if (count > 0)
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    // A sequence cut in two by the way it travelled: its rest is read now if it is already
+    // here, but never waited for, so that Escape comes at once.
+  } while (ends_in_unfinished_sequence(bytes) && input_waiting());
+  for (std::string& key : decode_keys(bytes)) typed_.push_back(std::move(key));
+}
+
+bool TerminalHost::input_waiting() {
+  pollfd terminal{STDIN_FILENO, POLLIN, 0};
+  return poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLIN) != 0;
 }
 
 // The terminal is gone: nobody can answer a prompt any more.

@@ -60,6 +60,7 @@ class TerminalHost final : public Host {
   void ask_for_size(int columns_needed);
   void redraw_after_resize();
   void read_typed_keys();
+  static bool input_waiting();
   [[noreturn]] void end_after_hangup();
 
   std::string started_as_;

@@ -59,6 +59,24 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+struct UnfinishedCase {
+  std::string bytes;
+  bool unfinished;
+};
+
+TEST(KeyDecoder, SeesASequenceCutOffAtTheEndOfTheBytes) {
+  const UnfinishedCase cases[] = {
+      {"", false},          {"a", false},          {"\x1b", true},   {"a\x1b", true},
+      {"\x1b[", true},      {"\x1b[1;5", true},    {"\x1bO", true},  {"\x1b[A", false},
+      {"\x1bOA", false},    {"\x1b[A\x1b[", true}, {"\x1bx", false}, {"\x1b\x1b", true},
+      {"\x1b[15~a", false}, {"\x1b\x1b[B", false},
+  };
+  for (const UnfinishedCase& test_case : cases) {
+    EXPECT_EQ(console::ends_in_unfinished_sequence(test_case.bytes), test_case.unfinished)
+        << ::testing::PrintToString(test_case.bytes);
+  }
+}
+
 TEST(KeyDecoder, NoKeyWithoutACharacterLooksLikeAPromptKey) {
   // Whatever a terminal sends, a key is either one character or starts with '\0' and has more.
   const std::string samples[] = {"\x1b[A", "\x1b[1;5C", "\x1bOZ", "\x1b[200~", "\xe2\x82\xac"};
