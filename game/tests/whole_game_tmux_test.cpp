@@ -39,6 +39,11 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Row n (from 1) of a screen as read, empty past the rows tmux gave.
+std::string row_of(const std::vector<std::string>& rows, int n) {
+  return n >= 1 && n <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(n - 1)] : "";
+}
+
 // Everything the run showed at the moments it waited for a key, and the score file after
 // the second game and at the end.
 struct Transcript {
@@ -195,12 +200,12 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
     hired[pick] = true;
     player.enter(std::to_string(pick));
     const int next_prompt_row = 16 + 3 * (role + 1);
-    if (role < 2 && !player.wait_until(
-                        [&](const std::vector<std::string>& rows) {
-                          return rows[next_prompt_row - 1].rfind("Who will you cast as the", 0) ==
-                                 0;
-                        },
-                        "the prompt of role " + std::to_string(role + 2))) {
+    if (role < 2 &&
+        !player.wait_until(
+            [&](const std::vector<std::string>& rows) {
+              return row_of(rows, next_prompt_row).rfind("Who will you cast as the", 0) == 0;
+            },
+            "the prompt of role " + std::to_string(role + 2))) {
       return false;
     }
   }
@@ -221,7 +226,7 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
     const std::string week_line = "WEEK  " + std::to_string(week);
     if (!player.wait_until(
             [&](const std::vector<std::string>& rows) {
-              return trimmed(rows[0]) == week_line || player.shows("Subtotal = $");
+              return trimmed(row_of(rows, 1)) == week_line || player.shows("Subtotal = $");
             },
             week_line)) {
       return false;
@@ -361,7 +366,7 @@ Transcript play_two_games() {
   player.key("y");
   if (!player.wait_until(
           [&](const std::vector<std::string>& rows) {
-            return rows[4].rfind("E.T.", 0) == 0 && player.shows("P)LAY AGAIN");
+            return row_of(rows, 5).rfind("E.T.", 0) == 0 && player.shows("P)LAY AGAIN");
           },
           "page 1 of the default tables")) {
     return transcript;
