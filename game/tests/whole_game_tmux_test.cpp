@@ -183,7 +183,7 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
   const std::set<std::string> men = actor_names(folder);
   std::vector<std::string> candidates(13);
   for (int i = 1; i <= 12; ++i) {
-    candidates[i] = trimmed(player.row(i + 2).substr(6, 22));
+    candidates[i] = trimmed((player.row(i + 2) + std::string(40, ' ')).substr(6, 22));
   }
   const std::vector<int> sexes = role_sexes(folder, t);
   std::vector<bool> hired(13, false);
