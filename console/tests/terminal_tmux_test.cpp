@@ -362,6 +362,40 @@ TEST_F(TerminalTest, AProgramOnPathThatCannotRunIsAFailureWithTheSystemsReason) 
   std::filesystem::remove_all(folder);
 }
 
+// Job control needs a shell; the probe is started from one as a user would.
+TEST_F(TerminalTest, CtrlZGivesTheShellASaneTerminalAndFgDrawsTheScreenAgain) {
+  SessionOptions options;
+  options.env["PS1"] = "shell> ";
+  options.working_directory = ::testing::TempDir();
+  TmuxSession session({"bash", "--norc", "--noprofile", "-i"}, options);
+  ASSERT_TRUE(session.wait_for_text("shell>"));
+  session.send_text(probe);
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_for_text("READY")) << session.screen_text();
+  EXPECT_TRUE(session.alternate_screen());
+
+  session.send_keys("C-z");
+  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.screen_text();
+  EXPECT_FALSE(session.alternate_screen());
+  EXPECT_TRUE(session.cursor_visible());
+  session.send_text("stty -a | grep -o -e ' -icanon' -e ' icanon' | tr -d ' ' | sed s/^/mode:/");
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_for_text("mode:icanon")) << session.screen_text();
+
+  session.send_text("fg");
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_for_text("YELLOW ON RED")) << session.screen_text();
+  EXPECT_TRUE(session.alternate_screen());
+  EXPECT_EQ(row_of(session, 1).substr(0, 12), "COLOUR PROBE");
+  expect_key(session, "Enter", "13");
+
+  session.send_keys("C-c");
+  session.send_text("echo status $? done-$((6 * 7))");
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_for_text("status 130 done-42")) << session.screen_text();
+  EXPECT_FALSE(session.alternate_screen());
+}
+
 TEST_F(TerminalTest, ALargerWindowShowsTheScreenCentredInTheBorderColour) {
   SessionOptions options;
   options.columns = 100;
