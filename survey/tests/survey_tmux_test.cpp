@@ -1,0 +1,215 @@
+// The road a reader walks on a real terminal in tmux, 80 x 25: the launcher's menu and pages,
+// the survey from its loading message through the form, the flash test, the three passages and
+// their questions, the report pages, printing to a file, and the end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/testing/tmux_session.h"
+#include "survey/tests/phase_fixtures.h"
+
+namespace {
+
+using testing_tmux::SessionOptions;
+using testing_tmux::TmuxSession;
+
+std::vector<std::string> lines_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::filesystem::path source(const std::string& folder, const std::string& name) {
+  return std::filesystem::path(SOURCE_DIR) / folder / "data" / name;
+}
+
+std::string trimmed(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool contains_all(const std::string& screen, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    if (screen.find(text) == std::string::npos)
+      return false;
+  }
+  return true;
+}
+
+// Keys are sent only once the screen that asks for them is up: every prompt drops the keys
+// typed before it. A screen counts as new when it differs from the one the last key was sent on.
+class Reader {
+ public:
+  explicit Reader(TmuxSession& session) : session_(session) {}
+
+  bool wait_for(const std::vector<std::string>& texts, double timeout_seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<int>(timeout_seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string screen = session_.screen_text();
+      if (screen != last_ && contains_all(screen, texts)) {
+        last_ = screen;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // Waits for a new screen showing every text, then types the key.
+  bool press(const std::vector<std::string>& texts, const std::string& key,
+             double timeout_seconds = 30) {
+    if (!wait_for(texts, timeout_seconds))
+      return false;
+    session_.send_text(key);
+    return true;
+  }
+
+  // Types a form entry until it shows on its row from the value column, then Enter. The editor
+  // drops what was typed before it started, so a lost entry is typed again.
+  bool type_entry(int row, const std::string& text) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      session_.send_text(text);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (std::chrono::steady_clock::now() < end) {
+        const std::string shown = session_.screen()[static_cast<std::size_t>(row - 1)];
+        if (shown.size() >= 31 + text.size() && shown.substr(31, text.size()) == text) {
+          session_.send_keys("Enter");
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      for (int i = 0; i < 30; ++i) session_.send_keys("BSpace");
+    }
+    return false;
+  }
+
+  std::string screen() const { return session_.screen_text(); }
+
+ private:
+  TmuxSession& session_;
+  std::string last_;
+};
+
+TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const std::vector<std::string> texts = lines_of(source("survey", "RDQVERB1"));
+  const std::vector<std::string> copy = lines_of(source("survey", "RDQCOPY1"));
+  const std::vector<std::string> intro = lines_of(source("launcher", "INTRO.COP"));
+  ASSERT_GE(texts.size(), 149u);
+  ASSERT_EQ(copy.size(), 432u);
+  ASSERT_GE(intro.size(), 19u);
+  const auto raw = [&texts](int k) { return texts[static_cast<std::size_t>(k)]; };
+  const auto text = [&raw](int k) { return trimmed(raw(k)); };
+  const std::string go_on = text(33);
+
+  phase_fixtures::WorkFolder printer_folder;
+  const std::string printed = printer_folder.path() + "/printed.txt";
+  SessionOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  options.working_directory = RUN_DIR;
+  options.env["PRINTER_FILE"] = printed;
+  TmuxSession session({std::string(RUN_DIR) + "/RDQINTRO"}, options);
+  Reader reader(session);
+
+  // The launcher: the slowest machine type keeps the paced display short; the cover; three
+  // pages that wait for a key; the fourth starts the survey.
+  ASSERT_TRUE(reader.press({"Enter Selection"}, "4")) << reader.screen();
+  ASSERT_TRUE(reader.press({std::string(63, '_')}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(intro[0])}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(intro[9])}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(intro[18])}, "x")) << reader.screen();
+
+  // The survey: its first prompt under the last page, the title page, the form.
+  ASSERT_TRUE(reader.press({go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(copy[0]), trimmed(copy[5])}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({text(0)})) << reader.screen();
+  const std::vector<std::string> entries = {"Wren", "Halloway", "F", "Pinecrest", "Dunmore", "9"};
+  for (std::size_t n = 1; n <= entries.size(); ++n) {
+    ASSERT_TRUE(reader.type_entry(static_cast<int>(n) + 8, entries[n - 1])) << reader.screen();
+  }
+  ASSERT_TRUE(reader.press({text(4)}, "X")) << reader.screen();
+
+  // The flash test: two instruction pages, twenty items, the results page.
+  ASSERT_TRUE(reader.press({trimmed(copy[22]), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({go_on}, "x")) << reader.screen();
+  for (int n = 1; n <= 20; ++n) {
+    ASSERT_TRUE(reader.press({text(8), text(34)}, "x")) << "item " << n << "\n" << reader.screen();
+    ASSERT_TRUE(reader.press({raw(10) + console::number_text(static_cast<float>(n)), text(9)}, "1"))
+        << "item " << n << "\n"
+        << reader.screen();
+  }
+  ASSERT_TRUE(reader.press({raw(72) + "Wren Halloway" + raw(73), text(75), go_on}, "x"))
+      << reader.screen();
+
+  // The passages: the closing page, get ready, passage 1 read in a second or two.
+  ASSERT_TRUE(reader.press({trimmed(copy[136]), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({text(38), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({trimmed(copy[146])})) << reader.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  session.send_text("x");
+  ASSERT_TRUE(reader.press({trimmed(text(11)), go_on}, "x")) << reader.screen();
+  const auto answer_questions = [&](int passage) {
+    for (int q = 1; q <= 10; ++q) {
+      const std::string heading = raw(12) + console::number_text(static_cast<float>(q)) + ":";
+      ASSERT_TRUE(reader.press({heading, text(35)}, "1"))
+          << "passage " << passage << " question " << q << "\n"
+          << reader.screen();
+    }
+    const std::string results = raw(42) + console::number_text(static_cast<float>(passage));
+    ASSERT_TRUE(reader.press({results, text(43), go_on}, "x")) << reader.screen();
+  };
+  answer_questions(1);
+
+  ASSERT_TRUE(reader.press({trimmed(copy[236]), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({text(38), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({trimmed(copy[239])})) << reader.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  session.send_text("x");
+  ASSERT_TRUE(reader.press({trimmed(text(17)), go_on}, "x")) << reader.screen();
+  answer_questions(2);
+
+  // Passage 3 through the moving window, then its rate page, questions and results.
+  ASSERT_TRUE(reader.press({trimmed(text(29)), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(text(31)), go_on}, "x", 180)) << reader.screen();
+  answer_questions(3);
+
+  // The report: four pages, the last wraps to the first, then the end screen and printing.
+  ASSERT_TRUE(reader.wait_for({text(89), text(148)})) << reader.screen();
+  EXPECT_EQ(session.screen()[5].substr(8, text(89).size()), text(89));
+  session.send_text("+");
+  ASSERT_TRUE(reader.wait_for({text(108)})) << reader.screen();  // line 15 tops page 2
+  session.send_text("+");
+  ASSERT_TRUE(reader.wait_for({text(114)})) << reader.screen();
+  session.send_text("+");
+  ASSERT_TRUE(reader.wait_for({text(140), text(148)})) << reader.screen();
+  session.send_text("E");
+  ASSERT_TRUE(reader.press({text(141), text(144)}, "P")) << reader.screen();
+  ASSERT_TRUE(reader.press({text(145)}, "x")) << reader.screen();
+
+  // "preview" is not on this machine: the survey ends normally there.
+  ASSERT_TRUE(session.wait_for_exit(30)) << reader.screen();
+  EXPECT_EQ(session.exit_status(), 0);
+  const std::vector<std::string> report = lines_of(printed);
+  ASSERT_EQ(report.size(), 56u);
+  EXPECT_EQ(report[0], "     " + texts[89]);
+  EXPECT_EQ(report[4], "     " + texts[94] + "Wren Halloway");
+  EXPECT_EQ(report[55], "     " + texts[140]);
+}
+
+}  // namespace
