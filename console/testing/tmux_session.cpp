@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -142,44 +143,21 @@ bool tmux_available() {
   return run_command({"tmux", "-V"}).status == 0;
 }
 
+// The server's options come first, in the same call that starts it: no status line (the pane gets
+// every row), the terminal type asked for. The pane needs no remain-on-exit, since the wrapper
+// outlives the program.
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionOptions& options)
     : session_("probe"), work_folder_(make_work_folder()) {
   socket_ = socket_name_for(work_folder_);
-  std::vector<std::string> arguments = {"tmux",
-                                        "-L",
-                                        socket_,
-                                        "-f",
-                                        "/dev/null",
-                                        "start-server",
-                                        ";",
-                                        "set-option",
-                                        "-g",
-                                        "default-terminal",
-                                        options.term,
-                                        ";",
-                                        "set-option",
-                                        "-g",
-                                        "status",
-                                        "off",
-                                        ";",
-                                        "set-option",
-                                        "-g",
-                                        "remain-on-exit",
-                                        "on",
-                                        ";",
-                                        "set-option",
-                                        "-g",
-                                        "remain-on-exit-format",
-                                        "",
-                                        ";",
-                                        "new-session",
-                                        "-d",
-                                        "-s",
-                                        session_,
-                                        "-x",
-                                        std::to_string(options.columns),
-                                        "-y",
-                                        std::to_string(options.rows)};
+  std::vector<std::string> arguments = {"tmux", "-L", socket_, "-f", "/dev/null", "start-server"};
+  const std::pair<std::string, std::string> server_options[] = {{"default-terminal", options.term},
+                                                                {"status", "off"}};
+  for (const auto& [name, value] : server_options) {
+    arguments.insert(arguments.end(), {";", "set-option", "-g", name, value});
+  }
+  arguments.insert(arguments.end(),
+                   {";", "new-session", "-d", "-s", session_, "-x", std::to_string(options.columns),
+                    "-y", std::to_string(options.rows)});
   if (!options.working_directory.empty()) {
     arguments.insert(arguments.end(), {"-c", options.working_directory});
   }

@@ -7,7 +7,8 @@
 // signal's number when a signal ended it), and stays until SIGHUP or SIGTERM, so that the pane
 // keeps the terminal's state as the program left it (tmux resets some of it in a dead pane).
 // SIGTERM and SIGHUP sent while the program runs are passed on to it; Ctrl-C reaches the
-// program straight from the terminal.
+// program straight from the terminal. After 15 minutes the wrapper ends, and the program with it,
+// so that a test that died leaves no tmux server behind.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -22,6 +23,15 @@
 namespace {
 
 pid_t program_pid = -1;
+
+// A test that dies without ending its session leaves nothing running for longer than this.
+constexpr unsigned lifetime_seconds = 15 * 60;
+
+extern "C" void on_lifetime_over(int) {
+  if (program_pid > 0)
+    kill(program_pid, SIGKILL);
+  _exit(124);
+}
 
 extern "C" void pass_on(int signal_number) {
   if (program_pid > 0)
@@ -108,6 +118,8 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     _exit(127);
   }
+  set_handler(SIGALRM, on_lifetime_over);
+  alarm(lifetime_seconds);
   for (int signal_number : {SIGINT, SIGQUIT, SIGTSTP}) set_handler(signal_number, SIG_IGN);
   for (int signal_number : {SIGTERM, SIGHUP}) set_handler(signal_number, pass_on);
   const int status = wait_for(program_pid);
