@@ -135,19 +135,19 @@ BestRate find_best_rate(const SurveyState& s) {
   const bool passage_1_good = slot(s, 124) > 6;
   const bool passage_2_good = slot(s, 159) > 6;
   if (passage_1_good) {
-    best.rate = slot(s, 93);
+    best.best_rate = slot(s, 93);
   }
   if (passage_2_good) {
-    best.rate = slot(s, 128);
+    best.best_rate = slot(s, 128);
   }
   if (passage_1_good && passage_2_good && slot(s, 93) > slot(s, 128)) {
-    best.rate = slot(s, 93);
+    best.best_rate = slot(s, 93);
   }
-  if (best.rate > 0) {
-    best.line = s.text(85) + number(best.rate) + s.text(86);
+  if (best.best_rate > 0) {
+    best.best_line = s.text(85) + number(best.best_rate) + s.text(86);
   } else if (slot(s, 196) > 6) {
-    best.rate = slot(s, 165);
-    best.line = s.text(87) + number(best.rate) + s.text(88);
+    best.best_rate = slot(s, 165);
+    best.best_line = s.text(87) + number(best.best_rate) + s.text(88);
   }
   return best;
 }
@@ -180,7 +180,7 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
            (last_level > 1 ? s.text(99) + number(last_level) + s.text(100) : s.text(98));
   at(12) = s.text(105) + (last_level > 1 ? number(last_level) + s.text(104) : s.text(103));
   at(14) = s.text(106) + number(slot(s, 200)) + s.text(107);
-  at(15) = s.text(108) + number(3 * find_best_rate(s).rate) + s.text(107);
+  at(15) = s.text(108) + number(3 * find_best_rate(s).best_rate) + s.text(107);
   at(16) = s.text(109);
   at(18) = s.text(110);
   at(19) = s.text(111);
@@ -192,10 +192,10 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   at(40) = s.text(125);
 
   const BestRate best = find_best_rate(s);
-  rate_text(s, best.rate);
-  const bool has_best = best.rate > 0;
+  rate_text(s, best.best_rate);
+  const bool has_best = best.best_rate > 0;
   at(41) = has_best ? s.text(129) : "";
-  at(42) = has_best ? best.line : s.text(126);
+  at(42) = has_best ? best.best_line : s.text(126);
   at(43) = has_best ? s.text(130) + s.rate_word : s.text(127);
   at(44) = has_best ? s.text(131) : s.text(128);
 
@@ -213,8 +213,8 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
 
 void final_report(SurveyState& s) {
   colour(s.palette.plain_colour);
-  const ReportLines lines = compose_report(s, console::clock_seconds());
-  page_through(lines, s);
+  const ReportLines report_lines = compose_report(s, console::clock_seconds());
+  page_through(report_lines, s);
 
   show_end_screen(s);
   for (;;) {
@@ -223,7 +223,7 @@ void final_report(SurveyState& s) {
       continue;
     }
     if (key == "p" || key == "P") {
-      if (print_report(lines, s)) {
+      if (print_report(report_lines, s)) {
         console::start_program(next_program, launcher::survey_slots(s.chain));
         return;
       }

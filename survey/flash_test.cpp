@@ -308,13 +308,13 @@ void show_closing_page(SurveyState& s) {
 
 std::string cut_phrase(std::string_view phrase, int level, int k) {
   k = std::clamp(k, 1, 4);
-  std::array<int, 7> w{};  // word starts w(1) to w(6)
-  w[1] = 1;
+  std::array<int, 7> word_starts{};  // w(1) to w(6)
+  word_starts[1] = 1;
   for (std::size_t j = 2; j <= 5; ++j) {
-    w[j] = space_at_or_after(phrase, w[j - 1]) + 1;
+    word_starts[j] = space_at_or_after(phrase, word_starts[j - 1]) + 1;
   }
-  w[6] = static_cast<int>(phrase.size()) + 2;
-  const auto at = [&w](int j) { return w[static_cast<std::size_t>(j)]; };
+  word_starts[6] = static_cast<int>(phrase.size()) + 2;
+  const auto at = [&word_starts](int j) { return word_starts[static_cast<std::size_t>(j)]; };
   switch (level) {
     case 1:
       return part_of(phrase, at(k), at(k + 1) - at(k) - 1);

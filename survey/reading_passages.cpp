@@ -98,7 +98,8 @@ void timed_reading(SurveyState& s, int passage_no) {
 }
 
 void show_passage_1_rate(SurveyState& s) {
-  page_line(s, 3) = digits_of(s.reading_rate) + s.text(11) + s.rate_word;
+  const std::string rate_digits = digits_of(s.reading_rate);
+  page_line(s, 3) = rate_digits + s.text(11) + s.rate_word;
   show_page(s);
   prompt_continue(s);
   please_wait(s);
@@ -107,7 +108,8 @@ void show_passage_1_rate(SurveyState& s) {
 void show_passage_2_rate(SurveyState& s) {
   clear_page(s);
   read_rows(s, {1, 6, 7, 9, 10, 12});
-  page_line(s, 3) = s.text(17) + digits_of(s.reading_rate) + s.text(18);
+  const std::string rate_digits = digits_of(s.reading_rate);
+  page_line(s, 3) = s.text(17) + rate_digits + s.text(18);
   page_line(s, 4) = comparison_word(s) + s.text(19);
   show_page(s);
   prompt_continue(s);
@@ -243,14 +245,14 @@ void passage_questions(SurveyState& s, int passage_no) {
 
 // Passage 3 runs along each line through an 18-character window led by a space that wipes the
 // character leaving it, so every character keeps its own column.
-void paced_display(SurveyState& s, const std::array<std::string, pace_line_count + 1>& lines) {
+void paced_display(SurveyState& s, const std::array<std::string, pace_line_count + 1>& pace_lines) {
   const float speed = s.chain.speed_factor;
   const float calibration = s.calibration;
   const ClockReading start = read_clock();
   console::clear_screen();
   int d = 1;
   for (int i = 1; i <= pace_line_count; ++i) {
-    const std::string& line = lines[static_cast<std::size_t>(i)];
+    const std::string& line = pace_lines[static_cast<std::size_t>(i)];
     const int m = static_cast<int>(line.size());
     for (int x = 1; x <= m - 16; ++x) {
       console::locate(d + 5, x + 9);
@@ -277,14 +279,14 @@ void paced_passage(SurveyState& s) {
   page_line(s, 2) = comparison.c;
   read_rows(s, {4, 5, 6, 8, 9, 10, 11, 13, 14});
   show_page(s);
-  std::array<std::string, pace_line_count + 1> lines{};
+  std::array<std::string, pace_line_count + 1> pace_lines{};
   for (int i = 1; i <= pace_line_count; ++i) {
-    lines[static_cast<std::size_t>(i)] = console::read_text_line(copy_file);
+    pace_lines[static_cast<std::size_t>(i)] = console::read_text_line(copy_file);
   }
   clear_page(s);
   read_rows(s, {2, 3, 4, 6, 7, 8, 10, 11, 12, 14});
   prompt_continue(s);
-  paced_display(s, lines);
+  paced_display(s, pace_lines);
   page_line(s, 1) = s.text(31) + console::number_text(slot(s, 165)) + s.text(32);
   console::clear_screen();
   show_page_kept(s);

@@ -15,8 +15,8 @@ using ReportLines = std::array<std::string, report_line_count + 1>;  // lines 1 
 // The best rate among the passages answered with 7 or more right, and the sentence naming it
 // (empty with a rate of 0).
 struct BestRate {
-  float rate = 0;
-  std::string line;
+  float best_rate = 0;
+  std::string best_line;
 };
 BestRate find_best_rate(const SurveyState& s);
 

@@ -145,8 +145,8 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
     set(s, 128, c.rate2);
     set(s, 165, c.paced);
     const survey::BestRate best = survey::find_best_rate(s);
-    EXPECT_EQ(best.rate, c.best);
-    EXPECT_EQ(best.line, c.line);
+    EXPECT_EQ(best.best_rate, c.best);
+    EXPECT_EQ(best.best_line, c.line);
     const survey::ReportLines lines = survey::compose_report(s, 36000);
     EXPECT_EQ(lines[15], "<108>" + console::number_text(3 * c.best) + "<107>");
     if (c.best > 0) {
