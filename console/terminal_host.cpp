@@ -102,6 +102,7 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
     return;
   }
   guard_.emplace();
+  use_tioctl(TRUE);  // the window's real size before any LINES or COLUMNS left in the environment
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
     guard_->restore(false);
