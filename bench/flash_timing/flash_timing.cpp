@@ -50,7 +50,10 @@ std::string phrase_of(int trial) {
 }
 
 // The child: each trial as the flash test shows a phrase, with a short blank pause between.
-void flash_phrases(int trials) {
+// It also notes, on its own side, the time from the end of the phrase's flush to the end of the
+// clear's, and hands those over through `report` when done.
+void flash_phrases(int trials, int report) {
+  std::vector<double> program_side;
   console::hide_cursor();
   console::clear_screen();
   console::wait_seconds(0.2);
@@ -58,11 +61,16 @@ void flash_phrases(int trials) {
     const std::string phrase = phrase_of(i);
     console::locate(12, 9 + (64 - static_cast<int>(phrase.size())) / 2);
     console::print_line(phrase);
+    console::flush_screen();  // the wait's own flush then has nothing left to send
+    const double shown = monotonic_now();
     console::wait_seconds(survey::exposure_seconds(exposure_of(i)));
     console::clear_screen();
     console::flush_screen();
+    program_side.push_back(monotonic_now() - shown);
     console::wait_seconds(0.03);
   }
+  const std::size_t bytes = program_side.size() * sizeof(double);
+  [[maybe_unused]] const ssize_t written = write(report, program_side.data(), bytes);
 }
 
 struct Arrival {
@@ -126,10 +134,51 @@ double percentile(std::vector<double> values, double p) {
   return values[std::min(index, values.size() - 1)];
 }
 
+struct Figures {
+  double mean = 0;
+  double mean_magnitude = 0;
+  double p99 = 0;
+  double largest = 0;
+  double first_signed = 0, median_signed = 0, p99_signed = 0;
+};
+
+Figures figures_of(const std::vector<double>& errors) {
+  Figures f;
+  std::vector<double> magnitudes;
+  for (const double e : errors) {
+    f.mean += e;
+    f.mean_magnitude += std::fabs(e);
+    magnitudes.push_back(std::fabs(e));
+  }
+  f.mean /= static_cast<double>(errors.size());
+  f.mean_magnitude /= static_cast<double>(errors.size());
+  f.p99 = percentile(magnitudes, 0.99);
+  f.largest = percentile(magnitudes, 1.0);
+  f.first_signed = percentile(errors, 0.01);
+  f.median_signed = percentile(errors, 0.5);
+  f.p99_signed = percentile(errors, 0.99);
+  return f;
+}
+
+void print_figures(const char* title, const Figures& f) {
+  std::printf("%s, milliseconds:\n", title);
+  std::printf("  mean error           %+.3f\n", f.mean * 1e3);
+  std::printf("  mean |error|          %.3f\n", f.mean_magnitude * 1e3);
+  std::printf("  99th percentile |e|   %.3f\n", f.p99 * 1e3);
+  std::printf("  largest |error|       %.3f\n", f.largest * 1e3);
+  std::printf("  signed: 1st %+.3f, median %+.3f, 99th %+.3f\n", f.first_signed * 1e3,
+              f.median_signed * 1e3, f.p99_signed * 1e3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  int report[2];
+  if (pipe(report) != 0) {
+    std::perror("pipe");
+    return 1;
+  }
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -141,40 +190,43 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     setenv("TERM", "xterm-256color", 1);
-    _exit(console::run_on_terminal(argv[0], [trials] { flash_phrases(trials); }));
+    close(report[0]);
+    const int to_parent = report[1];
+    _exit(console::run_on_terminal(argv[0],
+                                   [trials, to_parent] { flash_phrases(trials, to_parent); }));
   }
+  close(report[1]);
   const std::vector<Arrival> arrivals = watch(master, trials);
   int status = 0;
   waitpid(child, &status, 0);
   close(master);
+  std::vector<double> program_side(static_cast<std::size_t>(trials));
+  const ssize_t got = read(report[0], program_side.data(), program_side.size() * sizeof(double));
+  close(report[0]);
+  program_side.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(double) : 0);
 
   std::vector<double> errors;
-  std::vector<double> magnitudes;
   for (int i = 0; i < trials; ++i) {
     const Arrival& a = arrivals[static_cast<std::size_t>(i)];
     if (a.phrase < 0 || a.cleared < 0)
       continue;
-    const double error = (a.cleared - a.phrase) - survey::exposure_seconds(exposure_of(i));
-    errors.push_back(error);
-    magnitudes.push_back(std::fabs(error));
+    errors.push_back((a.cleared - a.phrase) - survey::exposure_seconds(exposure_of(i)));
   }
   if (errors.empty()) {
     std::fprintf(stderr, "no phrase was seen on the terminal\n");
     return 1;
   }
-  double sum = 0;
-  for (const double e : errors) sum += e;
-  const double mean = sum / static_cast<double>(errors.size());
-  double mean_magnitude = 0;
-  for (const double m : magnitudes) mean_magnitude += m;
-  mean_magnitude /= static_cast<double>(magnitudes.size());
   std::printf("flashed phrases measured: %zu of %d\n", errors.size(), trials);
-  std::printf("visible minus nominal (e / 335 + 0.07 s), milliseconds:\n");
-  std::printf("  mean error          %+.3f\n", mean * 1e3);
-  std::printf("  mean |error|         %.3f\n", mean_magnitude * 1e3);
-  std::printf("  99th percentile      %.3f\n", percentile(magnitudes, 0.99) * 1e3);
-  std::printf("  largest |error|      %.3f\n", percentile(magnitudes, 1.0) * 1e3);
-  std::printf("  signed: 1st %+.3f, median %+.3f, 99th %+.3f\n", percentile(errors, 0.01) * 1e3,
-              percentile(errors, 0.5) * 1e3, percentile(errors, 0.99) * 1e3);
+  print_figures("on the terminal's reading side, visible minus e / 335 + 0.07 s",
+                figures_of(errors));
+  std::vector<double> program_errors;
+  for (std::size_t i = 0; i < program_side.size(); ++i) {
+    program_errors.push_back(program_side[i] -
+                             survey::exposure_seconds(exposure_of(static_cast<int>(i))));
+  }
+  if (!program_errors.empty()) {
+    print_figures("in the program, phrase flushed to clear flushed, minus the same",
+                  figures_of(program_errors));
+  }
   return 0;
 }
