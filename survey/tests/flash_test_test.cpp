@@ -380,6 +380,23 @@ TEST(FlashDisplay, PhraseIsFollowedByTheClearAloneThenTheChoices) {
   EXPECT_TRUE(blank(frames[static_cast<std::size_t>(level_two + 1)]));
 }
 
+// On the virtual clock the whole test takes, per item, the 50-count pause before the phrase and
+// exactly the exposure time its record slot credits it with: nothing else waits.
+TEST(FlashDisplay, EachPhraseStaysForTheTimeItsExposureIsCredited) {
+  for (const std::string& rights : {std::string(20, 'W'), std::string(20, 'R')}) {
+    SCOPED_TRACE(rights);
+    phase_fixtures::WorkFolder folder;
+    console::ScriptedConsole con;
+    const FlashRunResult r = run_flash(con, rights);
+    ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned);
+    double expected = 0;
+    for (const float e : r.exposures) {
+      expected += 50 / 335.0 + (e / 335.0 + 0.07);
+    }
+    EXPECT_NEAR(con.elapsed_seconds(), expected, 1e-9);
+  }
+}
+
 TEST(FlashDisplay, GetReadyScreenFramesTheBanner) {
   phase_fixtures::WorkFolder folder;
   phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
