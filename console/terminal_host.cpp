@@ -24,7 +24,10 @@
 namespace console {
 namespace {
 
-constexpr int brief_wait_ms = 10;
+// How long poll_key idles for a key. A key or a resize ends the wait at once, so this only sets
+// how often a program polling for a key wakes up while nothing happens: at 10 ms the wake-ups
+// alone cost about one per cent of a processor.
+constexpr int brief_wait_ms = 50;
 
 // The PC's colour numbers in the order of the terminal's colour numbers.
 constexpr short terminal_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -181,6 +184,7 @@ void TerminalHost::shut_down() {
 }
 
 void TerminalHost::present(const Screen& screen) {
+  const bool unchanged = shown_ && *shown_ == screen;
   shown_ = screen;
   if (!active_)
     return;
@@ -188,7 +192,10 @@ void TerminalHost::present(const Screen& screen) {
     redraw_after_resize();
     return;
   }
-  draw(screen);
+  // Poll loops present the same screen a hundred times a second; building the whole window
+  // for ncurses to compare each time would keep the processor busy while nothing happens.
+  if (!unchanged)
+    draw(screen);
 }
 
 void TerminalHost::draw(const Screen& screen) {
