@@ -28,10 +28,10 @@ bool has_wildcard_or_comma(std::string_view word) {
   return word.find_first_of("*?,") != std::string_view::npos;
 }
 
-// A directory target gets the separator its word uses; "/" when it uses none.
+// A directory target gets a backslash, or "/" when its word separates its folders by "/".
 char separator_of(std::string_view word) {
   std::size_t last = word.find_last_of("\\/");
-  return last == std::string_view::npos ? '/' : word[last];
+  return last == std::string_view::npos ? '\\' : word[last];
 }
 
 // False on a usage error.

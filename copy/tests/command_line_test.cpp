@@ -90,7 +90,7 @@ TEST_P(OptionLetters, TakeEffectInAnyCaseAndPlace) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(setup.folder.read("OUT/A.TXT"), "first");
   EXPECT_EQ(setup.folder.exists("A.TXT"), !c.delete_after);
-  std::string progress = "Copying A.TXT --> OUT/A.TXT ... 5 bytes\r\n";
+  std::string progress = "Copying A.TXT --> OUT\\A.TXT ... 5 bytes\r\n";
   std::string deletion = c.delete_after ? "A.TXT deleted\r\n" : "";
   EXPECT_EQ(result.output, c.quiet ? "" : progress + deletion);
 }
@@ -122,8 +122,8 @@ TEST_P(ListOptionPlace, ReadsTheSpecificationsFromInputAndKeepsTheTarget) {
   CommandLineFolder setup;
   RunResult result = setup.run(GetParam().arguments, "A.TXT\nb.txt\n");
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, crlf_lines({"Copying A.TXT --> OUT/A.TXT ... 5 bytes",
-                                       "Copying B.TXT --> OUT/B.TXT ... 6 bytes"}));
+  EXPECT_EQ(result.output, crlf_lines({"Copying A.TXT --> OUT\\A.TXT ... 5 bytes",
+                                       "Copying B.TXT --> OUT\\B.TXT ... 6 bytes"}));
   EXPECT_EQ(setup.folder.read("OUT/B.TXT"), "second");
 }
 

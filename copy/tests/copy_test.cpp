@@ -42,7 +42,7 @@ TEST_P(SourceSizes, CopyEveryByteAndCountThem) {
   folder.write("DATA.BIN", contents);
   folder.make_folder("out");
   RunResult result = run_dupl({"data.bin", "out"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.output, crlf_lines({"Copying DATA.BIN --> OUT/DATA.BIN ... " +
+  EXPECT_EQ(result.output, crlf_lines({"Copying DATA.BIN --> OUT\\DATA.BIN ... " +
                                        std::to_string(GetParam()) + " bytes"}));
   EXPECT_EQ(folder.read("out/DATA.BIN"), contents);
 }
@@ -61,7 +61,7 @@ TEST(ExistingTarget, IsReplacedWithTheSourceTimeAndNormalPermissions) {
   fs::permissions(folder.path("out/NEW.TXT"), fs::perms::owner_all | fs::perms::group_exec);
   set_modification_time(folder.path("NEW.TXT"), 981173106, 123456789);
   RunResult result = run_dupl({"new.txt", "out"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.output, crlf_lines({"Overwriting NEW.TXT --> OUT/NEW.TXT ... 10 bytes"}));
+  EXPECT_EQ(result.output, crlf_lines({"Overwriting NEW.TXT --> OUT\\NEW.TXT ... 10 bytes"}));
   EXPECT_EQ(folder.read("out/NEW.TXT"), "fresh text");
   struct stat copy = stat_of(folder.path("out/NEW.TXT"));
   EXPECT_EQ(copy.st_mtim.tv_sec, 981173106);
@@ -75,7 +75,7 @@ TEST(ExistingTarget, IsFoundInAnotherCaseAndReplacedUnderTheSourceName) {
   folder.make_folder("out");
   folder.write("out/REPORT.TXT", "old");
   RunResult result = run_dupl({"report.txt", "out"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.output, crlf_lines({"Overwriting Report.txt --> OUT/Report.txt ... 3 bytes"}));
+  EXPECT_EQ(result.output, crlf_lines({"Overwriting Report.txt --> OUT\\Report.txt ... 3 bytes"}));
   EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"Report.txt"});
   EXPECT_EQ(folder.read("out/Report.txt"), "new");
 }
@@ -119,7 +119,7 @@ TEST_P(RefusedTarget, IsReportedAndLeftUnchanged) {
     arguments.push_back("-q");
   RunResult result = run_dupl(arguments, {folder.root(), "", {}});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, crlf_lines({"Can't create OUT/NOTE.TXT"}));
+  EXPECT_EQ(result.output, crlf_lines({"Can't create OUT\\NOTE.TXT"}));
   if (c.make_folder) {
     EXPECT_TRUE(fs::is_directory(folder.path("out/NOTE.TXT")));
   } else {
@@ -145,7 +145,7 @@ TEST(HiddenSource, IsMatchedAndCopiedWithNormalPermissions) {
     folder.write("src/.hidden", "secret");
     fs::permissions(folder.path("src/.hidden"), fs::perms::owner_read);
     RunResult result = run_dupl({std::string("src/") + pattern, "out"}, {folder.root(), "", {}});
-    EXPECT_EQ(result.output, crlf_lines({"Copying SRC/.hidden --> OUT/.hidden ... 6 bytes"}))
+    EXPECT_EQ(result.output, crlf_lines({"Copying SRC/.hidden --> OUT\\.hidden ... 6 bytes"}))
         << pattern;
     EXPECT_EQ(folder.read("out/.hidden"), "secret");
     EXPECT_EQ(stat_of(folder.path("out/.hidden")).st_mode & 07777, normal_mode());
@@ -184,11 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteAfter,
     ::testing::Values(
         DeleteCase{
-            {"-d"}, false, {"Copying NOTE.TXT --> OUT/NOTE.TXT ... 4 bytes", "NOTE.TXT deleted"}},
+            {"-d"}, false, {"Copying NOTE.TXT --> OUT\\NOTE.TXT ... 4 bytes", "NOTE.TXT deleted"}},
         DeleteCase{{"-dq"}, false, {}},
         DeleteCase{{"-d"},
                    true,
-                   {"Copying NOTE.TXT --> OUT/NOTE.TXT ... 4 bytes", "Can't delete NOTE.TXT"}},
+                   {"Copying NOTE.TXT --> OUT\\NOTE.TXT ... 4 bytes", "Can't delete NOTE.TXT"}},
         DeleteCase{{"-q", "-d"}, true, {"Can't delete NOTE.TXT"}}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
@@ -239,10 +239,10 @@ TEST(UnreadableSource, EndsThatCopyKeepsTheSourceAndGoesOn) {
   folder.make_folder("out");
   RunResult result = run_dupl({"-d", "bad.bin,good.txt", "out"}, {folder.root(), "", {}});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(
-      result.output,
-      crlf_lines({"Copying BAD.BIN --> OUT/BAD.BIN ... ", "Can't read BAD.BIN; OUT/BAD.BIN deleted",
-                  "Copying GOOD.TXT --> OUT/GOOD.TXT ... 4 bytes", "GOOD.TXT deleted"}));
+  EXPECT_EQ(result.output,
+            crlf_lines({"Copying BAD.BIN --> OUT\\BAD.BIN ... ",
+                        "Can't read BAD.BIN; OUT\\BAD.BIN deleted",
+                        "Copying GOOD.TXT --> OUT\\GOOD.TXT ... 4 bytes", "GOOD.TXT deleted"}));
   EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"GOOD.TXT"});
   EXPECT_TRUE(folder.exists("BAD.BIN"));
 }
@@ -260,7 +260,7 @@ TEST(SpecialFiles, APipeIsNeitherReadNorWrittenAndCannotHangTheRun) {
   folder.write("NOTE.TXT", "note");
   RunResult result = run_dupl({"src/pipe,./note.txt", "out"}, {folder.root(), "", {}});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, crlf_lines({"SRC/PIPE: Not found", "Can't create OUT/NOTE.TXT"}));
+  EXPECT_EQ(result.output, crlf_lines({"SRC/PIPE: Not found", "Can't create OUT\\NOTE.TXT"}));
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ class DiskFull : public ::testing::Test {
 };
 
 const std::string first_attempt =
-    "Copying BIG.BIN --> OUT/BIG.BIN ... \r\n\r\nTarget disk full; OUT/BIG.BIN deleted\r\n" +
+    "Copying BIG.BIN --> OUT\\BIG.BIN ... \r\n\r\nTarget disk full; OUT\\BIG.BIN deleted\r\n" +
     prompt;
 
 TEST_F(DiskFull, DeletesThePartCopyAndRetriesAfterAKeyUntilTheCopyFits) {
@@ -185,7 +185,7 @@ TEST_F(DiskFull, DeletesThePartCopyAndRetriesAfterAKeyUntilTheCopyFits) {
   run.type("y");
   EXPECT_EQ(run.wait_for_exit(), 0);
   EXPECT_EQ(run.output(), first_attempt + "\r\n\r\n" + first_attempt + "\r\n\r\n" +
-                              "Copying BIG.BIN --> OUT/BIG.BIN ... 100000 bytes\r\n" +
+                              "Copying BIG.BIN --> OUT\\BIG.BIN ... 100000 bytes\r\n" +
                               "BIG.BIN deleted\r\n");
   EXPECT_EQ(folder.read("out/BIG.BIN"), source_bytes());
   EXPECT_FALSE(folder.exists("BIG.BIN"));
@@ -247,9 +247,9 @@ TEST_P(UnattendedDiskFull, WithoutTerminalIsAnsweredAsCtrlC) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnattendedDiskFull,
     ::testing::Values(UnattendedCase{{"-d", "big.bin", "out"}, first_attempt + "^C\r\n"},
-                      UnattendedCase{
-                          {"-dq", "big.bin", "out"},
-                          "\r\n\r\nTarget disk full; OUT/BIG.BIN deleted\r\n" + prompt + "^C\r\n"}),
+                      UnattendedCase{{"-dq", "big.bin", "out"},
+                                     "\r\n\r\nTarget disk full; OUT\\BIG.BIN deleted\r\n" + prompt +
+                                         "^C\r\n"}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST_P(ListMode, WorksThroughTheLines) {
   EXPECT_EQ(folder.names_in("out"), c.copied);
 }
 
-const std::string copied_a = "Copying src/a.txt --> OUT/a.txt ... 1 bytes";
-const std::string copied_b = "Copying src/B.txt --> OUT/B.txt ... 2 bytes";
+const std::string copied_a = "Copying src/a.txt --> OUT\\a.txt ... 1 bytes";
+const std::string copied_b = "Copying src/B.txt --> OUT\\B.txt ... 2 bytes";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListMode,

@@ -40,8 +40,8 @@ TEST_P(TargetKinds, NameTheCopyAsClassified) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TargetKinds,
-    ::testing::Values(TargetCase{"dest", "DEST/NOTE.TXT", "dest/NOTE.TXT"},
-                      TargetCase{"DEST", "DEST/NOTE.TXT", "dest/NOTE.TXT"},
+    ::testing::Values(TargetCase{"dest", "DEST\\NOTE.TXT", "dest/NOTE.TXT"},
+                      TargetCase{"DEST", "DEST\\NOTE.TXT", "dest/NOTE.TXT"},
                       TargetCase{"dest/", "DEST/NOTE.TXT", "dest/NOTE.TXT"},
                       TargetCase{"dest\\", "DEST\\NOTE.TXT", "dest/NOTE.TXT"},
                       TargetCase{"./Dest", "./DEST/NOTE.TXT", "dest/NOTE.TXT"},
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"B:\\", "B:\\NOTE.TXT", "bdrive/NOTE.TXT"},
                       TargetCase{"B:/", "B:/NOTE.TXT", "bdrive/NOTE.TXT"},
                       TargetCase{"B:\\inner\\", "B:\\INNER\\NOTE.TXT", "bdrive/Inner/NOTE.TXT"},
-                      TargetCase{"b:inner", "B:INNER/NOTE.TXT", "bdrive/Inner/NOTE.TXT"},
+                      TargetCase{"b:inner", "B:INNER\\NOTE.TXT", "bdrive/Inner/NOTE.TXT"},
                       TargetCase{"Copy.Txt", "COPY.TXT", "Copy.Txt"},
                       TargetCase{"dest/Renamed.txt", "DEST/RENAMED.TXT", "dest/Renamed.txt"},
                       TargetCase{"B:\\inner\\Kept.Case", "B:\\INNER\\KEPT.CASE",
@@ -95,10 +95,10 @@ TEST(PrefixCarryOver, KeepsDriveAndDirectoryUntilASpecificationNamesNew) {
       run_dupl({"A:\\SRC\\X.C,Y.C,\\LIB\\Z.C,B:W.C", "out"},
                {folder.root(), "", {{'A', folder.path("adrive")}, {'B', folder.path("bdrive")}}});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, crlf_lines({"Copying A:\\SRC\\X.C --> OUT/X.C ... 1 bytes",
-                                       "Copying A:\\SRC\\Y.C --> OUT/Y.C ... 2 bytes",
-                                       "Copying A:\\LIB\\Z.C --> OUT/Z.C ... 3 bytes",
-                                       "Copying B:W.C --> OUT/W.C ... 4 bytes"}));
+  EXPECT_EQ(result.output, crlf_lines({"Copying A:\\SRC\\X.C --> OUT\\X.C ... 1 bytes",
+                                       "Copying A:\\SRC\\Y.C --> OUT\\Y.C ... 2 bytes",
+                                       "Copying A:\\LIB\\Z.C --> OUT\\Z.C ... 3 bytes",
+                                       "Copying B:W.C --> OUT\\W.C ... 4 bytes"}));
   EXPECT_EQ(folder.read("out/Y.C"), "yy");
   EXPECT_EQ(folder.read("out/W.C"), "wwww");
 }
@@ -128,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NotFound,
     ::testing::Values(
         NotFoundCase{"src/*.xyz,a.txt",
-                     {"SRC/*.XYZ: Not found", "Copying SRC/A.TXT --> OUT/A.TXT ... 1 bytes"}},
+                     {"SRC/*.XYZ: Not found", "Copying SRC/A.TXT --> OUT\\A.TXT ... 1 bytes"}},
         NotFoundCase{"src/a.txt,,a.txt",
-                     {"Copying SRC/A.TXT --> OUT/A.TXT ... 1 bytes", "SRC/: Not found",
-                      "Overwriting SRC/A.TXT --> OUT/A.TXT ... 1 bytes"}},
+                     {"Copying SRC/A.TXT --> OUT\\A.TXT ... 1 bytes", "SRC/: Not found",
+                      "Overwriting SRC/A.TXT --> OUT\\A.TXT ... 1 bytes"}},
         NotFoundCase{"src/a.txt,",
-                     {"Copying SRC/A.TXT --> OUT/A.TXT ... 1 bytes", "SRC/: Not found"}},
+                     {"Copying SRC/A.TXT --> OUT\\A.TXT ... 1 bytes", "SRC/: Not found"}},
         NotFoundCase{",a.txt", {": Not found", "A.TXT: Not found"}},
         NotFoundCase{"nowhere/a.txt", {"NOWHERE/A.TXT: Not found"}},
         // A match that cannot be opened (a folder) leaves its own path in the report.
