@@ -1,6 +1,7 @@
 // File services on POSIX. Each call is wrapped once, retried on EINTR, and reduced to the
 // small result the copy engine needs; errno never leaves this file.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,13 @@ std::optional<FileHandle> open_checked(int descriptor, bool for_writing) {
   return handle_for(descriptor, info);
 }
 
+// Past a file-size limit the system would end the program, leaving a partial copy behind;
+// ignored, the signal lets the write come back short, which is taken as a full disk.
+void let_size_limit_show_as_short_write() {
+  static const bool ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
 }  // namespace
 
 bool is_directory(std::string_view path) {
@@ -97,6 +105,7 @@ std::optional<FileHandle> open_write(std::string_view path) {
 }
 
 std::optional<FileHandle> create_file(std::string_view path) {
+  let_size_limit_show_as_short_write();
   HostName host;
   if (!map_matched(path, host) || host.name.empty())
     return std::nullopt;

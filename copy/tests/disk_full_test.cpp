@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -69,11 +70,13 @@ class TerminalRun {
   bool started() const { return child_ > 0; }
   const std::string& output() const { return output_; }
 
-  // Reads until `text` has appeared `times` times in all output so far.
+  // Reads until `text` has appeared `times` times in all output so far. A slow program
+  // (a loaded machine, sanitizers) may be silent for a while; only its end or the
+  // deadline, far beyond any normal run, give up.
   bool wait_for(const std::string& text, int times = 1) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (occurrences(text) < times) {
-      if (std::chrono::steady_clock::now() > deadline || !read_some(200))
+      if (std::chrono::steady_clock::now() > deadline || read_some(200) == Read::ended)
         return false;
     }
     return true;
@@ -81,7 +84,7 @@ class TerminalRun {
 
   // The program is waiting for its key once it has turned the interrupt and echo off.
   bool wait_for_raw_mode() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
       struct termios settings {};
       if (::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & (ISIG | ECHO)) == 0) {
@@ -113,7 +116,8 @@ class TerminalRun {
 
   // Reads to the end of the output and returns the exit code.
   int wait_for_exit() {
-    while (read_some(20000)) {
+    // A minute of silence: the program hangs, and the test fails on what it has read.
+    while (read_some(60000) == Read::data) {
     }
     int status = 0;
     ::waitpid(child_, &status, 0);
@@ -131,17 +135,22 @@ class TerminalRun {
     return count;
   }
 
-  // False at the end of the output (the slave closed) or after `timeout_ms` of silence.
-  bool read_some(int timeout_ms) {
+  enum class Read { data, silence, ended };
+
+  // `silence` when nothing came within `timeout_ms`; `ended` when the slave side closed.
+  Read read_some(int timeout_ms) {
     struct pollfd ready = {master_, POLLIN, 0};
-    if (::poll(&ready, 1, timeout_ms) != 1)
-      return false;
+    int polled = ::poll(&ready, 1, timeout_ms);
+    if (polled == 0)
+      return Read::silence;
+    if (polled < 0)
+      return errno == EINTR ? Read::silence : Read::ended;
     char buffer[4096];
     ssize_t count = ::read(master_, buffer, sizeof buffer);
     if (count <= 0)
-      return false;
+      return Read::ended;
     output_.append(buffer, static_cast<std::size_t>(count));
-    return true;
+    return Read::data;
   }
 
   int master_ = -1;
@@ -228,15 +237,21 @@ TEST_F(DiskFull, AnEndingSignalAtThePromptRestoresTheTerminal) {
 struct UnattendedCase {
   std::vector<std::string> arguments;
   std::string output;
+  unsigned long file_size_limit = limit_below_source;
 };
 
+// At a limit of whole copy blocks the write after them starts at the limit: the system
+// refuses it outright and signals the program, rather than writing part of it.
+constexpr unsigned long limit_of_two_blocks = 2 * 32256;
+
 void PrintTo(const UnattendedCase& c, std::ostream* os) {
-  *os << words_of(c.arguments);
+  *os << words_of(c.arguments) << ", file-size limit " << c.file_size_limit;
 }
 
 class UnattendedDiskFull : public DiskFull, public ::testing::WithParamInterface<UnattendedCase> {};
 
 TEST_P(UnattendedDiskFull, WithoutTerminalIsAnsweredAsCtrlC) {
+  options.file_size_limit = GetParam().file_size_limit;
   RunResult result = run_dupl(GetParam().arguments, options);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.output, GetParam().output);
@@ -246,10 +261,11 @@ TEST_P(UnattendedDiskFull, WithoutTerminalIsAnsweredAsCtrlC) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnattendedDiskFull,
-    ::testing::Values(UnattendedCase{{"-d", "big.bin", "out"}, first_attempt + "^C\r\n"},
-                      UnattendedCase{{"-dq", "big.bin", "out"},
-                                     "\r\n\r\nTarget disk full; OUT\\BIG.BIN deleted\r\n" + prompt +
-                                         "^C\r\n"}),
+    ::testing::Values(
+        UnattendedCase{{"-d", "big.bin", "out"}, first_attempt + "^C\r\n"},
+        UnattendedCase{{"-dq", "big.bin", "out"},
+                       "\r\n\r\nTarget disk full; OUT\\BIG.BIN deleted\r\n" + prompt + "^C\r\n"},
+        UnattendedCase{{"-d", "big.bin", "out"}, first_attempt + "^C\r\n", limit_of_two_blocks}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace

@@ -43,9 +43,10 @@ void prepare_child(const RunOptions& options) {
   }
   if (::chdir(options.directory.c_str()) != 0)
     ::_exit(126);
+  // As a user's shell leaves it: the signal of a write past the file-size limit ends the
+  // program unless the program itself sees to it.
+  ::signal(SIGXFSZ, SIG_DFL);
   if (options.file_size_limit != 0) {
-    // Ignored, the signal lets the write that crosses the limit come back short.
-    ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {options.file_size_limit, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }

@@ -17,7 +17,7 @@ struct RunOptions {
   std::string input;
   // DUPL_DRIVE_x settings; every other drive setting is removed for the run.
   std::vector<std::pair<char, std::filesystem::path>> drives;
-  // A file-size limit on the run in bytes (0: none); writes past it come back short.
+  // A file-size limit on the run in bytes (0: none).
   unsigned long file_size_limit = 0;
 };
 
