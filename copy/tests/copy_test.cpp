@@ -81,14 +81,18 @@ TEST(ExistingTarget, IsFoundInAnotherCaseAndReplacedUnderTheSourceName) {
 }
 
 TEST(NewTarget, CarriesTheSourceTimeToTheFullResolution) {
-  TempFolder folder;
-  folder.write("OLD.TXT", "kept in time");
-  set_modification_time(folder.path("OLD.TXT"), 631152000, 987654321);
-  RunResult result = run_dupl({"old.txt", "copy.txt"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.exit_code, 0);
-  struct stat copy = stat_of(folder.path("copy.txt"));
-  EXPECT_EQ(copy.st_mtim.tv_sec, 631152000);
-  EXPECT_EQ(copy.st_mtim.tv_nsec, 987654321);
+  // An empty source is copied by no write at all and must still pass on its time.
+  for (const std::string contents : {"kept in time", ""}) {
+    TempFolder folder;
+    folder.write("OLD.TXT", contents);
+    set_modification_time(folder.path("OLD.TXT"), 631152000, 987654321);
+    RunResult result = run_dupl({"old.txt", "copy.txt"}, {folder.root(), "", {}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(folder.read("copy.txt"), contents);
+    struct stat copy = stat_of(folder.path("copy.txt"));
+    EXPECT_EQ(copy.st_mtim.tv_sec, 631152000) << "contents \"" << contents << '"';
+    EXPECT_EQ(copy.st_mtim.tv_nsec, 987654321) << "contents \"" << contents << '"';
+  }
 }
 
 struct RefusedCase {
