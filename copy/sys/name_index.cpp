@@ -37,40 +37,47 @@ std::string_view NameIndex::name_at(std::size_t entry) const {
   return std::string_view(arena_).substr(entry + 2, length);
 }
 
-std::optional<std::string_view> NameIndex::find(std::string_view name) const {
-  if (slots_.empty() || name.size() > longest_name)
-    return std::nullopt;
-  std::optional<std::string_view> folded_match;
+template <typename Visit>
+void NameIndex::probe(std::string_view name, Visit visit) const {
+  if (slots_.empty())
+    return;
   const std::uint32_t hash = folded_hash(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask; slots_[slot].offset != 0; slot = (slot + 1) & mask) {
-    if (slots_[slot].hash != hash)
-      continue;
-    std::size_t entry = slots_[slot].offset - 1;
+    if (slots_[slot].hash == hash && visit(slots_[slot].offset - 1))
+      return;
+  }
+}
+
+std::optional<std::string_view> NameIndex::find(std::string_view name) const {
+  if (name.size() > longest_name)
+    return std::nullopt;
+  std::optional<std::string_view> exact_match;
+  std::optional<std::string_view> folded_match;
+  probe(name, [&](std::size_t entry) {
     std::string_view stored = name_at(entry);
     if (!present_at(entry) || !equal_ignoring_case(stored, name))
-      continue;
-    if (stored == name)
-      return stored;
+      return false;
+    if (stored == name) {
+      exact_match = stored;
+      return true;
+    }
     if (!folded_match)
       folded_match = stored;
-  }
-  return folded_match;
+    return false;
+  });
+  return exact_match ? exact_match : folded_match;
 }
 
 std::size_t NameIndex::entry_of_exact(std::string_view name) const {
-  if (slots_.empty())
-    return no_entry;
-  const std::uint32_t hash = folded_hash(name);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash & mask; slots_[slot].offset != 0; slot = (slot + 1) & mask) {
-    if (slots_[slot].hash != hash)
-      continue;
-    std::size_t entry = slots_[slot].offset - 1;
-    if (name_at(entry) == name)
-      return entry;
-  }
-  return no_entry;
+  std::size_t found = no_entry;
+  probe(name, [&](std::size_t entry) {
+    if (name_at(entry) != name)
+      return false;
+    found = entry;
+    return true;
+  });
+  return found;
 }
 
 void NameIndex::set_present(std::string_view stored_name, bool present) {

@@ -24,6 +24,9 @@ class NameIndex {
     std::uint32_t hash = 0;
     std::uint32_t offset = 0;
   };
+  // Calls `visit` with each entry whose folded hash is the name's, until it returns true.
+  template <typename Visit>
+  void probe(std::string_view name, Visit visit) const;
   std::size_t entry_of_exact(std::string_view name) const;
   void insert(std::string_view name);
   void grow();
