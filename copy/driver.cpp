@@ -69,8 +69,11 @@ struct Prefixes {
   std::string directory;
 };
 
+// How a specification is shown: the source list is upper-cased, list lines are shown as typed.
+enum class ShownCase { as_typed, upper };
+
 // Fills the job's source path from one specification; the name part may hold wildcards.
-void compose_source(std::string_view specification, bool upper_case_shown, Prefixes& prefixes,
+void compose_source(std::string_view specification, ShownCase shown_case, Prefixes& prefixes,
                     CopyJob& job) {
   std::string_view name_part = specification;
   if (name_part.size() >= 2 && name_part[1] == ':') {
@@ -89,13 +92,13 @@ void compose_source(std::string_view specification, bool upper_case_shown, Prefi
   job.source_name_slot = source.typed.size();
   source.typed.append(name_part);
   source.shown.assign(source.typed);
-  if (upper_case_shown)
+  if (shown_case == ShownCase::upper)
     convert_to_upper(source.shown);
 }
 
-void copy_specification(std::string_view specification, bool upper_case_shown, Prefixes& prefixes,
+void copy_specification(std::string_view specification, ShownCase shown_case, Prefixes& prefixes,
                         CopyJob& job) {
-  compose_source(specification, upper_case_shown, prefixes, job);
+  compose_source(specification, shown_case, prefixes, job);
   int match_count = 0;
   sys::find_reset();
   // The search keeps its own state, so the names written into the source path don't disturb it.
@@ -109,14 +112,14 @@ void copy_specification(std::string_view specification, bool upper_case_shown, P
 
 void copy_list_from_input(Prefixes& prefixes, CopyJob& job) {
   while (auto line = sys::read_list_line()) {
-    copy_specification(*line, false, prefixes, job);
+    copy_specification(*line, ShownCase::as_typed, prefixes, job);
   }
 }
 
 void copy_source_list(std::string_view source_list, Prefixes& prefixes, CopyJob& job) {
   for (;;) {
     std::size_t comma = source_list.find(',');
-    copy_specification(source_list.substr(0, comma), true, prefixes, job);
+    copy_specification(source_list.substr(0, comma), ShownCase::upper, prefixes, job);
     if (comma == std::string_view::npos)
       return;
     source_list.remove_prefix(comma + 1);

@@ -13,12 +13,19 @@
 namespace sys {
 namespace {
 
-int open_host(const HostName& host, int flags) {
-  int descriptor;
+// Calls `call` again for as long as a signal interrupts it.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  decltype(call()) result;
   do {
-    descriptor = ::openat(host.folder, host.relative, flags | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+int open_host(const HostName& host, int flags) {
+  return retry_interrupted(
+      [&] { return ::openat(host.folder, host.relative, flags | O_CLOEXEC, 0666); });
 }
 
 bool missing(int error) {
@@ -45,12 +52,15 @@ void close_descriptor(int descriptor) {
   ::close(descriptor);
 }
 
-std::optional<FileHandle> open_checked(int descriptor, bool for_writing) {
+enum class Use { reading, writing };
+
+// The handle of a regular file that may be used as asked; anything else is closed again.
+std::optional<FileHandle> open_checked(int descriptor, Use use) {
   struct stat info {};
   if (descriptor < 0)
     return std::nullopt;
   bool usable = ::fstat(descriptor, &info) == 0 &&
-                (for_writing ? writable_regular_file(info) : S_ISREG(info.st_mode));
+                (use == Use::writing ? writable_regular_file(info) : S_ISREG(info.st_mode));
   if (!usable) {
     close_descriptor(descriptor);
     return std::nullopt;
@@ -65,6 +75,18 @@ void let_size_limit_show_as_short_write() {
   (void)ignored;
 }
 
+// The status of the file `path` names, looked for as written and then in any case; `host`
+// is left naming it.
+bool stat_existing(std::string_view path, int flags, HostName& host, struct stat& info) {
+  if (!map_as_written(path, host))
+    return false;
+  if (::fstatat(host.folder, host.relative, &info, flags) == 0)
+    return true;
+  if (!missing(errno) || !map_matched(path, host) || !host.exists)
+    return false;
+  return ::fstatat(host.folder, host.relative, &info, flags) == 0;
+}
+
 }  // namespace
 
 bool is_directory(std::string_view path) {
@@ -72,15 +94,7 @@ bool is_directory(std::string_view path) {
     return false;
   HostName host;
   struct stat info {};
-  if (!map_as_written(path, host))
-    return false;
-  int result = ::fstatat(host.folder, host.relative, &info, 0);
-  if (result != 0 && missing(errno)) {
-    if (!map_matched(path, host) || !host.exists)
-      return false;
-    result = ::fstatat(host.folder, host.relative, &info, 0);
-  }
-  return result == 0 && S_ISDIR(info.st_mode);
+  return stat_existing(path, 0, host, info) && S_ISDIR(info.st_mode);
 }
 
 std::optional<FileHandle> open_read(std::string_view path) {
@@ -93,7 +107,7 @@ std::optional<FileHandle> open_read(std::string_view path) {
   if (descriptor < 0 && missing(errno) && map_matched(path, host) && host.exists) {
     descriptor = open_host(host, flags);
   }
-  return open_checked(descriptor, false);
+  return open_checked(descriptor, Use::reading);
 }
 
 std::optional<FileHandle> open_write(std::string_view path) {
@@ -101,7 +115,7 @@ std::optional<FileHandle> open_write(std::string_view path) {
   // The folder's names answer for a name that is not there, without a call to the host.
   if (!map_matched(path, host) || !host.exists)
     return std::nullopt;
-  return open_checked(open_host(host, O_WRONLY | O_NONBLOCK), true);
+  return open_checked(open_host(host, O_WRONLY | O_NONBLOCK), Use::writing);
 }
 
 std::optional<FileHandle> create_file(std::string_view path) {
@@ -118,7 +132,7 @@ std::optional<FileHandle> create_file(std::string_view path) {
   if (errno != EEXIST)
     return std::nullopt;
   // Someone else made the file since the folder was read: empty it if it may be written.
-  auto existing = open_checked(open_host(host, O_WRONLY | O_NONBLOCK), true);
+  auto existing = open_checked(open_host(host, O_WRONLY | O_NONBLOCK), Use::writing);
   if (existing && ::ftruncate(existing->descriptor, 0) != 0) {
     close_file(*existing);
     return std::nullopt;
@@ -136,10 +150,8 @@ void close_file(FileHandle& handle) {
 
 ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer) {
   handle.at_start = false;
-  ssize_t count;
-  do {
-    count = ::read(handle.descriptor, buffer.data(), buffer.size());
-  } while (count < 0 && errno == EINTR);
+  ssize_t count =
+      retry_interrupted([&] { return ::read(handle.descriptor, buffer.data(), buffer.size()); });
   if (count < 0)
     return {ReadStatus::failed, 0};
   if (count == 0)
@@ -149,10 +161,8 @@ ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer) {
 
 WriteStatus write_block(FileHandle& handle, std::span<const std::byte> data) {
   handle.at_start = false;
-  ssize_t count;
-  do {
-    count = ::write(handle.descriptor, data.data(), data.size());
-  } while (count < 0 && errno == EINTR);
+  ssize_t count =
+      retry_interrupted([&] { return ::write(handle.descriptor, data.data(), data.size()); });
   if (count < 0)
     return WriteStatus::failed;
   return static_cast<std::size_t>(count) == data.size() ? WriteStatus::complete
@@ -169,15 +179,7 @@ bool seek_start(FileHandle& handle) {
 bool delete_file(std::string_view path) {
   HostName host;
   struct stat info {};
-  if (!map_as_written(path, host))
-    return false;
-  int result = ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW);
-  if (result != 0 && missing(errno)) {
-    if (!map_matched(path, host) || !host.exists)
-      return false;
-    result = ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW);
-  }
-  if (result != 0 || S_ISDIR(info.st_mode))
+  if (!stat_existing(path, AT_SYMLINK_NOFOLLOW, host, info) || S_ISDIR(info.st_mode))
     return false;
   if (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
     return false;
