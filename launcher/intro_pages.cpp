@@ -77,8 +77,14 @@ void show_intro_page(const IntroLines& lines, int page) {
 
 void wait_any_key() {
   console::flush_keys();
-  while (console::poll_key().empty()) {
+  next_key();
+}
+
+std::string next_key() {
+  std::string key;
+  while ((key = console::poll_key()).empty()) {
   }
+  return key;
 }
 
 }  // namespace launcher

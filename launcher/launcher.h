@@ -35,6 +35,8 @@ void show_intro_page(const IntroLines& lines, int page);
 
 // Drops keys typed ahead, then waits for a fresh key, which is not used.
 void wait_any_key();
+// The next key, polled for until one arrives; keys typed ahead are kept.
+std::string next_key();
 
 // ---- the run
 // Clears the screen, shows the drive-error message and pauses about two seconds.

@@ -30,13 +30,6 @@ void draw_page_rows(const SurveyState& s) {
   }
 }
 
-std::string next_key() {
-  std::string key;
-  while ((key = console::poll_key()).empty()) {
-  }
-  return key;
-}
-
 int digit_value(const std::string& key) {
   if (key.size() != 1 || key[0] < '0' || key[0] > '9')
     return 0;
@@ -108,7 +101,7 @@ void prompt_ready(const SurveyState& s) {
 int read_choice() {
   for (;;) {
     console::flush_keys();
-    const int value = digit_value(next_key());
+    const int value = digit_value(launcher::next_key());
     if (value >= 1 && value <= 4)
       return value;
   }

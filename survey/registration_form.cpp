@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "launcher/launcher.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
 
@@ -94,18 +95,17 @@ bool is_enter(const std::string& key) {
   return key == "\r" || key == "\n";
 }
 
-std::string next_key() {
-  std::string key;
-  while ((key = console::poll_key()).empty()) {
-  }
-  return key;
-}
+enum class Removal { none, last_character };
 
-void show_entry(const Field& field, const std::string& text, bool after_removal) {
+// The entry from the start of its field; after a removal a "." stands where the character was,
+// and the cursor goes back to where the next character will appear.
+void show_entry(const Field& field, const std::string& text, Removal removal) {
   console::locate(field.row, field.col);
   console::print_text(text);
-  if (after_removal)
+  if (removal == Removal::last_character) {
     console::print_text(".");
+    console::locate(field.row, field.col + static_cast<int>(text.size()));
+  }
 }
 
 // The line editor for entry n.
@@ -114,26 +114,26 @@ void edit_entry(SurveyState& s, int n, EditMode mode) {
   std::string& text = entry(s, n);
   console::flush_keys();
   for (;;) {
-    const std::string key = next_key();
+    const std::string key = launcher::next_key();
     if (is_enter(key))
       break;
     if (is_backspace(key)) {
       if (text.empty())
         continue;
       text.pop_back();
-      show_entry(field, text, true);
+      show_entry(field, text, Removal::last_character);
     } else if (is_entry_character(key)) {
       if (static_cast<int>(text.size()) >= field.length)
         continue;  // the field is full
       text += key;
-      show_entry(field, text, false);
+      show_entry(field, text, Removal::none);
     }
   }
   text = cut(text, width_of(s, n));
   if (mode == EditMode::first_pass) {
     console::locate(field.row, field.col);
     console::print_text(std::string(static_cast<std::size_t>(field.length), ' '));
-    show_entry(field, text, false);
+    show_entry(field, text, Removal::none);
   }
 }
 
@@ -258,7 +258,7 @@ void show_review(SurveyState& s) {
 int review_choice() {
   console::flush_keys();
   for (;;) {
-    const std::string key = next_key();
+    const std::string key = launcher::next_key();
     if (key == "x" || key == "X")
       return 0;
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') {

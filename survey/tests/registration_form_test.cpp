@@ -94,6 +94,7 @@ struct EditCase {
   const char* what;
   std::string keys;   // typed into entry 1 (width 15); the run stops waiting for more
   std::string shown;  // row 9 from the entry's column
+  int cursor_offset;  // where the next character goes, from the entry's column
 };
 
 void PrintTo(const EditCase& c, std::ostream* out) {
@@ -106,6 +107,8 @@ TEST_P(FirstPassEditor, ShowsTheEntryOverItsPlaceholder) {
   const EditCase& c = GetParam();
   EXPECT_EQ(run(c.keys).kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(entry_row(1), c.shown) << c.what;
+  EXPECT_EQ(con.screen().row(), 9) << c.what;
+  EXPECT_EQ(con.screen().col(), entry_col + c.cursor_offset) << c.what;
   EXPECT_EQ(trimmed(con.row_text(10)).substr(8), "  Last  " + std::string(20, '.') + s.text(1))
       << "the next row is untouched";
 }
@@ -115,14 +118,18 @@ const std::string dots15 = std::string(15, '.');
 INSTANTIATE_TEST_SUITE_P(
     Keys, FirstPassEditor,
     ::testing::Values(
-        EditCase{"Backspace first changes nothing", "\b", dots15 + "(Enter)"},
-        EditCase{"Backspace after two letters", "ab\b", "a" + std::string(14, '.') + "(Enter)"},
-        EditCase{"letters, digits, space and - , '", "Jo-ann, O'Day 7", "Jo-ann, O'Day 7(Enter)"},
-        EditCase{"other keys ignored", "a!.\x1b?b", "ab" + std::string(13, '.') + "(Enter)"},
+        EditCase{"Backspace first changes nothing", "\b", dots15 + "(Enter)", 0},
+        EditCase{"Backspace after two letters", "ab\b", "a" + std::string(14, '.') + "(Enter)", 1},
+        EditCase{"DEL counts as Backspace", "abc\x7f\x7f", "a" + std::string(14, '.') + "(Enter)",
+                 1},
+        EditCase{"a letter after a Backspace", "ab\bc", "ac" + std::string(13, '.') + "(Enter)", 2},
+        EditCase{"letters, digits, space and - , '", "Jo-ann, O'Day 7", "Jo-ann, O'Day 7(Enter)",
+                 15},
+        EditCase{"other keys ignored", "a!.\x1b?b", "ab" + std::string(13, '.') + "(Enter)", 2},
         EditCase{"typing past the placeholder is shown", "abcdefghijklmnopqrs",
-                 "abcdefghijklmnopqrs" + std::string("er)")},
-        EditCase{"the field holds 37 columns at most", std::string(50, 'w'),
-                 std::string(37, 'w')}));
+                 "abcdefghijklmnopqrs" + std::string("er)"), 19},
+        EditCase{"the field holds 37 columns at most", std::string(50, 'w'), std::string(37, 'w'),
+                 37}));
 
 TEST_F(Form, EnterCutsTheEntryToItsWidthAndBlanksTheField) {
   EXPECT_EQ(run("abcdefghijklmnopqrst\r").kind, RunOutcome::Kind::keys_exhausted);
@@ -241,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, CorrectionRow,
 TEST_F(Form, BackspaceOnTheCorrectionRowShowsADotWhereTheCharacterStood) {
   EXPECT_EQ(run(full_form + "2Zedd\b").kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(con.text_at(19, 31, 27), "Zed." + std::string(16, '.') + "(Enter)");
+  EXPECT_EQ(con.screen().row(), 19);
+  EXPECT_EQ(con.screen().col(), 34) << "the cursor stands where the next character goes";
 }
 
 TEST_F(Form, ACorrectedEntryReplacesTheOldOneOnTheReview) {
