@@ -112,7 +112,7 @@ void start_up(SurveyState& s) {
 
   show_title_page(s);
   clear_page(s);
-  wait_and_clear();  // the title page carries its own prompt line
+  wait_and_clear();  // no prompt line here: the title's own blinking row asks for the key
 }
 
 }  // namespace survey
