@@ -56,7 +56,10 @@ int run_on_terminal(const char* argv0, const std::function<void()>& program) {
   int status = 0;
   try {
     program();
+    // A normal end hands over the print job and closes the files the way a program would, so
+    // that a last write that fails (a full disk on close) ends in a failure message.
     end_print_job();
+    close_all();
   } catch (const std::exception& error) {
     status = report_and_fail(host, std::string("internal error: ") + error.what());
   } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,24 @@ using testing_tmux::SessionOptions;
 using testing_tmux::TmuxSession;
 
 const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/colour_probe";
+
+// How long a test waits for what it expects to see. Generous: on a loaded machine a program and
+// tmux may be slow to start, and a wait ends as soon as the text is there.
+constexpr double patience_seconds = 60;
+
+// Waits until the condition holds, looking again every 20 ms; false when patience runs out.
+template <class Condition>
+bool eventually(Condition condition) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
+  for (;;) {
+    if (condition())
+      return true;
+    if (std::chrono::steady_clock::now() >= give_up)
+      return false;
+    usleep(20000);
+  }
+}
 
 // One character as tmux shows it, with the terminal colour numbers (0-15, -1 the default).
 struct ShownCell {
@@ -122,13 +141,15 @@ bool has_setting(const std::string& settings, const std::string& wanted) {
   return false;
 }
 
+// Once the program has ended. tmux reads the program's last bytes in its own time, so its view
+// of the cursor and the alternate screen is waited for.
 void expect_terminal_restored(const TmuxSession& session) {
   const std::string settings = session.tty_settings();
   for (const char* wanted : {"icanon", "echo", "isig", "icrnl", "opost"}) {
     EXPECT_TRUE(has_setting(settings, wanted)) << wanted << " in\n" << settings;
   }
+  EXPECT_TRUE(eventually([&] { return !session.alternate_screen(); }));
   EXPECT_TRUE(session.cursor_visible());
-  EXPECT_FALSE(session.alternate_screen());
 }
 
 class TerminalTest : public ::testing::Test {
@@ -146,7 +167,6 @@ class TerminalTest : public ::testing::Test {
     return std::make_unique<TmuxSession>(command, options);
   }
 
-  // The probe shows the bytes of each key it reads on row 20.
   // The probe shows the bytes of each key it reads on row 20. A marker key goes first, so
   // that the same key twice is seen too.
   static void expect_key(TmuxSession& session, const std::string& tmux_key,
@@ -162,20 +182,17 @@ class TerminalTest : public ::testing::Test {
 
   // Waits until the row, trailing spaces cut, is the text.
   static bool wait_for_row(const TmuxSession& session, int row, const std::string& text) {
-    for (int tries = 0; tries < 500; ++tries) {
+    return eventually([&] {
       std::string shown = row_of(session, row);
       while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-      if (shown == text)
-        return true;
-      usleep(20000);
-    }
-    return false;
+      return shown == text;
+    });
   }
 };
 
 TEST_F(TerminalTest, DrawsColouredTextReadsKeysAndEndsAtCtrlCWithTheTerminalSane) {
   auto session = start_probe();
-  ASSERT_TRUE(session->wait_for_text("READY")) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds)) << session->screen_text();
   EXPECT_EQ(row_of(*session, 1).substr(0, 12), "COLOUR PROBE");
   EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
   EXPECT_EQ(row_of(*session, 5).substr(9, 14), "BLINKING GREEN");
@@ -206,7 +223,7 @@ TEST_F(TerminalTest, DrawsColouredTextReadsKeysAndEndsAtCtrlCWithTheTerminalSane
   expect_key(*session, "N", "78");
 
   session->send_keys("C-c");
-  ASSERT_TRUE(session->wait_for_exit());
+  ASSERT_TRUE(session->wait_for_exit(patience_seconds));
   EXPECT_EQ(session->exit_status(), 130);
   expect_terminal_restored(*session);
 }
@@ -215,7 +232,7 @@ TEST_F(TerminalTest, OnlyEightColoursMakeTheBrightOnesBold) {
   SessionOptions options;
   options.term = "xterm";
   auto session = start_probe(options);
-  ASSERT_TRUE(session->wait_for_text("READY")) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds)) << session->screen_text();
   const ShownCell title = shown_cell(*session, 1, 1);  // bright white on blue
   EXPECT_EQ(title.fg, 7);
   EXPECT_EQ(title.bg, 4);
@@ -236,7 +253,7 @@ TEST_F(TerminalTest, TheScreenHasEveryRowOfThePane) {
   SessionOptions options;
   options.rows = 30;
   auto session = start_probe(options);
-  ASSERT_TRUE(session->wait_for_text("READY"));
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
   const auto rows = session->screen();
   ASSERT_EQ(rows.size(), 30u);
   EXPECT_EQ(rows[29], "");                    // below the screen, in the black border
@@ -245,18 +262,18 @@ TEST_F(TerminalTest, TheScreenHasEveryRowOfThePane) {
 
 TEST_F(TerminalTest, TheCursorStandsAtThePrintPosition) {
   auto session = start_probe();
-  ASSERT_TRUE(session->wait_for_text("READY"));
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
   expect_key(*session, "a", "97");
-  // After "KEY 97" and ten spaces on row 20.
+  // After "KEY 97" and ten spaces on row 20; the cursor moves after the text is drawn.
+  EXPECT_TRUE(eventually([&] { return session->cursor_col() == 17; }));
   EXPECT_EQ(session->cursor_row(), 20);
-  EXPECT_EQ(session->cursor_col(), 17);
   EXPECT_TRUE(session->cursor_visible());
 }
 
 struct EndingCase {
   const char* what;
-  char key;    // typed to make the probe end, or 0
-  int signal;  // sent to the probe instead, or 0
+  const char* keys;  // typed to make the probe end, or ""
+  int signal;        // sent to the probe instead, or 0
   int status;
   const char* message;  // shown after the end on the shell's screen, or ""
   friend void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.what; }
@@ -267,32 +284,35 @@ class TerminalEndingTest : public TerminalTest, public ::testing::WithParamInter
 TEST_P(TerminalEndingTest, RestoresTheTerminal) {
   const EndingCase& ending = GetParam();
   auto session = start_probe();
-  ASSERT_TRUE(session->wait_for_text("READY"));
-  if (ending.key != 0)
-    session->send_text(std::string(1, ending.key));
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
+  if (*ending.keys != '\0')
+    session->send_text(ending.keys);
   if (ending.signal != 0)
     session->send_signal(ending.signal);
-  ASSERT_TRUE(session->wait_for_exit()) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_exit(patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->exit_status(), ending.status);
   expect_terminal_restored(*session);
-  const std::string shown = session->screen_text();
   // The probe's screen is gone with the alternate screen.
-  EXPECT_EQ(shown.find("READY"), std::string::npos) << shown;
+  EXPECT_TRUE(eventually([&] { return session->screen_text().find("READY") == std::string::npos; }))
+      << session->screen_text();
   if (*ending.message != '\0') {
-    const std::size_t at = shown.find(ending.message);
-    ASSERT_NE(at, std::string::npos) << shown;
+    ASSERT_TRUE(session->wait_for_text(ending.message, patience_seconds)) << session->screen_text();
+    const std::string shown = session->screen_text();
     // One line, and nothing of it drawn in full-screen style around it.
-    EXPECT_EQ(shown.find(ending.message, at + 1), std::string::npos);
+    EXPECT_EQ(shown.find(ending.message, shown.find(ending.message) + 1), std::string::npos)
+        << shown;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, TerminalEndingTest,
-    ::testing::Values(EndingCase{"normal end", 'q', 0, 0, ""},
-                      EndingCase{"failed open", 'f', 0, 1, "open no-such-file.txt: "},
-                      EndingCase{"missing program", 'x', 0, 1, "no-such-program-here"},
-                      EndingCase{"SIGTERM", 0, SIGTERM, 128 + SIGTERM, ""},
-                      EndingCase{"SIGHUP", 0, SIGHUP, 128 + SIGHUP, ""}),
+    ::testing::Values(EndingCase{"normal end", "q", 0, 0, ""},
+                      EndingCase{"failed open", "f", 0, 1, "open no-such-file.txt: "},
+                      EndingCase{"missing program", "x", 0, 1, "no-such-program-here"},
+                      EndingCase{"output file that cannot be closed at a normal end", "wq", 0, 1,
+                                 "write /dev/full: No space left on device"},
+                      EndingCase{"SIGTERM", "", SIGTERM, 128 + SIGTERM, ""},
+                      EndingCase{"SIGHUP", "", SIGHUP, 128 + SIGHUP, ""}),
     [](const auto& test_case) {
       std::string name = test_case.param.what;
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -316,10 +336,10 @@ TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
   SessionOptions options;
   options.env["PATH"] = decoy.string() + ":/usr/bin:/bin";
   auto session = start_probe(options);
-  ASSERT_TRUE(session->wait_for_text("READY"));
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
   session->start_recording_output();
   session->send_text("s");
-  ASSERT_TRUE(session->wait_for_text("SECOND")) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("SECOND", patience_seconds)) << session->screen_text();
   EXPECT_EQ(row_of(*session, 22).substr(0, 30), "SECOND \"second\"  2.5 \"third\"  ");
   // The first program's screen is still there, colours and all.
   EXPECT_EQ(row_of(*session, 1).substr(0, 12), "COLOUR PROBE");
@@ -341,7 +361,7 @@ TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
 
   expect_key(*session, "Enter", "13");
   session->send_keys("C-c");
-  ASSERT_TRUE(session->wait_for_exit());
+  ASSERT_TRUE(session->wait_for_exit(patience_seconds));
   EXPECT_EQ(session->exit_status(), 130);
   expect_terminal_restored(*session);
   std::filesystem::remove_all(decoy);
@@ -352,12 +372,12 @@ TEST_F(TerminalTest, AProgramOnPathThatCannotRunIsAFailureWithTheSystemsReason) 
   SessionOptions options;
   options.env["PATH"] = folder.string() + ":/usr/bin:/bin";
   auto session = start_probe(options);
-  ASSERT_TRUE(session->wait_for_text("READY"));
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
   session->send_text("e");
-  ASSERT_TRUE(session->wait_for_exit()) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_exit(patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->exit_status(), 1);
   expect_terminal_restored(*session);
-  EXPECT_TRUE(session->wait_for_text("start not-a-program: Exec format error"))
+  EXPECT_TRUE(session->wait_for_text("start not-a-program: Exec format error", patience_seconds))
       << session->screen_text();
   std::filesystem::remove_all(folder);
 }
@@ -368,31 +388,34 @@ TEST_F(TerminalTest, CtrlZGivesTheShellASaneTerminalAndFgDrawsTheScreenAgain) {
   options.env["PS1"] = "shell> ";
   options.working_directory = ::testing::TempDir();
   TmuxSession session({"bash", "--norc", "--noprofile", "-i"}, options);
-  ASSERT_TRUE(session.wait_for_text("shell>"));
+  ASSERT_TRUE(session.wait_for_text("shell>", patience_seconds));
   session.send_text(probe);
   session.send_keys("Enter");
-  ASSERT_TRUE(session.wait_for_text("READY")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text("READY", patience_seconds)) << session.screen_text();
   EXPECT_TRUE(session.alternate_screen());
 
   session.send_keys("C-z");
-  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text("Stopped", patience_seconds)) << session.screen_text();
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(session.cursor_visible());
   session.send_text("stty -a | grep -o -e ' -icanon' -e ' icanon' | tr -d ' ' | sed s/^/mode:/");
   session.send_keys("Enter");
-  ASSERT_TRUE(session.wait_for_text("mode:icanon")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text("mode:icanon", patience_seconds)) << session.screen_text();
 
   session.send_text("fg");
   session.send_keys("Enter");
-  ASSERT_TRUE(session.wait_for_text("YELLOW ON RED")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text("YELLOW ON RED", patience_seconds)) << session.screen_text();
   EXPECT_TRUE(session.alternate_screen());
   EXPECT_EQ(row_of(session, 1).substr(0, 12), "COLOUR PROBE");
   expect_key(session, "Enter", "13");
 
   session.send_keys("C-c");
+  // The shell's line is typed only once the probe is gone, or the probe could read it as keys.
+  ASSERT_TRUE(eventually([&] { return !session.alternate_screen(); })) << session.screen_text();
   session.send_text("echo status $? done-$((6 * 7))");
   session.send_keys("Enter");
-  ASSERT_TRUE(session.wait_for_text("status 130 done-42")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text("status 130 done-42", patience_seconds))
+      << session.screen_text();
   EXPECT_FALSE(session.alternate_screen());
 }
 
@@ -401,7 +424,7 @@ TEST_F(TerminalTest, ALargerWindowShowsTheScreenCentredInTheBorderColour) {
   options.columns = 100;
   options.rows = 31;
   auto session = start_probe(options, {"40"});
-  ASSERT_TRUE(session->wait_for_text("READY"));
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
   // 40 columns in 100: 30 columns of margin on the left; 25 rows in 31: 3 rows above.
   EXPECT_EQ(row_of(*session, 4).substr(30, 12), "COLOUR PROBE");
   EXPECT_EQ(row_of(*session, 28).substr(30, 5), "READY");
@@ -424,13 +447,13 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   options.columns = 60;
   options.rows = 20;
   auto session = start_probe(options);
-  ASSERT_TRUE(session->wait_for_text("80 x 25")) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("80 x 25", patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->screen_text().find("COLOUR PROBE"), std::string::npos);
   // The program goes on underneath: the key is read while the notice is up.
   session->send_keys("Enter");
   session->resize(80, 25);
-  ASSERT_TRUE(session->wait_for_text("COLOUR PROBE")) << session->screen_text();
-  EXPECT_TRUE(session->wait_for_text("KEY 13"));
+  ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
+  EXPECT_TRUE(session->wait_for_text("KEY 13", patience_seconds));
   EXPECT_EQ(session->screen_text().find("80 x 25"), std::string::npos);
   EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
 }
