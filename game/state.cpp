@@ -69,11 +69,13 @@ void blank_answer_area() {
   const int row = console::cursor_row();
   const int col = console::cursor_col();
   if (col > width) {
-    return;  // the row is full: there is nothing beside the position to blank
+    return;  // a pending position cannot be gone back to: the answer starts on the next row
   }
   console::print_text(std::string(static_cast<std::size_t>(width - col + 1), ' '));
-  if (row < console::screen_rows) {
-    console::locate(row + 1, 1);
+  // A long answer wraps over several rows; all of them lie below the question, where nothing
+  // else stands yet while it is asked.
+  for (int below = row + 1; below <= console::screen_rows; ++below) {
+    console::locate(below, 1);
     console::print_text(std::string(static_cast<std::size_t>(width), ' '));
   }
   console::locate(row, col);

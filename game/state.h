@@ -61,8 +61,8 @@ std::string money_digits(float amount);  // whole, not negative, below 10,000,00
 void print_wrapped(std::string_view message);
 void press_key_to_continue();
 void page_pause();
-// Spaces from the print position to the end of its row and over the whole row below, then
-// back to the print position: a typed answer asked again shows nothing of a refused one.
+// Spaces from the print position to the end of the screen, then back to the print position:
+// a typed answer asked again shows nothing of a refused one, however far it wrapped.
 void blank_answer_area();
 
 }  // namespace game

@@ -282,7 +282,6 @@ TEST(CastRole, PromptsAndCastLinesStandOnTheirRows) {
   EXPECT_EQ(con.text_at(16, 1, 25), "Who will you cast as the ");
   EXPECT_EQ(con.row_text(17), "young rebel pilot:  Actor Two" + std::string(11, ' '));
   EXPECT_EQ(con.text_at(19, 1, 24), "Who will you cast as the");
-  // 25 + 3 + 21 is 49 characters: the first word of the role name goes.
   // 25 + 3 + 21 is 49 characters: the first word of the role name goes, and the 42 left wrap.
   EXPECT_EQ(con.row_text(20), "princess of Vantor:  Bartholomew Quensto");
   EXPECT_EQ(con.text_at(21, 1, 3), "ck ");
@@ -302,6 +301,22 @@ TEST(CastRole, ARefusedLongAnswerLeavesNoTraceBesideTheNextOne) {
   });
   // Waiting for the rest of the second answer: only the "3" stands after the role name.
   EXPECT_EQ(con.row_text(17), "hero 3" + std::string(34, ' '));
+}
+
+TEST(CastRole, ARefusedAnswerThatWrappedOverRowsBelowLeavesThemEmpty) {
+  ScriptedConsole con;
+  game::GameState game = cast_ready(5, 5, 5);
+  // Role 1 is asked on rows 16-17; 120 characters after "young rebel pilot " reach row 20,
+  // past row 19 where role 2 is asked next.
+  con.type(std::string(120, 'x') + "\r3");
+  con.run([&] {
+    console::set_width(40);
+    game::cast_role(game, 1);
+  });
+  EXPECT_EQ(con.row_text(17), "young rebel pilot 3" + std::string(21, ' '));
+  for (int row = 18; row <= 20; ++row) {
+    EXPECT_EQ(con.row_text(row), std::string(40, ' ')) << row << "\n" << con.dump();
+  }
 }
 
 TEST(CastLine, DropsTheFirstWordOnlyWhenTheLineIsTooLong) {

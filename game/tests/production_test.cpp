@@ -59,7 +59,12 @@ TEST(AcceptedBudget, AnswersAcceptedAndRefused) {
       {"123456789012", 250, 0},  // twelve characters
       {"10000000000", 250, 0},   // eleven characters, far above the largest budget
       {"999,999", 250, 999},       {"1200000", 1200, 1200},
-      {"1199999", 1200, 0},
+      {"1199999", 1200, 0},        {"4999999.9", 5000, 0},
+      {"5000000.", 5000, 5000},    {"\t5000000", 5000, 5000},
+      {"5000.0E3", 5000, 5000},    {"5000.0D3", 5000, 5000},  // the old double exponent
+      {"5.0E+006", 5000, 5000},    {"5000000E", 5000, 5000},  // a letter without digits
+      {"5000000E-", 5000, 5000},   {"99999999E99", 250, 0},   // far beyond any budget
+      {"+5000000", 5000, 5000},    {"1,2,000,000", 250, 0},
   };
   for (const auto& c : cases) {
     const std::optional<float> budget = game::accepted_budget(c.answer, c.budget_min);
@@ -99,6 +104,20 @@ TEST(BudgetQuestion, ShowsTheSalariesAndTheRangeThenAsksAgainInPlace) {
   // The last answer stands alone after the "$": nothing of the longer answers before it.
   EXPECT_EQ(con.row_text(5), "$5000000" + std::string(32, ' '));
   EXPECT_EQ(con.cell(5, 1).fg, 15);
+}
+
+TEST(BudgetQuestion, ARefusedAnswerThatWrappedLeavesNoRowBehind) {
+  ScriptedConsole con;
+  game::GameState game = cast_game(5000, 30000);
+  con.type(std::string(100, '7') + "\r5000000\r");  // "$" and 100 digits reach row 7
+  con.run([&] {
+    console::set_width(40);
+    game::ask_production_budget(game);
+  });
+  EXPECT_EQ(game.production_budget, 5000);
+  EXPECT_EQ(con.row_text(5), "$5000000" + std::string(32, ' '));
+  EXPECT_EQ(con.row_text(6), std::string(40, ' '));
+  EXPECT_EQ(con.row_text(7), std::string(40, ' ')) << con.dump();
 }
 
 TEST(BudgetQuestion, ABudgetAboveTheCapIsSpentButCountsOnlyToTheCap) {
