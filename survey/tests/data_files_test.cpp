@@ -166,6 +166,28 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   return lines;
 }
 
+// The rating closes a sentence wherever it is shown: the passage-1 rate line and report line 43.
+TEST(TextTable, RatingsEndTheirSentence) {
+  const auto t = text_table();
+  ASSERT_EQ(t.size(), 151u);
+  for (int k = 64; k <= 68; ++k) {
+    EXPECT_EQ(t[static_cast<std::size_t>(k)].back(), '.') << "entry " << k;
+  }
+}
+
+// The end screen's three rows start at columns 21, 39 and 25; the two sentences are worded so
+// that they stand centred over and under the "or" between them.
+TEST(TextTable, EndScreenRowsStandCentredOnTheOr) {
+  const auto t = text_table();
+  ASSERT_EQ(t.size(), 151u);
+  const auto centre = [&t](int k, int col) {
+    return col + (static_cast<double>(t[static_cast<std::size_t>(k)].size()) - 1) / 2;
+  };
+  const double or_centre = centre(142, 39);
+  EXPECT_NEAR(centre(141, 21), or_centre, 1.5) << t[141];
+  EXPECT_NEAR(centre(144, 25), or_centre, 1.5) << t[144];
+}
+
 // The results page of a passage is drawn over the waiting message without clearing the screen,
 // so its row 12 (from column 15) must cover that message (from column 31).
 TEST(TextTable, ResultsRow12CoversTheWaitingMessage) {
