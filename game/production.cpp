@@ -3,6 +3,7 @@
 #include "game/production.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "console/console.h"
@@ -15,54 +16,52 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The number at the start of the text in double precision (leading spaces skipped, 0 when
-// there is none): an answer of eight digits must keep its last digit.
+std::size_t end_of_digits(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) {
+    ++at;
+  }
+  return at;
+}
+
+// The exponent after a mantissa in the form from_chars reads ("E", "e" and the old "D" all
+// count), or nothing when no digit follows its letter and sign.
+std::string exponent_part(std::string_view text, std::size_t at) {
+  if (at >= text.size() || std::string_view("EeDd").find(text[at]) == std::string_view::npos) {
+    return {};
+  }
+  std::size_t digits = at + 1;
+  const bool signed_exponent = digits < text.size() && (text[digits] == '+' || text[digits] == '-');
+  const std::string sign = signed_exponent && text[digits] == '-' ? "-" : "";
+  digits += signed_exponent ? 1 : 0;
+  const std::size_t end = end_of_digits(text, digits);
+  return end == digits ? std::string()
+                       : "e" + sign + std::string(text.substr(digits, end - digits));
+}
+
+// The number at the start of the text read as value_of reads it, but in double precision: an
+// answer of eight digits must keep its last digit. 0 when there is none or it is out of range.
 double leading_number(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') {
-    ++i;
+  std::size_t at = std::min(text.find_first_not_of(" \t"), text.size());
+  std::string number;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    number = text[at] == '-' ? "-" : "";
+    ++at;
   }
-  double sign = 1;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    sign = text[i] == '-' ? -1 : 1;
-    ++i;
+  const std::size_t mantissa = at;
+  at = end_of_digits(text, at);
+  std::size_t digit_count = at - mantissa;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t fraction_end = end_of_digits(text, at + 1);
+    digit_count += fraction_end - at - 1;
+    at = fraction_end;
   }
-  double mantissa = 0;
-  int exponent = 0;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    mantissa = mantissa * 10 + (text[i] - '0');
+  if (digit_count == 0) {
+    return 0;
   }
-  if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && is_digit(text[i]); ++i) {
-      mantissa = mantissa * 10 + (text[i] - '0');
-      --exponent;
-    }
-  }
-  if (i + 1 < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    std::size_t j = i + 1;
-    int exponent_sign = 1;
-    if (text[j] == '+' || text[j] == '-') {
-      exponent_sign = text[j] == '-' ? -1 : 1;
-      ++j;
-    }
-    int written = 0;
-    bool any = false;
-    for (; j < text.size() && is_digit(text[j]) && written < 100; ++j) {
-      written = written * 10 + (text[j] - '0');
-      any = true;
-    }
-    if (any) {
-      exponent += exponent_sign * written;
-    }
-  }
-  double value = mantissa;
-  for (; exponent > 0; --exponent) {
-    value *= 10;
-  }
-  for (; exponent < 0; ++exponent) {
-    value /= 10;
-  }
-  return sign * value;
+  number += std::string(text.substr(mantissa, at - mantissa)) + exponent_part(text, at);
+  double value = 0;
+  std::from_chars(number.data(), number.data() + number.size(), value);
+  return value;
 }
 
 void show_salary_total_and_question(const GameState& game) {
