@@ -8,7 +8,7 @@
 namespace game {
 
 inline constexpr const char* title_text = "M O V I E    Z A R N O";
-inline constexpr const char* credit_line = "Rebuilt in 2026";
+inline constexpr const char* credit_line = "Written in 2026";
 inline constexpr const char* author_line = "by the Movie Zarno team";
 
 // The title at row 5 and the two credit lines at rows 8 and 9.
