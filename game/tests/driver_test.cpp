@@ -120,11 +120,10 @@ std::string screen_text(const console::Screen& screen) {
   return text;
 }
 
-// The frames a whole game shows up to the first theatrical week, with answers that cast any
-// three candidates whatever their sex: each role takes the first number it accepts, and the
-// numbers left over are refused at the budget question.
-std::vector<std::string> frames_of_one_game() {
-  ScriptedConsole con;
+// Answers from the title to the accepted budget that cast any three candidates whatever
+// their sex: each role takes the first number it accepts, and the numbers left over are
+// refused at the budget question.
+void type_answers_to_the_budget(ScriptedConsole& con) {
   con.type("n2");
   for (int round = 0; round < 3; ++round) {
     for (int pick = 1; pick <= 12; ++pick) {
@@ -132,14 +131,24 @@ std::vector<std::string> frames_of_one_game() {
     }
   }
   con.type("30,000,000\r");
-  con.type("abc");  // total cost, sneak preview, reviews
-  const RunOutcome outcome = con.run([] { game::run_game(); });
-  EXPECT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted);
+}
+
+std::vector<std::string> frames_presented(const ScriptedConsole& con) {
   std::vector<std::string> frames;
   for (const console::Screen& screen : con.presented()) {
     frames.push_back(screen_text(screen));
   }
   return frames;
+}
+
+// The frames a whole game shows up to the first theatrical week.
+std::vector<std::string> frames_of_one_game() {
+  ScriptedConsole con;
+  type_answers_to_the_budget(con);
+  con.type("abc");  // total cost, sneak preview, reviews
+  const RunOutcome outcome = con.run([] { game::run_game(); });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted);
+  return frames_presented(con);
 }
 
 std::size_t first_frame_with(const std::vector<std::string>& frames, const std::string& text) {
@@ -184,32 +193,19 @@ TEST(RunGame, TheSameSeedReplaysTheSameGame) {
   EXPECT_EQ(first, second);
 }
 
-}  // namespace
-
-namespace {
-
 // A whole game and then "P": the later phases take "p" and Enter as any key, an answer or the
 // menu's "play again"; the second game's offer prompt ignores the rest of them.
 TEST(RunGame, PlayingAgainGoesStraightToFreshOffersOfTheNextSeed) {
   game_test::DataFolder folder;
   ReplaySeed seed("555");
   ScriptedConsole con;
-  con.type("n2");
-  for (int round = 0; round < 3; ++round) {
-    for (int pick = 1; pick <= 12; ++pick) {
-      con.type(std::to_string(pick) + "\r");
-    }
-  }
-  con.type("30,000,000\r");
+  type_answers_to_the_budget(con);
   for (int i = 0; i < 150; ++i) {
     con.type("p\r");
   }
   con.type("3");
   ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
-  std::vector<std::string> frames;
-  for (const console::Screen& screen : con.presented()) {
-    frames.push_back(screen_text(screen));
-  }
+  const std::vector<std::string> frames = frames_presented(con);
   std::size_t offers_shown = 0;
   std::size_t titles_shown = 0;
   std::size_t last_offers = 0;
