@@ -60,6 +60,16 @@ OpenFile* file_of(int n) {
   return valid_number(n) ? &open_files()[static_cast<std::size_t>(n - 1)] : nullptr;
 }
 
+// The file open under number n in the mode the operation needs, or a failure of the operation.
+OpenFile* file_open_as(int n, Mode mode, const char* operation, const char* missing) {
+  OpenFile* file = file_of(n);
+  if (!file || file->mode != mode) {
+    fail(operation, number_name(n), std::string(missing) + " under number " + std::to_string(n));
+    return nullptr;
+  }
+  return file;
+}
+
 // ---- names
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
@@ -188,12 +198,7 @@ bool open_for_reading(int n, std::string_view name, Mode mode, int record_length
 // ---- reading text
 
 OpenFile* input_file(int n) {
-  OpenFile* file = file_of(n);
-  if (!file || file->mode != Mode::input) {
-    fail("read", number_name(n), "no file is open for input under number " + std::to_string(n));
-    return nullptr;
-  }
-  return file;
+  return file_open_as(n, Mode::input, "read", "no file is open for input");
 }
 
 bool past_end(const OpenFile& file) {
@@ -262,12 +267,7 @@ void skip_separator(OpenFile& file) {
 // ---- writing
 
 OpenFile* output_file(int n) {
-  OpenFile* file = file_of(n);
-  if (!file || file->mode != Mode::output) {
-    fail("write", number_name(n), "no file is open for output under number " + std::to_string(n));
-    return nullptr;
-  }
-  return file;
+  return file_open_as(n, Mode::output, "write", "no file is open for output");
 }
 
 // Closes one file; the failure of an output file's last write is returned, not reported.
@@ -374,12 +374,7 @@ void open_records(int n, std::string_view name, int record_length) {
 namespace {
 
 OpenFile* record_file(int n) {
-  OpenFile* file = file_of(n);
-  if (!file || file->mode != Mode::records) {
-    fail("read", number_name(n), "no record file is open under number " + std::to_string(n));
-    return nullptr;
-  }
-  return file;
+  return file_open_as(n, Mode::records, "read", "no record file is open");
 }
 
 }  // namespace

@@ -463,18 +463,28 @@ TEST(Services, APrinterFileThatCannotBeWrittenIsAPrintFailure) {
   EXPECT_EQ(outcome.failure->reason, std::strerror(ENOENT));
 }
 
-void install_spooler(const std::string& script) {
-  std::filesystem::create_directory("bin");
-  write_file("bin/lp", "#!/bin/sh\n" + script);
-  ::chmod("bin/lp", 0755);
-}
+// A temporary folder to work in whose bin/lp, a shell script, is the only spooler to be found:
+// PATH is that bin folder alone and PRINTER_FILE is unset.
+class FakeSpooler {
+ public:
+  explicit FakeSpooler(const std::string& script) {
+    write_file("bin/lp", "#!/bin/sh\n" + script);
+    ::chmod("bin/lp", 0755);
+  }
+
+ private:
+  static std::string bin_folder_made() {
+    std::filesystem::create_directory("bin");
+    return std::filesystem::absolute("bin").string();
+  }
+  TempFolder folder_;
+  EnvironmentSetting printer_{"PRINTER_FILE", nullptr};
+  EnvironmentSetting path_{"PATH", bin_folder_made().c_str()};
+};
 
 TEST(Services, WithoutAPrinterFileTheLinesGoToTheSpoolerAsOneJob) {
-  TempFolder folder;
+  FakeSpooler spooler("exec /bin/cat > job.txt\n");
   ScriptedConsole console;
-  install_spooler("exec /bin/cat > job.txt\n");
-  EnvironmentSetting printer("PRINTER_FILE", nullptr);
-  EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
   printer_line("first");
   printer_line("second");
   end_print_job();
@@ -482,11 +492,8 @@ TEST(Services, WithoutAPrinterFileTheLinesGoToTheSpoolerAsOneJob) {
 }
 
 TEST(Services, StartingAnotherProgramHandsTheJobToTheSpooler) {
-  TempFolder folder;
+  FakeSpooler spooler("exec /bin/cat > job.txt\n");
   ScriptedConsole console;
-  install_spooler("exec /bin/cat > job.txt\n");
-  EnvironmentSetting printer("PRINTER_FILE", nullptr);
-  EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
   const RunOutcome outcome = console.run([] {
     printer_line("report");
     start_program("preview");
@@ -512,11 +519,8 @@ TEST(Services, ASpoolerThatRefusesTheJobIsAPrintFailureWithItsReason) {
       "echo 'lp: no default destination' >&2\nexit 1\n",  // gone before the lines arrive
   };
   for (const char* spooler : spoolers) {
-    TempFolder folder;
+    FakeSpooler fake(spooler);
     ScriptedConsole console;
-    install_spooler(spooler);
-    EnvironmentSetting printer("PRINTER_FILE", nullptr);
-    EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
     const RunOutcome outcome = console.run([] {
       for (int line = 1; line <= 56; ++line) printer_line(std::string(70, 'x'));
       end_print_job();
@@ -527,11 +531,8 @@ TEST(Services, ASpoolerThatRefusesTheJobIsAPrintFailureWithItsReason) {
 }
 
 TEST(Services, AProgramEndingInAFailureStillHandsOverItsJob) {
-  TempFolder folder;
+  FakeSpooler spooler("exec /bin/cat > job.txt\n");
   ScriptedConsole console;
-  install_spooler("exec /bin/cat > job.txt\n");
-  EnvironmentSetting printer("PRINTER_FILE", nullptr);
-  EnvironmentSetting path("PATH", (folder.path() / "bin").c_str());
   const RunOutcome outcome = console.run([] {
     printer_line("half a report");
     end_with_failure({"read", "RDQCOPY1.", "too short"});
