@@ -1,5 +1,5 @@
-// A fresh temporary folder that a launcher test runs in (the current directory while it lives),
-// removed afterwards, with the introduction file the test gives it.
+// A fresh temporary folder that a test runs in (the current directory while it lives), removed
+// afterwards, with the text files the test writes into it. The survey's tests use it too.
 #pragma once
 
 #include <unistd.h>
@@ -14,11 +14,11 @@ namespace launcher_testing {
 
 class WorkFolder {
  public:
-  WorkFolder() {
+  explicit WorkFolder(const std::string& prefix = "rdqintro") {
     std::error_code ignored;
     previous_ = std::filesystem::current_path(ignored);
     std::string pattern =
-        (std::filesystem::temp_directory_path(ignored) / "rdqintro-XXXXXX").string();
+        (std::filesystem::temp_directory_path(ignored) / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
       std::abort();
     path_ = pattern;

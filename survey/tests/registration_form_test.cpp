@@ -17,16 +17,12 @@ using console::ScriptedConsole;
 using survey_testing::file_lines;
 using survey_testing::shipped_data;
 using survey_testing::SurveyFolder;
+using survey_testing::trimmed;
 
 // Labels of 2 to 6 characters: L = 6, so the values start at column 6 + 2 + 9 = 17.
 constexpr int entry_col = 17;
 const std::vector<std::string> labels = {"Date:", "First", "Last",  "Sex",
                                          "Place", "Town",  "Grade:"};
-
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 class Form : public ::testing::Test {
  protected:

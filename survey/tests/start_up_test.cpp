@@ -2,6 +2,7 @@
 // the texts loaded, the loading message under the launcher's last page, and the title page.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,10 @@ using console::ScriptedConsole;
 using survey_testing::file_lines;
 using survey_testing::shipped_data;
 using survey_testing::SurveyFolder;
+using survey_testing::trimmed;
 
 std::vector<std::string> shipped_copy_lines() {
   return file_lines(shipped_data("RDQCOPY1"));
-}
-
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
 }
 
 bool any_frame_has(const ScriptedConsole& con, int row, int col, const std::string& text) {
@@ -198,31 +195,41 @@ TEST(StartUp, AShortTextTableLeavesTheRestEmpty) {
   EXPECT_EQ(s.text(150), "");
 }
 
-TEST(StartUp, ATextTableOfMoreThan151LinesEndsTheProgram) {
-  SurveyFolder folder;
-  folder.copy_shipped_data();
-  folder.write_lines("RDQVERB1", std::vector<std::string>(152, "text"));
-  ScriptedConsole con;
-  con.type("kk");
-  survey::SurveyState s;
-  const RunOutcome outcome = con.run([&] { survey::start_up(s); });
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
-  ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(outcome.failure->file, "RDQVERB1.");
-  EXPECT_NE(outcome.status, 0);
-}
+struct BrokenFiles {
+  const char* what;
+  std::optional<std::vector<std::string>> text_table;  // none: the file is missing
+  std::optional<std::vector<std::string>> copy_file;
+  std::string operation;  // of the failure that ends the program
+  std::string file;
+};
 
-TEST(StartUp, AMissingCopyFileEndsTheProgramNamingIt) {
-  SurveyFolder folder;
-  folder.write_lines("RDQVERB1", file_lines(shipped_data("RDQVERB1")));
-  ScriptedConsole con;
-  con.type("kk");
-  survey::SurveyState s;
-  const RunOutcome outcome = con.run([&] { survey::start_up(s); });
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
-  ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(outcome.failure->operation, "open");
-  EXPECT_EQ(outcome.failure->file, "RDQCOPY1.");
+TEST(StartUp, UnusableDataFilesEndTheProgramNamingTheFile) {
+  const std::vector<std::string> texts = file_lines(shipped_data("RDQVERB1"));
+  const std::vector<std::string> copy = shipped_copy_lines();
+  const std::vector<BrokenFiles> cases = {
+      {"a text table of more than 151 lines", std::vector<std::string>(152, "text"), copy, "read",
+       "RDQVERB1."},
+      {"no text table", std::nullopt, copy, "open", "RDQVERB1."},
+      {"no copy file", texts, std::nullopt, "open", "RDQCOPY1."},
+      {"a copy file too short for the title page", texts,
+       std::vector<std::string>{"one", "two", "three"}, "read", "RDQCOPY1."},
+  };
+  for (const BrokenFiles& c : cases) {
+    SurveyFolder folder;
+    if (c.text_table)
+      folder.write_lines("RDQVERB1", *c.text_table);
+    if (c.copy_file)
+      folder.write_lines("RDQCOPY1", *c.copy_file);
+    ScriptedConsole con;
+    con.type("kk");
+    survey::SurveyState s;
+    const RunOutcome outcome = con.run([&] { survey::start_up(s); });
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << c.what;
+    ASSERT_TRUE(outcome.failure.has_value()) << c.what;
+    EXPECT_EQ(outcome.failure->operation, c.operation) << c.what;
+    EXPECT_EQ(outcome.failure->file, c.file) << c.what;
+    EXPECT_NE(outcome.status, 0) << c.what;
+  }
 }
 
 TEST(PageServices, ElapsedSecondsAcrossTheHourAndMidnight) {

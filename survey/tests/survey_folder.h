@@ -1,10 +1,8 @@
 // Helpers of the survey tests: a fresh temporary folder that is the current directory while it
-// lives, text files written into it, and the shipped data files read or copied from the sources.
+// lives, text files written into it, the shipped data files read or copied from the sources, and
+// screen rows compared without their trailing spaces.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "launcher/tests/work_folder.h"
 
 namespace survey_testing {
 
@@ -32,6 +31,12 @@ inline std::vector<std::string> file_lines(const std::filesystem::path& path) {
   return lines;
 }
 
+// The text without its trailing spaces, as a screen row is compared.
+inline std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // How a scripted run ended, for failure output.
 inline std::string describe(const console::RunOutcome& outcome) {
   switch (outcome.kind) {
@@ -47,40 +52,16 @@ inline std::string describe(const console::RunOutcome& outcome) {
   return {};
 }
 
-class SurveyFolder {
+// The launcher's work folder, with the survey's own data files at hand.
+class SurveyFolder : public launcher_testing::WorkFolder {
  public:
-  SurveyFolder() {
-    std::error_code ignored;
-    previous_ = std::filesystem::current_path(ignored);
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ignored) / "qstnr1-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      std::abort();
-    path_ = pattern;
-    std::filesystem::current_path(path_, ignored);
-  }
-  ~SurveyFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  SurveyFolder(const SurveyFolder&) = delete;
-  SurveyFolder& operator=(const SurveyFolder&) = delete;
-
-  void write_lines(const std::string& name, const std::vector<std::string>& lines) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\r\n";
-  }
+  SurveyFolder() : WorkFolder("qstnr1") {}
   // Both shipped files, under the names the survey opens.
   void copy_shipped_data() const {
     for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
       write_lines(name, file_lines(shipped_data(name)));
     }
   }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
 };
 
 }  // namespace survey_testing
