@@ -39,12 +39,12 @@ std::vector<InstructionPage> build_pages() {
         "months in every theatre in the land, or", "close after one sad week? Will clever",
         "casting carry it all the way to the", "Academy Awards? Will you end up rich",
         "beyond your dreams, or flat broke?"}});
-  pages.push_back({7,
-                   4,
-                   5,
-                   {"Only the game itself can answer these", "questions, one film at a time.",
-                    "Good luck, and \"break a leg!\""},
-                   8});
+  pages.push_back({.foreground = 7,
+                   .background = 4,
+                   .start_row = 5,
+                   .lines = {"Only the game itself can answer these",
+                             "questions, one film at a time.", "Good luck, and \"break a leg!\""},
+                   .last_line_row = 8});
   pages.push_back(
       {14, 5, 1,
        headed("SCRIPT", 2,
@@ -121,12 +121,11 @@ std::vector<InstructionPage> build_pages() {
                "old scores. You choose it from the menu", "at the end of a game, by pressing R to",
                "reset the scores."})});
   pages.push_back(
-      {1,
-       7,
-       18,
-       {"Good luck in the movie business. The", "studio gates are open: go make a hit!"},
-       0,
-       true});
+      {.foreground = 1,
+       .background = 7,
+       .start_row = 18,
+       .lines = {"Good luck in the movie business. The", "studio gates are open: go make a hit!"},
+       .with_title_block = true});
   return pages;
 }
 
