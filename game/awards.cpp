@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "game/data_files.h"
 #include "game/phases.h"
 
 namespace game {
@@ -18,10 +19,6 @@ constexpr int talent = 3;
 constexpr int music_trait = 7;
 constexpr float male = 1;
 constexpr float female = 9;
-constexpr int performer_record_length = 29;
-constexpr std::size_t performer_name_width = 21;
-constexpr int actor_records = 76;
-constexpr int actress_records = 64;
 
 constexpr int slasher_nights = 2;
 constexpr int bonkers = 7;
@@ -30,12 +27,6 @@ constexpr int got_music = 9;
 
 int draw_one_to(int n) {
   return static_cast<int>(console::floor(console::random() * static_cast<float>(n)) + 1);
-}
-
-// The name field ends before its first run of three spaces.
-std::string performer_name(std::string_view record) {
-  const std::string_view field = record.substr(0, performer_name_width);
-  return std::string(field.substr(0, field.find("   ")));
 }
 
 bool is_candidate_or_star(const GameState& game, const std::string& name, int first, int last) {
@@ -54,12 +45,12 @@ bool is_candidate_or_star(const GameState& game, const std::string& name, int fi
 
 // The candidates of the presenter's sex are first to last; hired ones left the list when
 // they were cast, which is why the stars are compared as well.
-void announce_presenter(const GameState& game, const std::string& file_word, int record_count,
+void announce_presenter(const GameState& game, std::string_view file_name, int record_count,
                         int first, int last) {
-  console::open_records(1, file_word + ".DAT", performer_record_length);
+  console::open_records(1, file_name, performer_record_length);
   std::string name;
   do {
-    name = performer_name(console::get_record(1, draw_one_to(record_count)));
+    name = draw_performer(1, record_count).name;
   } while (is_candidate_or_star(game, name, first, last));
   console::tab_to(7);
   console::print_line(name);
@@ -67,11 +58,11 @@ void announce_presenter(const GameState& game, const std::string& file_word, int
 }
 
 void announce_actor_presenter(const GameState& game) {
-  announce_presenter(game, "ACTOR", actor_records, 1, game.actor_count);
+  announce_presenter(game, actor_file, drawable_actors, 1, game.actor_count);
 }
 
 void announce_actress_presenter(const GameState& game) {
-  announce_presenter(game, "ACTRESS", actress_records, game.actor_count + 1, candidate_count);
+  announce_presenter(game, actress_file, drawable_actresses, game.actor_count + 1, candidate_count);
 }
 
 // No star won: an unhired candidate of that sex wins, credited with another built-in film.
@@ -164,7 +155,7 @@ void show_invitation() {
   console::read_key();
 }
 
-void hold_ceremony(GameState& game) {
+void welcome_to_the_ceremony() {
   console::set_colour(0, 7);
   console::clear_screen();
   console::print_line();
@@ -172,27 +163,37 @@ void hold_ceremony(GameState& game) {
   console::print_line("Welcome to the annual Academy");
   console::tab_to(10);
   console::print_line("Awards presentation.");
+}
 
+// Rows 5 and 6: who hands the award over.
+void introduce_presenter(std::string_view introduction) {
   console::locate(5, 1);
-  console::print_line("   Here to present the first award is ");
+  console::print_line(introduction);
+}
+
+// Best actress is shown under the welcome; the later awards each have a screen of their own.
+void best_actress(GameState& game) {
+  introduce_presenter("   Here to present the first award is ");
   announce_actor_presenter(game);
   console::locate(10, 1);
   console::print_line(" The winner of the Oscar for Best");
   console::print_text("  Actress is ");
   acting_award(game, female);
+}
 
+void best_actor(GameState& game) {
   console::clear_screen();
-  console::locate(5, 1);
-  console::print_line("   Here to award the next Oscar is");
+  introduce_presenter("   Here to award the next Oscar is");
   announce_actress_presenter(game);
   console::locate(10, 1);
   console::print_line(" The winner of the Academy Award for");
   console::print_text("  Best Actor is ");
   acting_award(game, male);
+}
 
+void best_picture_award(GameState& game) {
   console::clear_screen();
-  console::locate(5, 1);
-  console::print_line("   Here to award the final Oscar is");
+  introduce_presenter("   Here to award the final Oscar is");
   if (console::random() > 0.5f) {
     announce_actor_presenter(game);
   } else {
@@ -275,7 +276,10 @@ float rerelease_takings(float oscar_factor, float total_gross, float base_draw, 
 
 void academy_awards(GameState& game) {
   show_invitation();
-  hold_ceremony(game);
+  welcome_to_the_ceremony();
+  best_actress(game);
+  best_actor(game);
+  best_picture_award(game);
   rerelease(game);
 }
 

@@ -372,6 +372,85 @@ TEST(AwardCeremony, InvitationFrame) {
   EXPECT_EQ(con.cell(4, 3).fg, 14);
 }
 
+// The first frame shown while a key was awaited whose row 10 begins with the text.
+const console::Screen* frame_with_row10(const console::ScriptedConsole& con,
+                                        const std::string& start) {
+  for (const console::Screen& frame : con.presented()) {
+    if (frame.row_text(10).rfind(start, 0) == 0) {
+      return &frame;
+    }
+  }
+  return nullptr;
+}
+
+std::string padded(const std::string& text) {
+  return text + std::string(40 - text.size(), ' ');
+}
+
+TEST(AwardCeremony, ScreensAtTheirRowsAndColours) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  // The actress star always wins, no actor does, and the film takes best picture.
+  GameState game = awards_film({male, 0, 0}, {female, 100, 100}, {male, 0, 0});
+  write_performer_files(game);
+  console::seed_random(5);
+  ASSERT_EQ(run_awards(con, game).kind, console::RunOutcome::Kind::returned) << con.dump();
+
+  const console::Screen* actress = frame_with_row10(con, " The winner of the Oscar for Best");
+  ASSERT_NE(actress, nullptr) << con.dump();
+  EXPECT_EQ(actress->row_text(2), padded("    Welcome to the annual Academy"));
+  EXPECT_EQ(actress->row_text(3), padded("         Awards presentation."));
+  EXPECT_EQ(actress->row_text(5), padded("   Here to present the first award is "));
+  EXPECT_EQ(actress->row_text(6), padded(std::string(6, ' ') + actor_presenter));
+  EXPECT_EQ(actress->row_text(11), padded("  Actress is Actress 5"));
+  EXPECT_EQ(actress->row_text(12), padded("   for SPACE WARS"));
+  EXPECT_EQ(actress->row_text(24), padded(" HIT ANY KEY TO CONTINUE"));
+  EXPECT_EQ(actress->cell(2, 5).fg, 0);
+  EXPECT_EQ(actress->cell(11, 1).fg, 0);
+  EXPECT_EQ(actress->cell(11, 14).fg, 1) << "the winner in blue";
+  EXPECT_EQ(actress->cell(12, 4).fg, 0) << "\" for \" in black";
+  EXPECT_EQ(actress->cell(12, 8).fg, 4) << "the film in red";
+  EXPECT_EQ(actress->cell(24, 2).fg, 0);
+  for (const auto& [row, col] : {std::pair{1, 1}, {11, 14}, {12, 8}, {20, 40}, {25, 1}}) {
+    EXPECT_EQ(actress->cell(row, col).bg, 7) << row << "," << col;
+  }
+
+  const console::Screen* actor = frame_with_row10(con, " The winner of the Academy Award for");
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->row_text(2), padded("")) << "a screen of its own";
+  EXPECT_EQ(actor->row_text(5), padded("   Here to award the next Oscar is"));
+  EXPECT_EQ(actor->row_text(6), padded(std::string(6, ' ') + actress_presenter));
+  EXPECT_EQ(actor->row_text(11).substr(0, 22), "  Best Actor is Actor ");
+  EXPECT_EQ(actor->cell(11, 17).fg, 1);
+  EXPECT_EQ(actor->row_text(12).substr(0, 7), "   for ");
+  EXPECT_EQ(actor->cell(12, 8).fg, 4);
+
+  const console::Screen* picture = frame_with_row10(con, " The award for Best Picture goes to");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->row_text(2), padded(""));
+  EXPECT_EQ(picture->row_text(5), padded("   Here to award the final Oscar is"));
+  EXPECT_EQ(picture->row_text(11), padded("     SPACE WARS"));
+  EXPECT_EQ(picture->cell(11, 6).fg, 4);
+  EXPECT_EQ(picture->cell(24, 2).fg, 0) << "black again for the prompt";
+
+  // Two waits on the re-release screen: after its announcement and after the takings.
+  std::vector<const console::Screen*> rerelease;
+  for (const console::Screen& frame : con.presented()) {
+    if (frame.row_text(5) == padded("Because of the Oscars, your movie")) {
+      rerelease.push_back(&frame);
+    }
+  }
+  ASSERT_EQ(rerelease.size(), 2u) << con.dump();
+  EXPECT_EQ(rerelease[0]->row_text(6), padded("will be re-released."));
+  EXPECT_EQ(rerelease[0]->row_text(10), padded(""));
+  EXPECT_EQ(rerelease[0]->row_text(24), padded(" HIT ANY KEY TO CONTINUE"));
+  EXPECT_EQ(rerelease[1]->row_text(10),
+            padded("The re-release grosses $" + money_digits(game.rerelease_gross) + ",000"));
+  EXPECT_EQ(rerelease[1]->cell(10, 1).fg, 6);
+  EXPECT_EQ(rerelease[1]->cell(10, 1).bg, 0);
+  EXPECT_FLOAT_EQ(game.oscar_factor, 1.3f);
+}
+
 TEST(CreditedFilm, RefusedTitles) {
   GameState game = awards_film({male, 0, 0}, {female, 0, 0}, {male, 0, 0});
   game.script_lines[1] = "QUEST FOR HONOR";  // title 8
