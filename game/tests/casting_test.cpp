@@ -329,7 +329,7 @@ TEST(CastLine, DropsTheFirstWordOnlyWhenTheLineIsTooLong) {
       {"masked groundskeeper", "Bartholomew Quenstock", "groundskeeper:  Bartholomew Quenstock"},
       {"masked caretaker", "Evangeline Thornquist", "masked caretaker:  Evangeline Thornquist"},
       {"masked caretakers", "Evangeline Thornquist", "caretakers:  Evangeline Thornquist"},
-      {"captain of the stolen starship", "Dusty  Rhoden", "of the stolen starship:  Dusty  Rhoden"},
+      {"captain of the stolen starship", "Dusty  Tamble", "of the stolen starship:  Dusty  Tamble"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(game::cast_line(c.role, c.star), c.line) << c.role;

@@ -189,7 +189,7 @@ TEST(PerformerName, EndsBeforeItsFirstRunOfThreeSpaces) {
     const char* name;
   } cases[] = {
       {"Bartholomew Quenstock", "Bartholomew Quenstock"},  // fills the field
-      {"Dusty  Rhoden        ", "Dusty  Rhoden"},          // a double space inside
+      {"Dusty  Tamble        ", "Dusty  Tamble"},          // a double space inside
       {"Cornelius Ravensmoor ", "Cornelius Ravensmoor "},  // one space only: it stays
       {"Flavia Pennywhistle  ", "Flavia Pennywhistle  "},
       {"Kip   Hollowell      ", "Kip"},  // three spaces end the name

@@ -31,8 +31,8 @@ TEST(PreviewNameLayout, AFullFieldNameStandsAloneOnRow13) {
     std::string first, second, third;
     std::string alone, left, right;
   } cases[] = {
-      {"no full name", "Kip Hollowell", "Lulu  LaRue", "Fern Whitlock", "Kip Hollowell",
-       "Lulu  LaRue", "Fern Whitlock"},
+      {"no full name", "Kip Hollowell", "Lulu  Marchbank", "Fern Whitlock", "Kip Hollowell",
+       "Lulu  Marchbank", "Fern Whitlock"},
       {"second full", "Kip Rue", full_a, "Fern W", full_a, "Kip Rue", "Fern W"},
       {"third full", "Kip Rue", "Fern W", full_a, full_a, "Fern W", "Kip Rue"},
       {"both full", "Kip Rue", full_a, full_b, full_b, "Kip Rue", full_a},
