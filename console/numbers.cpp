@@ -24,19 +24,41 @@ struct Decimal {
   int exponent = 0;
 };
 
+// Enough digits to write any float exactly, so that a half in the eighth digit is seen as one.
+constexpr int exact_digits = 120;
+
+// Adds one in the last digit place; false when that carries out of the first digit (9999999).
+bool increment(std::string& digits) {
+  for (auto at = digits.rbegin(); at != digits.rend(); ++at) {
+    if (*at != '9') {
+      ++*at;
+      return true;
+    }
+    *at = '0';
+  }
+  return false;
+}
+
 Decimal to_decimal(float magnitude) {
-  char buffer[32];
+  char buffer[exact_digits + 16];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
-                                    std::chars_format::scientific, significant_digits - 1);
-  const std::string text(buffer, result.ptr);  // d.ddddddE+xx
+                                    std::chars_format::scientific, exact_digits);
+  const std::string text(buffer, result.ptr);  // d.ddd...e+xx, every digit of the value
   const auto e_at = text.find('e');
   Decimal decimal;
   for (std::size_t i = 0; i < e_at; ++i) {
     if (text[i] != '.')
       decimal.digits += text[i];
   }
-  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') decimal.digits.pop_back();
   decimal.exponent = std::stoi(text.substr(e_at + 1));
+  // Halves go away from zero, as round() takes them.
+  const bool round_up = decimal.digits[significant_digits] >= '5';
+  decimal.digits.resize(significant_digits);
+  if (round_up && !increment(decimal.digits)) {
+    decimal.digits = "1";
+    ++decimal.exponent;
+  }
+  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') decimal.digits.pop_back();
   return decimal;
 }
 

@@ -86,6 +86,15 @@ TEST(Numbers, RoundingToSevenDigitsCanCarryIntoTheExponentForm) {
   EXPECT_EQ(number_text(0.99999999f), " 1");
 }
 
+// Floats that lie exactly halfway between two seven-digit forms.
+TEST(Numbers, AHalfInTheEighthDigitRoundsAwayFromZero) {
+  const PrintCase cases[] = {
+      {1234567.5f, " 1234568"}, {1234568.5f, " 1234569"},  {-2345678.5f, "-2345679"},
+      {8388607.5f, " 8388608"}, {1234567.25f, " 1234567"},
+  };
+  for (const PrintCase& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
+}
+
 TEST(Numbers, ALineItemOfANumberIsItsPrintForm) {
   EXPECT_EQ(LineItem(5000.0f).text(), " 5000 ");
   EXPECT_EQ(LineItem(-2.5f).text(), "-2.5 ");
