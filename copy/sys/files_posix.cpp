@@ -75,6 +75,18 @@ void let_size_limit_show_as_short_write() {
   (void)ignored;
 }
 
+// A new file has normal attributes, so it is never read-only, whatever the umask: else
+// the copy could not be replaced later, nor a partial copy on a full disk be deleted.
+void keep_owner_write(int descriptor) {
+  static const mode_t creation_mask = [] {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }();
+  if ((creation_mask & S_IWUSR) != 0)
+    ::fchmod(descriptor, (0666 & ~creation_mask) | S_IWUSR);
+}
+
 // The status of the file `path` names, looked for as written and then in any case; `host`
 // is left naming it.
 bool stat_existing(std::string_view path, int flags, HostName& host, struct stat& info) {
@@ -125,6 +137,7 @@ std::optional<FileHandle> create_file(std::string_view path) {
     return std::nullopt;
   int descriptor = open_host(host, O_WRONLY | O_CREAT | O_EXCL);
   if (descriptor >= 0) {
+    keep_owner_write(descriptor);
     note_presence(host, true);
     struct stat info {};
     return handle_for(descriptor, info);

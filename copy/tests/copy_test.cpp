@@ -95,6 +95,18 @@ TEST(NewTarget, CarriesTheSourceTimeToTheFullResolution) {
   }
 }
 
+TEST(NewTarget, IsNeverReadOnlyWhateverTheUmask) {
+  TempFolder folder;
+  folder.write("NOTE.TXT", "note");
+  RunOptions options{folder.root(), "", {}};
+  options.creation_mask = 0277;
+  RunResult first = run_dupl({"note.txt", "copy.txt"}, options);
+  EXPECT_EQ(first.output, crlf_lines({"Copying NOTE.TXT --> COPY.TXT ... 4 bytes"}));
+  EXPECT_NE(stat_of(folder.path("copy.txt")).st_mode & S_IWUSR, 0u);
+  RunResult second = run_dupl({"note.txt", "copy.txt"}, options);
+  EXPECT_EQ(second.output, crlf_lines({"Overwriting NOTE.TXT --> COPY.TXT ... 4 bytes"}));
+}
+
 struct RefusedCase {
   const char* what;
   bool make_folder;  // else a read-only file

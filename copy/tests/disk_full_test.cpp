@@ -234,6 +234,14 @@ TEST_F(DiskFull, AnEndingSignalAtThePromptRestoresTheTerminal) {
   EXPECT_EQ(folder.read("BIG.BIN"), source_bytes());
 }
 
+TEST_F(DiskFull, ThePartialCopyGoesUnderAUmaskThatDeniesWriting) {
+  options.creation_mask = 0277;
+  RunResult result = run_dupl({"big.bin", "out"}, options);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.output, first_attempt + "^C\r\n");
+  EXPECT_TRUE(folder.names_in("out").empty());
+}
+
 struct UnattendedCase {
   std::vector<std::string> arguments;
   std::string output;

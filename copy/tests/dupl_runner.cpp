@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ void prepare_child(const RunOptions& options) {
   }
   if (::chdir(options.directory.c_str()) != 0)
     ::_exit(126);
+  if (options.creation_mask)
+    ::umask(*options.creation_mask);
   // As a user's shell leaves it: the signal of a write past the file-size limit ends the
   // program unless the program itself sees to it.
   ::signal(SIGXFSZ, SIG_DFL);

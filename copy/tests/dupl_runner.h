@@ -2,7 +2,10 @@
 // collects what it writes and the code it ends with.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,8 @@ struct RunOptions {
   std::vector<std::pair<char, std::filesystem::path>> drives;
   // A file-size limit on the run in bytes (0: none).
   unsigned long file_size_limit = 0;
+  // The umask of the run; none keeps the test's own.
+  std::optional<mode_t> creation_mask;
 };
 
 // The settings of a dupl child: drive settings, current folder and file-size limit.
