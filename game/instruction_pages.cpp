@@ -154,7 +154,7 @@ const std::vector<InstructionPage>& instruction_page_table() {
   return pages;
 }
 
-void instruction_pages() {
+void show_instructions() {
   for (const InstructionPage& page : instruction_page_table()) {
     show_page(page);
   }

@@ -19,7 +19,7 @@ void end_menu(GameState& game);
 
 // The title screen and the instructions prompt, once per run (instruction pages on "Y").
 void title_screen();
-void instruction_pages();
+void show_instructions();
 
 // The whole program: title, then games until the player quits.
 void run_game();

@@ -37,7 +37,7 @@ void title_screen() {
     key = console::read_key();
   }
   if (key == "Y" || key == "y") {
-    instruction_pages();
+    show_instructions();
   }
 }
 

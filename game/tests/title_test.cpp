@@ -112,7 +112,7 @@ void show_page(ScriptedConsole& con, std::size_t page) {
   con.type(std::string(page - 1, 'k'));
   const RunOutcome outcome = con.run([] {
     console::set_width(40);
-    game::instruction_pages();
+    game::show_instructions();
   });
   ASSERT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted) << "page " << page;
 }
@@ -205,7 +205,7 @@ TEST(InstructionPages, AnyKeyAdvancesAndTheEndLeavesTheScreenLightGrey) {
   }
   ASSERT_EQ(con.run([] {
                  console::set_width(40);
-                 game::instruction_pages();
+                 game::show_instructions();
                })
                 .kind,
             RunOutcome::Kind::returned);
