@@ -64,14 +64,21 @@ FolderNames* folder_for(const struct stat& info, const std::string& host) {
   return &folder;
 }
 
-// A component that is not there as written is looked for among its parent's entries.
-std::string_view find_folded_entry(const std::string& parent, std::string_view component,
-                                   std::string& found) {
+// A folder that is not there as written is looked for among its parent's entries; a file
+// of the same name in another case is passed over.
+std::string_view find_folded_folder(const std::string& parent, std::string_view component,
+                                    std::string& found) {
   DIR* directory = ::opendir(parent.empty() ? "." : parent.c_str());
   if (directory == nullptr)
     return {};
+  std::string candidate;
+  struct stat info {};
   while (const dirent* entry = ::readdir(directory)) {
-    if (equal_ignoring_case(entry->d_name, component)) {
+    if (!equal_ignoring_case(entry->d_name, component))
+      continue;
+    candidate = parent;
+    candidate.append(entry->d_name);
+    if (is_directory_at(candidate, info)) {
       found = entry->d_name;
       break;
     }
@@ -110,7 +117,7 @@ void match_components(std::string& host, std::string_view directory) {
     bool special = component == "." || component == "..";
     if (!special && !is_directory_at(candidate, info)) {
       found.clear();
-      if (!find_folded_entry(host, component, found).empty())
+      if (!find_folded_folder(host, component, found).empty())
         component = found;
     }
     host.append(component);

@@ -141,3 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace
+
+namespace {
+
+TEST(FolderInAnotherCase, IsFoundPastFilesOfTheSameName) {
+  TempFolder folder;
+  // Files equal to the folder's name but for case, which a folder lookup must pass over in
+  // whatever order the directory lists them.
+  for (const char* decoy : {"src", "sRc", "srC", "SRc"}) folder.write(decoy, "a file");
+  folder.make_folder("Src");
+  folder.write("Src/A.TXT", "in the folder");
+  folder.make_folder("out");
+  RunResult result = run_dupl({"SRC/a.txt", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.output, crlf_lines({"Copying SRC/A.TXT --> OUT\\A.TXT ... 13 bytes"}));
+  EXPECT_EQ(folder.read("out/A.TXT"), "in the folder");
+}
+
+}  // namespace
