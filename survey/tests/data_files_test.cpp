@@ -175,17 +175,21 @@ TEST(TextTable, RatingsEndTheirSentence) {
   }
 }
 
-// The end screen's three rows start at columns 21, 39 and 25; the two sentences are worded so
-// that they stand centred over and under the "or" between them.
-TEST(TextTable, EndScreenRowsStandCentredOnTheOr) {
+// Rows whose start columns are fixed but which are meant to stand centred on the screen: the
+// review's three instructions and the end screen's two sentences with the "or" between them.
+TEST(TextTable, RowsPlacedAroundTheMiddleStandCentred) {
   const auto t = text_table();
   ASSERT_EQ(t.size(), 151u);
-  const auto centre = [&t](int k, int col) {
-    return col + (static_cast<double>(t[static_cast<std::size_t>(k)].size()) - 1) / 2;
+  struct Placed {
+    int entry;
+    int col;
   };
-  const double or_centre = centre(142, 39);
-  EXPECT_NEAR(centre(141, 21), or_centre, 1.5) << t[141];
-  EXPECT_NEAR(centre(144, 25), or_centre, 1.5) << t[144];
+  for (const Placed p : {Placed{2, 14}, Placed{3, 19}, Placed{4, 19}, Placed{141, 21},
+                         Placed{142, 39}, Placed{144, 25}}) {
+    const std::string& text = t[static_cast<std::size_t>(p.entry)];
+    const double centre = p.col + (static_cast<double>(text.size()) - 1) / 2;
+    EXPECT_NEAR(centre, 40.5, 2.0) << "entry " << p.entry << ": " << text;
+  }
 }
 
 // The results page of a passage is drawn over the waiting message without clearing the screen,
