@@ -23,7 +23,7 @@ struct RunOptions {
   // A file-size limit on the run in bytes (0: none).
   unsigned long file_size_limit = 0;
   // The umask of the run; none keeps the test's own.
-  std::optional<mode_t> creation_mask;
+  std::optional<mode_t> creation_mask = std::nullopt;
 };
 
 // The settings of a dupl child: drive settings, current folder and file-size limit.
