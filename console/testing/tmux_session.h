@@ -36,12 +36,14 @@ class TmuxSession {
   std::vector<std::string> screen() const;
   std::string screen_text() const;  // rows joined by newlines
   // Waits until the text appears anywhere on the screen (true) or the timeout passes (false).
-  bool wait_for_text(const std::string& text, double timeout_seconds = 10) const;
+  // The default is generous, since a loaded machine can be slow to start a program and tmux;
+  // the wait ends as soon as the text is there.
+  bool wait_for_text(const std::string& text, double timeout_seconds = 30) const;
   // The screen with colour escapes (capture-pane -e), for colour checks.
   std::string screen_with_attributes() const;
 
   bool program_exited() const;  // the program has ended (the pane is dead)
-  bool wait_for_exit(double timeout_seconds = 10) const;
+  bool wait_for_exit(double timeout_seconds = 30) const;
   int exit_status() const;           // once exited
   std::string tty_settings() const;  // `stty -a` of the pane's terminal after the program ended
 
