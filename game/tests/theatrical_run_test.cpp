@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/scripted_console.h"
@@ -223,9 +224,59 @@ TEST(TheatricalRun, HopelessFilmEarnsTheFloorForOneWeek) {
     shown_rows += con.row_text(row);
   }
   EXPECT_EQ(without_spaces(shown_rows), without_spaces(expected)) << con.dump();
+  // The first piece, 38 characters from column 4, wraps its last space onto row 11 by
+  // itself; the next piece starts on row 12.
+  EXPECT_EQ(con.row_text(10), "   \"SPACE WARS\" starring Ada Quill, Bram");
+  EXPECT_EQ(con.row_text(11), std::string(40, ' '));
+  EXPECT_EQ(con.row_text(12), "Tolliver and Cleo Marsh has been " + std::string(7, ' '));
+  EXPECT_EQ(con.row_text(13), "pulled from theaters after 1 weeks." + std::string(5, ' '));
   EXPECT_EQ(con.row_text(14).substr(0, 20), "Subtotal = $200,000 ");
   EXPECT_EQ(con.cell(14, 1).fg, 12) << "light red on black for the whole phase";
   EXPECT_EQ(con.cell(14, 1).bg, 0);
+}
+
+TEST(TheatricalRun, LongMessageReachesRow14UnderTheSubtotal) {
+  console::ScriptedConsole con;
+  GameState game = film_with(9, 0);
+  game.script_lines[1] = "EXECUTIVE DECISIONS";
+  game.star_names = {"", "Bartholomew Quimbyson", "Henrietta Vandersloot", "Maximilian Drewcombe"};
+  game.publicity = -1;
+  game.effective_budget = 0;
+  console::seed_random(7);
+  run_release(con, game);
+  EXPECT_EQ(con.row_text(10), "   \"EXECUTIVE DECISIONS\" starring       ");
+  EXPECT_EQ(con.row_text(11), "Bartholomew Quimbyson, Henrietta        ");
+  EXPECT_EQ(con.row_text(12), "Vandersloot and Maximilian Drewcombe    ");
+  EXPECT_EQ(con.row_text(13), "has been pulled from theaters after 1   ");
+  // The message's last row is 14, and the subtotal is written over its start.
+  EXPECT_EQ(con.row_text(14), "Subtotal = $200,000                     ");
+}
+
+// The draws come in a fixed order: the opening figure, the run profile, then one per week.
+TEST(TheatricalRun, RandomDrawsInTheirOrder) {
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    GameState game = film_with(6, 7);
+    console::seed_random(seed);
+    float expected = opening_gross(opening_potential(game), console::random());
+    const float drop_rate =
+        weekly_drop_rate(static_cast<int>(console::floor(console::random() * 3) + 1));
+    std::vector<float> weeks;
+    do {
+      expected =
+          next_weekly_gross(expected, console::floor(console::random() * 1200) + 100, drop_rate);
+      weeks.push_back(expected);
+    } while (stays_in_theaters(expected));
+
+    console::ScriptedConsole con;
+    console::seed_random(seed);
+    run_release(con, game);
+    const RunShown shown = weeks_shown(con);
+    ASSERT_EQ(shown.weekly.size(), weeks.size()) << "seed " << seed;
+    for (std::size_t week = 1; week <= weeks.size(); ++week) {
+      EXPECT_EQ(amount_in(shown.weekly.at(static_cast<int>(week))), weeks[week - 1])
+          << "seed " << seed << " week " << week;
+    }
+  }
 }
 
 TEST(TheatricalRun, WeekLineKeepsTheNumbersPrintForm) {
