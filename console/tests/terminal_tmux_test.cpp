@@ -270,6 +270,16 @@ TEST_F(TerminalTest, TheCursorStandsAtThePrintPosition) {
   EXPECT_TRUE(session->cursor_visible());
 }
 
+TEST_F(TerminalTest, TheCursorIsHiddenAndShownAgain) {
+  auto session = start_probe();
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
+  expect_key(*session, "h", "104");
+  EXPECT_TRUE(eventually([&] { return !session->cursor_visible(); }));
+  expect_key(*session, "v", "118");
+  EXPECT_TRUE(eventually([&] { return session->cursor_visible(); }));
+  EXPECT_EQ(session->cursor_row(), 20);
+}
+
 struct EndingCase {
   const char* what;
   const char* keys;  // typed to make the probe end, or ""
@@ -307,6 +317,7 @@ TEST_P(TerminalEndingTest, RestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, TerminalEndingTest,
     ::testing::Values(EndingCase{"normal end", "q", 0, 0, ""},
+                      EndingCase{"normal end with the cursor hidden", "hq", 0, 0, ""},
                       EndingCase{"failed open", "f", 0, 1, "open no-such-file.txt: "},
                       EndingCase{"missing program", "x", 0, 1, "no-such-program-here"},
                       EndingCase{"output file that cannot be closed at a normal end", "wq", 0, 1,

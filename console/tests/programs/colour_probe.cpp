@@ -3,11 +3,12 @@
 //
 //   colour_probe [40]   the 40-column screen with a red margin instead of 80 columns
 //
-// Keys with a further meaning: "f" fails (opens a missing file), "w" writes a line to an output
-// file left open whose close fails (the disk is full), "s" starts a second copy of this program
-// through start_program with three chain values, "x" starts a program that does not exist, "e"
-// starts "not-a-program" (found on PATH, but not one the system can run). A copy started with
-// "s" adds its own line under the first copy's screen and shows the values it received.
+// Keys with a further meaning: "h" and "v" hide and show the cursor, "f" fails (opens a missing
+// file), "w" writes a line to an output file left open whose close fails (the disk is full), "s"
+// starts a second copy of this program through start_program with three chain values, "x"
+// starts a program that does not exist, "e" starts "not-a-program" (found on PATH, but not one
+// the system can run). A copy started with "s" adds its own line under the first copy's screen
+// and shows the values it received.
 #include <string>
 #include <variant>
 
@@ -76,6 +77,10 @@ void echo_keys() {
       return;
     if (key == "f")
       console::open_input(1, "no-such-file.txt");
+    if (key == "h")
+      console::hide_cursor();
+    if (key == "v")
+      console::show_cursor();
     if (key == "w") {
       console::open_output(1, "/dev/full");
       console::write_line(1, {"a line that stays in the buffer until the file is closed"});
