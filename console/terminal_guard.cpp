@@ -161,7 +161,7 @@ TerminalGuard::TerminalGuard() {
 }
 
 TerminalGuard::~TerminalGuard() {
-  restore(true);
+  restore(LeaveSequence::write);
 }
 
 void TerminalGuard::set_sequences(const std::string& leave, const std::string& enter) {
@@ -183,11 +183,11 @@ void TerminalGuard::to_program_modes() {
   }
 }
 
-void TerminalGuard::restore(bool write_leave) {
+void TerminalGuard::restore(LeaveSequence leave) {
   if (!state.armed)
     return;
   put_shell_modes_back();
-  if (write_leave)
+  if (leave == LeaveSequence::write)
     write_leave_sequence();
   for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
     sigaction(handled_signals[i], &state.previous[i], nullptr);

@@ -27,8 +27,10 @@ class TerminalGuard {
   void to_program_modes();
 
   // The shell's settings and the leave sequence, then the handlers removed. The host calls it
-  // after its own orderly shutdown (which has already left the full-screen mode).
-  void restore(bool write_leave_sequence);
+  // after its own orderly shutdown, which has already left the full-screen mode (or when it
+  // never entered it): the leave sequence is not needed then.
+  enum class LeaveSequence { write, not_needed };
+  void restore(LeaveSequence leave);
 
   // The read end of the pipe that gets a byte at each window size change (or continue after a
   // suspension); take_resize() says whether one happened since the last call and empties it.

@@ -108,7 +108,7 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
   use_tioctl(TRUE);  // the window's real size before any LINES or COLUMNS left in the environment
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
-    guard_->restore(false);
+    guard_->restore(TerminalGuard::LeaveSequence::not_needed);
     guard_.reset();
     const char* term = std::getenv("TERM");
     setup_failure_ =
@@ -177,7 +177,7 @@ void TerminalHost::shut_down() {
     return;
   active_ = false;
   endwin();
-  guard_->restore(false);
+  guard_->restore(TerminalGuard::LeaveSequence::not_needed);
   guard_.reset();
   delscreen(curses_);
   curses_ = nullptr;
