@@ -98,15 +98,19 @@ void reset_to_defaults(console::ScriptedConsole& con) {
   ASSERT_EQ(run(con, [] { reset_scores_dialogue(); }).kind, RunOutcome::Kind::returned);
 }
 
-// A film that enters table 1 (and table 2) of the default tables; the initials are typed.
-void play_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
+// The accounts of a film that enters table 1 (and table 2) of the default tables; the
+// initials are typed.
+RunOutcome settle_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
   GameState game;
   game.script_lines[1] = title;
   game.total_cost = 20000;
   game.total_gross = 40000;
   con.type(" abc\r");
-  ASSERT_EQ(run(con, [&] { settle_accounts(game); }).kind, RunOutcome::Kind::returned)
-      << con.dump();
+  return run(con, [&] { settle_accounts(game); });
+}
+
+void play_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
+  ASSERT_EQ(settle_a_winning_film(con, title).kind, RunOutcome::Kind::returned) << con.dump();
 }
 
 bool load_and_check(console::ScriptedConsole& con) {
@@ -282,12 +286,7 @@ TEST(ScoreFile, ShortOrDamagedFileEndsTheGameAndStaysUntouched) {
     }
     write_file("topsc.dat", content);
 
-    GameState game;
-    game.script_lines[1] = "SPACE WARS";
-    game.total_cost = 20000;
-    game.total_gross = 40000;
-    con.type(" abc\r");
-    const RunOutcome outcome = run(con, [&] { settle_accounts(game); });
+    const RunOutcome outcome = settle_a_winning_film(con, "SPACE WARS");
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
     ASSERT_TRUE(outcome.failure.has_value());
     const std::string message = console::failure_message(*outcome.failure);
@@ -328,12 +327,7 @@ TEST(ScoreFile, FailedRewriteLeavesTheOldFile) {
   const std::string before = read_file("topsc.dat");
   // Something that is no file stands where the new contents would be written first.
   std::filesystem::create_directory("TOPSC.new");
-  GameState game;
-  game.script_lines[1] = "SPACE WARS";
-  game.total_cost = 20000;
-  game.total_gross = 40000;
-  con.type(" abc\r");
-  const RunOutcome outcome = run(con, [&] { settle_accounts(game); });
+  const RunOutcome outcome = settle_a_winning_film(con, "SPACE WARS");
   ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->operation, "open");

@@ -29,7 +29,12 @@ using ending_tests::ScratchFolder;
 using testing_tmux::TmuxSession;
 
 constexpr const char* replay_seed = "7";
-constexpr double step_timeout_seconds = 15;
+// Generous: a step waits this long for its screen before the test gives up, however slow a
+// loaded machine or a sanitizer build is. A healthy run takes a fraction of a second per step.
+constexpr double step_timeout_seconds = 60;
+// A screen counts as drawn once this many reads in a row agree, so that a frame still on its
+// way through the terminal is never taken.
+constexpr int agreeing_reads = 3;
 
 std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -39,9 +44,28 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+using Rows = std::vector<std::string>;
+
 // Row n (from 1) of a screen as read, empty past the rows tmux gave.
-std::string row_of(const std::vector<std::string>& rows, int n) {
+std::string row_of(const Rows& rows, int n) {
   return n >= 1 && n <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(n - 1)] : "";
+}
+
+bool shows(const Rows& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string joined(const Rows& rows) {
+  std::string text;
+  for (const std::string& row : rows) {
+    text += row + "\n";
+  }
+  return text;
 }
 
 // Everything the run showed at the moments it waited for a key, and the score file after
@@ -54,55 +78,49 @@ struct Transcript {
   std::vector<bool> initials_asked;
 };
 
+// Plays through the terminal: every step sends keys, then waits for the screen the game draws
+// in answer, judged on what tmux shows, never on how long it took.
 class Player {
  public:
   Player(TmuxSession& session, Transcript& transcript)
       : session_(session), transcript_(transcript) {}
 
-  // Waits until the screen satisfies the test and stays unchanged for a moment (a frame
-  // being drawn is never taken), then keeps it in the transcript.
-  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& test,
-                  const std::string& what) {
+  // Waits until the screen passes the test and stays the same over several reads, then keeps
+  // it (the very rows the test judged) in the transcript.
+  bool wait_until(const std::function<bool(const Rows&)>& test, const std::string& what) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds);
-    std::vector<std::string> previous;
+    Rows previous;
+    int agreeing = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::vector<std::string> rows = session_.screen();
-      if (test(rows) && rows == previous) {
+      const Rows rows = session_.screen();
+      agreeing = rows == previous ? agreeing + 1 : 1;
+      previous = rows;
+      if (agreeing >= agreeing_reads && test(rows)) {
         screen_ = rows;
-        transcript_.screens.push_back(session_.screen_text());
+        transcript_.screens.push_back(joined(rows));
         return true;
       }
-      previous = rows;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::string earlier;
     for (std::size_t i = transcript_.screens.size() > 3 ? transcript_.screens.size() - 3 : 0;
          i < transcript_.screens.size(); ++i) {
-      earlier += transcript_.screens[i] + "\n----\n";
+      earlier += transcript_.screens[i] + "----\n";
     }
     ADD_FAILURE() << "never saw " << what << "; the screen:\n"
-                  << session_.screen_text() << "\nscreens before it:\n"
+                  << joined(previous) << "screens before it:\n"
                   << earlier;
     return false;
   }
 
   bool wait_for(const std::string& text) {
-    return wait_until([&](const std::vector<std::string>&) { return shows(text); }, text);
+    return wait_until([&](const Rows& rows) { return game::shows(rows, text); }, text);
   }
 
-  bool shows(const std::string& text) const {
-    for (const std::string& row : session_.screen()) {
-      if (row.find(text) != std::string::npos) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  std::string row(int number) const {
-    return number <= static_cast<int>(screen_.size()) ? screen_[number - 1] : "";
-  }
+  // What the screen last waited for showed.
+  bool shows(const std::string& text) const { return game::shows(screen_, text); }
+  std::string row(int number) const { return row_of(screen_, number); }
 
   void key(const std::string& text) { session_.send_text(text); }
   void named_key(const std::string& tmux_name) { session_.send_keys(tmux_name); }
@@ -114,7 +132,7 @@ class Player {
  private:
   TmuxSession& session_;
   Transcript& transcript_;
-  std::vector<std::string> screen_;
+  Rows screen_;
 };
 
 // The names in the actor file: a candidate who is one of them is a man.
@@ -202,7 +220,7 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
     const int next_prompt_row = 16 + 3 * (role + 1);
     if (role < 2 &&
         !player.wait_until(
-            [&](const std::vector<std::string>& rows) {
+            [&](const Rows& rows) {
               return row_of(rows, next_prompt_row).rfind("Who will you cast as the", 0) == 0;
             },
             "the prompt of role " + std::to_string(role + 2))) {
@@ -225,8 +243,8 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
   for (int week = 1;; ++week) {
     const std::string week_line = "WEEK  " + std::to_string(week);
     if (!player.wait_until(
-            [&](const std::vector<std::string>& rows) {
-              return trimmed(row_of(rows, 1)) == week_line || player.shows("Subtotal = $");
+            [&](const Rows& rows) {
+              return trimmed(row_of(rows, 1)) == week_line || shows(rows, "Subtotal = $");
             },
             week_line)) {
       return false;
@@ -246,9 +264,8 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
     player.key(" ");
   }
   if (!player.wait_until(
-          [&](const std::vector<std::string>&) {
-            return player.shows("will not be re-released.") ||
-                   player.shows("Because of the Oscars");
+          [](const Rows& rows) {
+            return shows(rows, "will not be re-released.") || shows(rows, "Because of the Oscars");
           },
           "the re-release")) {
     return false;
@@ -266,8 +283,8 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
   }
   player.key(" ");
   if (!player.wait_until(
-          [&](const std::vector<std::string>&) {
-            return player.shows("ENTER YOUR INITIALS:") || player.shows("P)LAY AGAIN");
+          [](const Rows& rows) {
+            return shows(rows, "ENTER YOUR INITIALS:") || shows(rows, "P)LAY AGAIN");
           },
           "the initials or the end menu")) {
     return false;
@@ -365,8 +382,8 @@ Transcript play_two_games() {
   }
   player.key("y");
   if (!player.wait_until(
-          [&](const std::vector<std::string>& rows) {
-            return row_of(rows, 5).rfind("E.T.", 0) == 0 && player.shows("P)LAY AGAIN");
+          [](const Rows& rows) {
+            return row_of(rows, 5).rfind("E.T.", 0) == 0 && shows(rows, "P)LAY AGAIN");
           },
           "page 1 of the default tables")) {
     return transcript;
@@ -388,7 +405,8 @@ TEST(WholeGame, TwoGamesScoresResetAndQuit) {
   const Transcript first = play_two_games();
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(first.initials_asked, (std::vector<bool>{true, true}))
-      << "the replay seed gives two films that enter the tables";
+      << "the replay seed must give two films that enter the tables; after a change to the "
+         "data files another seed may be needed";
 
   const std::vector<std::string> after_games = crlf_lines(first.file_after_games);
   ASSERT_EQ(after_games.size(), 61u);
