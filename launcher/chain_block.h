@@ -12,10 +12,10 @@
 namespace launcher {
 
 struct ChainBlock {
-  std::string colour_flag;  // slot 1: "1" selects the survey's colour palette
-  std::string chain_tag;    // slot 2
-  float speed_factor = 0;   // slot 3: scales the paced reading display
-  std::string chain_pad;    // slot 4
+  std::string colour_flag;                    // slot 1: "1" selects the survey's colour palette
+  std::string chain_tag;                      // slot 2
+  float speed_factor = 0;                     // slot 3: scales the paced reading display
+  std::string chain_pad;                      // slot 4
   std::array<std::int16_t, 4> start_clock{};  // slot 5: [1] hours, [2] minutes, [3] seconds
 };
 

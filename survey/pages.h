@@ -8,13 +8,13 @@ namespace survey {
 
 inline constexpr int copy_file = 2;  // open from start-up to the end screen
 
-void show_page(const SurveyState& s);       // clear, then page rows 1-16
-void show_page_kept(const SurveyState& s);  // the same over what is on the screen
-void clear_page(SurveyState& s);            // entries 1-16 empty
-void clear_page_all(SurveyState& s);        // entries 0-16 empty
-void read_page_line(SurveyState& s, int r);      // page_indent spaces, then the next line
-void read_centred_line(SurveyState& s, int r);   // the next line, centred in 64 columns
-std::string centred(const std::string& text);    // floor((64 - length) / 2) spaces before it
+void show_page(const SurveyState& s);           // clear, then page rows 1-16
+void show_page_kept(const SurveyState& s);      // the same over what is on the screen
+void clear_page(SurveyState& s);                // entries 1-16 empty
+void clear_page_all(SurveyState& s);            // entries 0-16 empty
+void read_page_line(SurveyState& s, int r);     // page_indent spaces, then the next line
+void read_centred_line(SurveyState& s, int r);  // the next line, centred in 64 columns
+std::string centred(const std::string& text);   // floor((64 - length) / 2) spaces before it
 
 void wait_any_key();  // drops keys typed ahead, then waits for a fresh one
 void wait_and_clear();

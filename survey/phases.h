@@ -5,7 +5,7 @@
 
 namespace survey {
 
-void start_up(SurveyState& s);          // texts loaded, copy file opened, title page
+void start_up(SurveyState& s);           // texts loaded, copy file opened, title page
 void registration_form(SurveyState& s);  // the reader form with review
 void flash_test(SurveyState& s);         // the phrase-flash test
 void reading_passages(SurveyState& s);   // three passages with their questions
