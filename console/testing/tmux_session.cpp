@@ -139,6 +139,18 @@ std::string quoted_for_shell(const std::string& text) {
 
 }  // namespace
 
+bool wait_until(const std::function<bool()>& condition, double timeout_seconds) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+  for (;;) {
+    if (condition())
+      return true;
+    if (std::chrono::steady_clock::now() >= give_up)
+      return false;
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
 bool tmux_available() {
   return run_command({"tmux", "-V"}).status == 0;
 }
@@ -207,15 +219,7 @@ std::string TmuxSession::screen_text() const {
 }
 
 bool TmuxSession::wait_for_text(const std::string& text, double timeout_seconds) const {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  for (;;) {
-    if (screen_text().find(text) != std::string::npos)
-      return true;
-    if (std::chrono::steady_clock::now() >= give_up)
-      return false;
-    std::this_thread::sleep_for(poll_interval);
-  }
+  return wait_until([&] { return screen_text().find(text) != std::string::npos; }, timeout_seconds);
 }
 
 std::string TmuxSession::screen_with_attributes() const {
@@ -233,15 +237,7 @@ bool TmuxSession::program_exited() const {
 }
 
 bool TmuxSession::wait_for_exit(double timeout_seconds) const {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  for (;;) {
-    if (program_exited())
-      return true;
-    if (std::chrono::steady_clock::now() >= give_up)
-      return false;
-    std::this_thread::sleep_for(poll_interval);
-  }
+  return wait_until([&] { return program_exited(); }, timeout_seconds);
 }
 
 int TmuxSession::exit_status() const {

@@ -5,6 +5,7 @@
 // status and the terminal's settings, so that a test can check that the terminal was left sane.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,5 +72,9 @@ class TmuxSession {
 };
 
 bool tmux_available();
+
+// Waits until the condition holds (true) or the timeout passes (false), looking again every
+// 20 ms: for what a test expects tmux to show a little later, such as the cursor's state.
+bool wait_until(const std::function<bool()>& condition, double timeout_seconds = 30);
 
 }  // namespace testing_tmux

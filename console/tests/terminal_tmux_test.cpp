@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,18 +28,8 @@ const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/colour_probe";
 // tmux may be slow to start, and a wait ends as soon as the text is there.
 constexpr double patience_seconds = 60;
 
-// Waits until the condition holds, looking again every 20 ms; false when patience runs out.
-template <class Condition>
-bool eventually(Condition condition) {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
-  for (;;) {
-    if (condition())
-      return true;
-    if (std::chrono::steady_clock::now() >= give_up)
-      return false;
-    usleep(20000);
-  }
+bool eventually(const std::function<bool()>& condition) {
+  return testing_tmux::wait_until(condition, patience_seconds);
 }
 
 // One character as tmux shows it, with the terminal colour numbers (0-15, -1 the default).
@@ -360,12 +350,10 @@ TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
   EXPECT_EQ(shown_cell(*session, 3, 5).bg, 1);
 
   // Nothing between the two programs cleared the screen or left the alternate screen.
-  std::string output = session->recorded_output();
-  for (int tries = 0; tries < 250 && output.find("SECOND") == std::string::npos; ++tries) {
-    usleep(20000);  // the recording is written by a process of its own, a little later
-    output = session->recorded_output();
-  }
-  EXPECT_NE(output.find("SECOND"), std::string::npos);
+  // The recording is written by a process of its own, a little later.
+  EXPECT_TRUE(
+      eventually([&] { return session->recorded_output().find("SECOND") != std::string::npos; }));
+  const std::string output = session->recorded_output();
   for (const std::string clearing : {"\x1b[2J", "\x1b[J", "\x1b[0J", "\x1b[?1049l", "\x1b[?47l"}) {
     EXPECT_EQ(output.find(clearing), std::string::npos) << "found " << clearing.substr(1);
   }
