@@ -27,9 +27,9 @@ class Host {
   // Brings the display up to date with the screen model (only what changed is sent).
   virtual void present(const Screen& screen) = 0;
 
-  // A key typed by the user, or nothing. no_wait looks once; brief idles a few milliseconds
-  // (returning early when a key arrives) so that polling loops use no processor time; forever
-  // blocks until a key arrives.
+  // A key typed by the user, or nothing. no_wait looks once; brief idles a short while (some
+  // hundredths of a second, returning early when a key arrives) so that polling loops use no
+  // processor time; forever blocks until a key arrives.
   virtual std::optional<std::string> take_key(KeyWait wait) = 0;
   virtual void drop_typed_ahead() = 0;
 
