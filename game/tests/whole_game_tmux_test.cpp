@@ -316,6 +316,20 @@ bool entries_with(const ScoreBoard& board, const std::string& title, const std::
   return false;
 }
 
+// Between the games the revenues' rank 5 drops to 0 on disk (the game reads the file only at
+// the end of a game), so the second film enters a table and its initials are typed whatever
+// the data files make of the replay seed. The file still passes its check.
+void open_the_revenue_table() {
+  console::ScriptedConsole con;
+  EXPECT_EQ(con.run([] {
+                 load_score_file();
+                 score_board().score_tables[2][score_rank_count].value = 0;
+                 save_score_file();
+               })
+                .kind,
+            console::RunOutcome::Kind::returned);
+}
+
 void copy_data_files(const std::filesystem::path& folder) {
   for (const char* name : {"ACTOR.DAT", "ACTRESS.DAT", "movies.dat", "moviesst.dat"}) {
     std::filesystem::copy_file(std::filesystem::path(RUN_DIR) / name, folder / name);
@@ -339,13 +353,7 @@ Transcript play_two_games() {
     return transcript;
   }
   player.key("n");
-  // A comma is refused as it is typed; Backspace takes back the x.
-  const auto type_abc = [](Player& p) {
-    p.key("ab,x");
-    p.named_key("BSpace");
-    p.enter("c");
-  };
-  if (!play_one_game(player, folder.path(), transcript, type_abc)) {
+  if (!play_one_game(player, folder.path(), transcript, [](Player& p) { p.enter("xyz"); })) {
     return transcript;
   }
   // Both pages, then back to the first.
@@ -361,20 +369,25 @@ Transcript play_two_games() {
   if (transcript.initials_asked.back()) {
     const ScoreBoard after_first = score_file_tables();
     EXPECT_FALSE(after_first.check_failed);
-    EXPECT_TRUE(entries_with(after_first, transcript.titles[0], "ABC"))
-        << "the initials as typed, less the comma and the erased x";
+    EXPECT_TRUE(entries_with(after_first, transcript.titles[0], "XYZ"));
   }
+  open_the_revenue_table();
 
   player.key("p");
-  if (!play_one_game(player, folder.path(), transcript, [](Player& p) { p.enter("xyz"); })) {
+  // A comma is refused as it is typed; Backspace takes back the x.
+  const auto type_abc = [](Player& p) {
+    p.key("ab,x");
+    p.named_key("BSpace");
+    p.enter("c");
+  };
+  if (!play_one_game(player, folder.path(), transcript, type_abc)) {
     return transcript;
   }
   transcript.file_after_games = read_file(folder.path() / "TOPSC.dat");
   const ScoreBoard after_second = score_file_tables();
   EXPECT_FALSE(after_second.check_failed);
-  if (transcript.initials_asked.back()) {
-    EXPECT_TRUE(entries_with(after_second, transcript.titles[1], "XYZ"));
-  }
+  EXPECT_TRUE(entries_with(after_second, transcript.titles[1], "ABC"))
+      << "the initials as typed, less the comma and the erased x";
 
   player.key("r");
   if (!player.wait_for("IS THAT WHAT YOU WANT(Y/N)?")) {
@@ -404,9 +417,8 @@ TEST(WholeGame, TwoGamesScoresResetAndQuit) {
   }
   const Transcript first = play_two_games();
   ASSERT_FALSE(HasFailure());
-  ASSERT_EQ(first.initials_asked, (std::vector<bool>{true, true}))
-      << "the replay seed must give two films that enter the tables; after a change to the "
-         "data files another seed may be needed";
+  ASSERT_EQ(first.initials_asked.size(), 2u);
+  EXPECT_TRUE(first.initials_asked[1]) << "the second film always enters the revenues";
 
   const std::vector<std::string> after_games = crlf_lines(first.file_after_games);
   ASSERT_EQ(after_games.size(), 61u);
