@@ -4,13 +4,12 @@
 // same screens and leave the same file.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/scripted_console.h"
@@ -88,20 +87,20 @@ class Player {
   // Waits until the screen passes the test and stays the same over several reads, then keeps
   // it (the very rows the test judged) in the transcript.
   bool wait_until(const std::function<bool(const Rows&)>& test, const std::string& what) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds);
-    Rows previous;
+    Rows rows;
     int agreeing = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const Rows rows = session_.screen();
-      agreeing = rows == previous ? agreeing + 1 : 1;
-      previous = rows;
-      if (agreeing >= agreeing_reads && test(rows)) {
-        screen_ = rows;
-        transcript_.screens.push_back(joined(rows));
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool seen = testing_tmux::wait_until(
+        [&] {
+          Rows now = session_.screen();
+          agreeing = now == rows ? agreeing + 1 : 1;
+          rows = std::move(now);
+          return agreeing >= agreeing_reads && test(rows);
+        },
+        step_timeout_seconds);
+    if (seen) {
+      screen_ = rows;
+      transcript_.screens.push_back(joined(rows));
+      return true;
     }
     std::string earlier;
     for (std::size_t i = transcript_.screens.size() > 3 ? transcript_.screens.size() - 3 : 0;
@@ -109,7 +108,7 @@ class Player {
       earlier += transcript_.screens[i] + "----\n";
     }
     ADD_FAILURE() << "never saw " << what << "; the screen:\n"
-                  << joined(previous) << "screens before it:\n"
+                  << joined(rows) << "screens before it:\n"
                   << earlier;
     return false;
   }
