@@ -256,6 +256,36 @@ TEST(FlashExposure, EachItemRecordsItsAnswerAndWhetherItWasRight) {
   }
 }
 
+// Item 1 without a choice that matches its target counts any answer wrong and moves no later
+// slot; in item 2 two choices match and the last of them is the right one.
+TEST(FlashExposure, ItemsWithoutOrWithSeveralMatchingChoices) {
+  phase_fixtures::WorkFolder folder;
+  std::vector<std::string> lines = flash_copy_file();
+  const auto choice_line = [&lines](int n, int j) -> std::string& {
+    return lines[static_cast<std::size_t>(14 + 5 * (n - 1) + j)];
+  };
+  choice_line(1, right_choice(1)) = "w9one w9two w9three w9four w9five";
+  choice_line(2, 1) = target_phrase(2);  // right_choice(2) is 3, the last match
+  phase_fixtures::write_lines(phase_fixtures::copy_name, lines);
+
+  std::string keys = flash_keys(std::string(20, 'R'));
+  keys[5] = '1';  // item 2 answered with the first of its two matching choices
+  console::ScriptedConsole con;
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  con.type(keys);
+  const auto outcome = con.run([&] {
+    phase_fixtures::open_copy_file();
+    survey::flash_test(s);
+  });
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+  const std::vector<float> first_items = {50, 1, 4, 0, 65, 1, 1, 0, 84, 1, 2, 1};
+  for (std::size_t i = 0; i < first_items.size(); ++i) {
+    EXPECT_EQ(slot(s, 13 + static_cast<int>(i)), first_items[i]) << "slot " << 13 + i;
+  }
+  EXPECT_EQ(slot(s, 92), 1);  // item 20 still in its own slots
+  EXPECT_EQ(s.record_pos, 93);
+}
+
 TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
   struct ResultsCase {
     std::string rights;
