@@ -54,7 +54,9 @@ class Reader {
  public:
   explicit Reader(TmuxSession& session) : session_(session) {}
 
-  bool wait_for(const std::vector<std::string>& texts, double timeout_seconds = 30) {
+  // The timeouts only bound a failing run: a loaded machine or a sanitizer build may take many
+  // times as long as an idle one for a screen.
+  bool wait_for(const std::vector<std::string>& texts, double timeout_seconds = 60) {
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::milliseconds(static_cast<int>(timeout_seconds * 1000));
     while (std::chrono::steady_clock::now() < end) {
@@ -70,7 +72,7 @@ class Reader {
 
   // Waits for a new screen showing every text, then types the key.
   bool press(const std::vector<std::string>& texts, const std::string& key,
-             double timeout_seconds = 30) {
+             double timeout_seconds = 60) {
     if (!wait_for(texts, timeout_seconds))
       return false;
     session_.send_text(key);
@@ -82,7 +84,7 @@ class Reader {
   bool type_entry(int row, const std::string& text) {
     for (int attempt = 0; attempt < 5; ++attempt) {
       session_.send_text(text);
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (std::chrono::steady_clock::now() < end) {
         const std::string shown = session_.screen()[static_cast<std::size_t>(row - 1)];
         if (shown.size() >= 31 + text.size() && shown.substr(31, text.size()) == text) {
@@ -186,7 +188,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
 
   // Passage 3 through the moving window, then its rate page, questions and results.
   ASSERT_TRUE(reader.press({trimmed(text(29)), go_on}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(text(31)), go_on}, "x", 180)) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(text(31)), go_on}, "x", 300)) << reader.screen();
   answer_questions(3);
 
   // The report: four pages, the last wraps to the first, then the end screen and printing.
@@ -195,15 +197,17 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   session.send_text("+");
   ASSERT_TRUE(reader.wait_for({text(108)})) << reader.screen();  // line 15 tops page 2
   session.send_text("+");
-  ASSERT_TRUE(reader.wait_for({text(114)})) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({text(124)})) << reader.screen();  // passage 3 is on page 3 only
   session.send_text("+");
   ASSERT_TRUE(reader.wait_for({text(140), text(148)})) << reader.screen();
+  session.send_text("+");
+  ASSERT_TRUE(reader.wait_for({text(89), text(148)})) << reader.screen();
   session.send_text("E");
   ASSERT_TRUE(reader.press({text(141), text(144)}, "P")) << reader.screen();
   ASSERT_TRUE(reader.press({text(145)}, "x")) << reader.screen();
 
   // "preview" is not on this machine: the survey ends normally there.
-  ASSERT_TRUE(session.wait_for_exit(30)) << reader.screen();
+  ASSERT_TRUE(session.wait_for_exit(60)) << reader.screen();
   EXPECT_EQ(session.exit_status(), 0);
   const std::vector<std::string> report = lines_of(printed);
   ASSERT_EQ(report.size(), 56u);
