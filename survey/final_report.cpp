@@ -24,17 +24,9 @@ constexpr char next_program[] = "preview";
 constexpr char printer_unreachable[] =
     "The printer could not be reached: P tries again, Enter goes on.";
 
-float slot(const SurveyState& s, int n) {
-  return s.survey_record[static_cast<std::size_t>(n)];
-}
-
 std::string number(float x) {
   return console::number_text(x);
 }
-std::string digits_of(float x) {
-  return console::number_text(x).substr(1);
-}
-
 // One passage's block of the report: the rate line (with its verdict when asked), the score,
 // and the right answers in the three categories.
 struct PassageSlots {
@@ -50,14 +42,14 @@ enum class Verdict { shown, left_out };
 void compose_passage(const SurveyState& s, ReportLines& lines, int first_line,
                      const PassageSlots& p, Verdict verdict) {
   const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
-  at(first_line) = s.text(112) + number(slot(s, p.rate)) + s.text(107);
+  at(first_line) = s.text(112) + number(s.slot(p.rate)) + s.text(107);
   if (verdict == Verdict::shown) {
-    at(first_line) += slot(s, p.right) >= 7 ? s.text(117) : s.text(118);
+    at(first_line) += s.slot(p.right) >= 7 ? s.text(117) : s.text(118);
   }
-  at(first_line + 1) = s.text(113) + number(slot(s, p.right) * 10) + "%";
-  at(first_line + 2) = s.text(114) + number(slot(s, p.category_d)) + s.text(119);
-  at(first_line + 3) = s.text(115) + number(slot(s, p.category_c)) + s.text(120);
-  at(first_line + 4) = s.text(116) + (slot(s, p.category_m) == 1 ? s.text(122) : s.text(121));
+  at(first_line + 1) = s.text(113) + number(s.slot(p.right) * 10) + "%";
+  at(first_line + 2) = s.text(114) + number(s.slot(p.category_d)) + s.text(119);
+  at(first_line + 3) = s.text(115) + number(s.slot(p.category_c)) + s.text(120);
+  at(first_line + 4) = s.text(116) + (s.slot(p.category_m) == 1 ? s.text(122) : s.text(121));
 }
 
 void report_page(const ReportLines& lines, int& line_pos, const SurveyState& s) {
@@ -132,21 +124,21 @@ void show_printer_message() {
 
 BestRate find_best_rate(const SurveyState& s) {
   BestRate best;
-  const bool passage_1_good = slot(s, 124) > 6;
-  const bool passage_2_good = slot(s, 159) > 6;
+  const bool passage_1_good = s.slot(124) > 6;
+  const bool passage_2_good = s.slot(159) > 6;
   if (passage_1_good) {
-    best.best_rate = slot(s, 93);
+    best.best_rate = s.slot(93);
   }
   if (passage_2_good) {
-    best.best_rate = slot(s, 128);
+    best.best_rate = s.slot(128);
   }
-  if (passage_1_good && passage_2_good && slot(s, 93) > slot(s, 128)) {
-    best.best_rate = slot(s, 93);
+  if (passage_1_good && passage_2_good && s.slot(93) > s.slot(128)) {
+    best.best_rate = s.slot(93);
   }
   if (best.best_rate > 0) {
     best.best_line = s.text(85) + number(best.best_rate) + s.text(86);
-  } else if (slot(s, 196) > 6) {
-    best.best_rate = slot(s, 165);
+  } else if (s.slot(196) > 6) {
+    best.best_rate = s.slot(165);
     best.best_line = s.text(87) + number(best.best_rate) + s.text(88);
   }
   return best;
@@ -167,7 +159,7 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   const auto entry = [&s](int n) -> const std::string& {
     return s.form_entries[static_cast<std::size_t>(n)];
   };
-  const float last_level = slot(s, 206);
+  const float last_level = s.slot(206);
 
   at(1) = s.text(89);
   at(3) = s.text(90) + s.survey_date + std::string(10, ' ') + s.text(91) +
@@ -176,10 +168,10 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   at(6) = entry(4);
   at(7) = entry(5);
   at(10) = s.text(96);
-  at(11) = s.text(101) + "1/" + digits_of(slot(s, 205)) + s.text(97) + s.text(102) +
+  at(11) = s.text(101) + "1/" + digits_of(s.slot(205)) + s.text(97) + s.text(102) +
            (last_level > 1 ? s.text(99) + number(last_level) + s.text(100) : s.text(98));
   at(12) = s.text(105) + (last_level > 1 ? number(last_level) + s.text(104) : s.text(103));
-  at(14) = s.text(106) + number(slot(s, 200)) + s.text(107);
+  at(14) = s.text(106) + number(s.slot(200)) + s.text(107);
   at(15) = s.text(108) + number(3 * find_best_rate(s).best_rate) + s.text(107);
   at(16) = s.text(109);
   at(18) = s.text(110);
@@ -202,7 +194,7 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   const ScoreComparison comparison = score_comparison(s);
   at(46) = s.text(132) + comparison.a + s.text(133);
   at(47) = comparison.b + " " + comparison.c;
-  at(49) = slot(s, 196) < 7 ? s.text(135) : s.text(134);
+  at(49) = s.slot(196) < 7 ? s.text(135) : s.text(134);
   at(50) = s.text(136);
   at(52) = s.text(137);
   at(53) = s.text(138);

@@ -46,17 +46,8 @@ int space_at_or_after(std::string_view text, int from) {
   return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
-float& slot(SurveyState& s, int n) {
-  return s.survey_record[static_cast<std::size_t>(n)];
-}
-
 std::string repeated(char ch, int count) {
   return std::string(static_cast<std::size_t>(count), ch);
-}
-
-// A column for a text centred by round(x); never left of the screen for an overlong text.
-int centred_column(float x) {
-  return std::max(1, static_cast<int>(console::round(x)));
 }
 
 struct FlashItem {
@@ -98,7 +89,7 @@ void lengthen(FlashRun& f) {
 
 void level_rise(SurveyState& s, FlashRun& f) {
   f.level = std::min(f.level + 1, highest_level);
-  slot(s, f.level_slot) = f.exposure;
+  s.slot(f.level_slot) = f.exposure;
   // The record ends at slot 220: a second rise after the one at level 5 stays there.
   f.level_slot = std::min(f.level_slot + 1, last_level_slot);
   f.exposure = starting_exposure;
@@ -133,7 +124,7 @@ void adapt(SurveyState& s, FlashRun& f, int n) {
     return;
   }
   if (right) {
-    slot(s, f.level_slot) = f.exposure;
+    s.slot(f.level_slot) = f.exposure;
     if (f.exposure > 5) {
       if (last_three_right(f, n)) {
         f.exposure = f.exposure - console::floor(f.exposure * 0.5f);
@@ -234,39 +225,39 @@ void run_item(SurveyState& s, FlashRun& f, int n) {
 
   f.right[static_cast<std::size_t>(n)] = answer == correct;
   f.levels[static_cast<std::size_t>(n)] = f.level;
-  slot(s, s.record_pos) = f.exposure;
-  slot(s, s.record_pos + 1) = static_cast<float>(f.level);
-  slot(s, s.record_pos + 2) = static_cast<float>(answer);
-  slot(s, s.record_pos + 3) = answer == correct ? 1.0f : 0.0f;
+  s.slot(s.record_pos) = f.exposure;
+  s.slot(s.record_pos + 1) = static_cast<float>(f.level);
+  s.slot(s.record_pos + 2) = static_cast<float>(answer);
+  s.slot(s.record_pos + 3) = answer == correct ? 1.0f : 0.0f;
   s.record_pos += 4;
   adapt(s, f, n);
 }
 
 // Slots 1 to 5, 200, 205 and 206 from the exposures reached; returns the last completed level.
 int summarise_levels(SurveyState& s, const FlashRun& f) {
-  slot(s, f.level_slot) += 1000;
+  s.slot(f.level_slot) += 1000;
   for (int level = 1; level <= highest_level; ++level) {
-    const float e = slot(s, 214 + level);
-    slot(s, level) = (e == 0 || e > 999)
-                         ? 0.0f
-                         : console::floor(static_cast<float>(level) * exposure_figure(e) * 30);
+    const float e = s.slot(214 + level);
+    s.slot(level) = (e == 0 || e > 999)
+                        ? 0.0f
+                        : console::floor(static_cast<float>(level) * exposure_figure(e) * 30);
   }
   int ended_slot = last_level_slot;
   for (int n = first_level_slot; n < last_level_slot; ++n) {
-    if (slot(s, n) > 999) {
+    if (s.slot(n) > 999) {
       ended_slot = n;
       break;
     }
   }
   const int last_level = ended_slot - first_level_slot;
-  slot(s, 200) = slot(s, last_level);
+  s.slot(200) = s.slot(last_level);
   return last_level;
 }
 
 void show_results(SurveyState& s, int last_level) {
-  const float figure = exposure_figure(slot(s, 214 + last_level));
-  slot(s, 205) = figure;
-  slot(s, 206) = static_cast<float>(last_level);
+  const float figure = exposure_figure(s.slot(214 + last_level));
+  s.slot(205) = figure;
+  s.slot(206) = static_cast<float>(last_level);
   const std::string level_sentence =
       last_level <= 1
           ? s.text(71)
@@ -296,9 +287,9 @@ void show_closing_page(SurveyState& s) {
     read_page_line(s, r);
   }
   // A test that ended at level 1 reports level 1 and its value 220.
-  if (slot(s, 1) == 0) {
-    slot(s, 200) = 220;
-    slot(s, 206) = 1;
+  if (s.slot(1) == 0) {
+    s.slot(200) = 220;
+    s.slot(206) = 1;
   }
   prompt_continue(s);
   show_page(s);

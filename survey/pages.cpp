@@ -79,6 +79,14 @@ std::string centred(const std::string& text) {
   return std::string(static_cast<std::size_t>(lead), ' ') + text;
 }
 
+int centred_column(float x) {
+  return std::max(1, static_cast<int>(console::round(x)));
+}
+
+std::string digits_of(float x) {
+  return console::number_text(x).substr(1);
+}
+
 void wait_any_key() {
   launcher::wait_any_key();
 }

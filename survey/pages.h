@@ -14,7 +14,11 @@ void clear_page(SurveyState& s);                // entries 1-16 empty
 void clear_page_all(SurveyState& s);            // entries 0-16 empty
 void read_page_line(SurveyState& s, int r);     // page_indent spaces, then the next line
 void read_centred_line(SurveyState& s, int r);  // the next line, centred in 64 columns
-std::string centred(const std::string& text);   // floor((64 - length) / 2) spaces before it
+std::string centred(const std::string& text);
+// The column round(x) for a text centred on the screen; never left of the screen.
+int centred_column(float x);
+// The digits of a number: its print form without the sign position.
+std::string digits_of(float x);  // floor((64 - length) / 2) spaces before it
 
 void wait_any_key();  // drops keys typed ahead, then waits for a fresh one
 void wait_and_clear();

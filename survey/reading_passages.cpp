@@ -23,28 +23,12 @@ constexpr int pace_line_count = 14;
 constexpr int window_width = 18;
 constexpr char copy_file_name[] = "RDQCOPY1.";
 
-float& slot(SurveyState& s, int n) {
-  return s.survey_record[static_cast<std::size_t>(n)];
-}
-float slot(const SurveyState& s, int n) {
-  return s.survey_record[static_cast<std::size_t>(n)];
-}
-
 std::string& page_line(SurveyState& s, int r) {
   return s.page_lines[static_cast<std::size_t>(r)];
 }
 
 std::string spaces(int count) {
   return std::string(static_cast<std::size_t>(count), ' ');
-}
-
-// The digits of a number: its print form without the sign position.
-std::string digits_of(float x) {
-  return console::number_text(x).substr(1);
-}
-
-int centred_column(float x) {
-  return std::max(1, static_cast<int>(console::round(x)));
 }
 
 void read_rows(SurveyState& s, std::initializer_list<int> rows) {
@@ -71,7 +55,7 @@ void wait_for_key() {
 
 void record_rate(SurveyState& s, float rate) {
   s.reading_rate = rate;
-  slot(s, s.record_pos) = rate;
+  s.slot(s.record_pos) = rate;
   s.record_pos += 1;
 }
 
@@ -166,10 +150,9 @@ void question_round(SurveyState& s) {
     show_question(s, q, question);
     const int answer = ask_choice(s);
     console::clear_screen();
-    slot(s, s.record_pos) = static_cast<float>(answer);
-    slot(s, s.record_pos + 1) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
-    slot(s, s.record_pos + 2) =
-        static_cast<float>(static_cast<unsigned char>(question.category[0]));
+    s.slot(s.record_pos) = static_cast<float>(answer);
+    s.slot(s.record_pos + 1) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
+    s.slot(s.record_pos + 2) = static_cast<float>(static_cast<unsigned char>(question.category[0]));
     s.record_pos += 3;
   }
 }
@@ -180,25 +163,25 @@ void score_round(SurveyState& s) {
   const int first = s.record_pos - 3 * questions_per_round;
   float right = 0, category_c = 0, category_d = 0, category_m = 0;
   for (int q = 0; q < questions_per_round; ++q) {
-    const float is_right = slot(s, first + 3 * q + 1);
-    const float code = slot(s, first + 3 * q + 2);
+    const float is_right = s.slot(first + 3 * q + 1);
+    const float code = s.slot(first + 3 * q + 2);
     right += is_right;
     category_c += code == 'C' ? is_right : 0;
     category_d += code == 'D' ? is_right : 0;
     category_m += code == 'M' ? is_right : 0;
   }
   for (const float count : {right, category_c, category_d, category_m}) {
-    slot(s, s.record_pos) = count;
+    s.slot(s.record_pos) = count;
     s.record_pos += 1;
   }
 }
 
 void show_results(SurveyState& s, int passage_no) {
   clear_page_all(s);
-  const float right = slot(s, s.record_pos - 4);
-  const float category_c = slot(s, s.record_pos - 3);
-  const float category_d = slot(s, s.record_pos - 2);
-  const float category_m = slot(s, s.record_pos - 1);
+  const float right = s.slot(s.record_pos - 4);
+  const float category_c = s.slot(s.record_pos - 3);
+  const float category_d = s.slot(s.record_pos - 2);
+  const float category_m = s.slot(s.record_pos - 1);
   const Palette& p = s.palette;
   console::locate(6, 9);
   colour(p.body_colour);
@@ -269,7 +252,7 @@ void paced_display(SurveyState& s, const std::array<std::string, pace_line_count
   }
   const int seconds = std::max(1, elapsed_seconds(start));
   s.reading_rate = reading_rate_for(seconds);
-  slot(s, 165) = s.reading_rate;
+  s.slot(165) = s.reading_rate;
 }
 
 void paced_passage(SurveyState& s) {
@@ -287,7 +270,7 @@ void paced_passage(SurveyState& s) {
   read_rows(s, {2, 3, 4, 6, 7, 8, 10, 11, 12, 14});
   prompt_continue(s);
   paced_display(s, pace_lines);
-  page_line(s, 1) = s.text(31) + console::number_text(slot(s, 165)) + s.text(32);
+  page_line(s, 1) = s.text(31) + console::number_text(s.slot(165)) + s.text(32);
   console::clear_screen();
   show_page_kept(s);
   prompt_continue(s);
@@ -314,8 +297,8 @@ void rate_text(SurveyState& s, float r) {
 }
 
 std::string comparison_word(const SurveyState& s) {
-  const float first = slot(s, 93);
-  const float second = slot(s, 128);
+  const float first = s.slot(93);
+  const float second = s.slot(128);
   if (first + 10 > second && first - 10 < second) {
     return "about the same as";
   }
@@ -323,8 +306,8 @@ std::string comparison_word(const SurveyState& s) {
 }
 
 ScoreComparison score_comparison(const SurveyState& s) {
-  const float first = slot(s, 124);
-  const float second = slot(s, 159);
+  const float first = s.slot(124);
+  const float second = s.slot(159);
   const int from = second < first ? 23 : (second == first ? 26 : 20);
   return {s.text(from), s.text(from + 1), s.text(from + 2)};
 }

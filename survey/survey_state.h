@@ -47,6 +47,8 @@ struct SurveyState {
   std::string rate_word;
 
   const std::string& text(int k) const { return text_table[static_cast<std::size_t>(k)]; }
+  float& slot(int n) { return survey_record[static_cast<std::size_t>(n)]; }
+  float slot(int n) const { return survey_record[static_cast<std::size_t>(n)]; }
 };
 
 }  // namespace survey
