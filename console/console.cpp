@@ -42,7 +42,7 @@ class DetachedHost final : public Host {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double>(since).count();
   }
-  void sleep_until(double deadline) override {
+  void sleep_until(double deadline, WaitPrecision /*precision*/) override {
     const double left = deadline - monotonic_seconds();
     if (left > 0)
       std::this_thread::sleep_for(std::chrono::duration<double>(left));
@@ -277,12 +277,12 @@ std::string two_digits(int value) {
          static_cast<char>('0' + value % 10);
 }
 
-void wait_after_flush(double seconds) {
+void wait_after_flush(double seconds, WaitPrecision precision) {
   flush_screen();
   Host& host = current_host();
   const double start = host.monotonic_seconds();
   if (seconds > 0)
-    host.sleep_until(start + seconds);
+    host.sleep_until(start + seconds, precision);
 }
 
 }  // namespace
@@ -305,11 +305,12 @@ std::string today_date() {
 
 void busy_wait(float iterations) {
   const float whole = floor(iterations);
-  wait_after_flush(whole >= 1 ? static_cast<double>(whole) / iterations_per_second : 0.0);
+  wait_after_flush(whole >= 1 ? static_cast<double>(whole) / iterations_per_second : 0.0,
+                   WaitPrecision::ordinary);
 }
 
 void wait_seconds(double seconds) {
-  wait_after_flush(seconds);
+  wait_after_flush(seconds, WaitPrecision::exact);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -78,10 +78,12 @@ float clock_seconds();  // seconds since midnight, with fractions
 TimeOfDay time_of_day();
 std::string today_date();  // "MM-DD-YYYY"
 
-// The delay loops of the old programs: n iterations wait floor(n) / 335 second (none below 1).
+// The delay loops of the old programs: n iterations wait floor(n) / 335 second (none below 1),
+// sleeping all the way.
 inline constexpr double iterations_per_second = 335.0;
 void busy_wait(float iterations);
-// Waits this long from the moment the screen has been flushed to the terminal.
+// Waits this long, exactly, from the moment the screen has been flushed to the terminal: the
+// sleep ends just before the deadline and a short spin meets it.
 void wait_seconds(double seconds);
 
 // ---------------------------------------------------------------------------------------------

@@ -20,6 +20,10 @@ struct LocalTime {
 
 enum class KeyWait { no_wait, brief, forever };
 
+// How closely a timed wait must meet its deadline. The flashed phrases of the survey are timed
+// exactly (the host may spin for the last moment); every other wait only sleeps.
+enum class WaitPrecision { ordinary, exact };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -34,8 +38,8 @@ class Host {
   virtual void drop_typed_ahead() = 0;
 
   virtual double monotonic_seconds() = 0;
-  // Returns at the monotonic moment given, as precisely as the host can.
-  virtual void sleep_until(double monotonic_deadline) = 0;
+  // Returns at the monotonic moment given; exact waits as precisely as the host can.
+  virtual void sleep_until(double monotonic_deadline, WaitPrecision precision) = 0;
   virtual LocalTime local_time() = 0;
 
   // Ends the process: the terminal restored, the message (if any) written to standard error.

@@ -190,7 +190,7 @@ double ScriptedConsole::monotonic_seconds() {
   return now_;
 }
 
-void ScriptedConsole::sleep_until(double monotonic_deadline) {
+void ScriptedConsole::sleep_until(double monotonic_deadline, WaitPrecision /*precision*/) {
   now_ = std::max(now_, monotonic_deadline);
 }
 

@@ -10,9 +10,9 @@
 namespace console {
 namespace {
 
-// How long before a deadline the sleep hands over to the spin: enough for the scheduler's
-// wake-up latency on an idle machine.
-constexpr double spin_seconds = 0.001;
+// How long before an exact deadline the sleep hands over to the spin: more than the scheduler's
+// wake-up latency on a machine that is not quite idle.
+constexpr double spin_seconds = 0.002;
 
 timespec timespec_of(double seconds) {
   timespec moment{};
@@ -29,14 +29,15 @@ double TerminalHost::monotonic_seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void TerminalHost::sleep_until(double monotonic_deadline) {
+void TerminalHost::sleep_until(double monotonic_deadline, WaitPrecision precision) {
+  const double spin = precision == WaitPrecision::exact ? spin_seconds : 0.0;
   for (;;) {
     const double now = monotonic_seconds();
     if (now >= monotonic_deadline)
       return;
-    if (monotonic_deadline - now <= spin_seconds)
+    if (monotonic_deadline - now <= spin)
       continue;
-    const timespec wake = timespec_of(monotonic_deadline - spin_seconds);
+    const timespec wake = timespec_of(monotonic_deadline - spin);
     if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR && active_ &&
         guard_->take_resize()) {
       redraw_after_resize();  // the wait goes on; only the picture is renewed

@@ -42,7 +42,7 @@ class TerminalHost final : public Host {
   std::optional<std::string> take_key(KeyWait wait) override;
   void drop_typed_ahead() override;
   double monotonic_seconds() override;
-  void sleep_until(double monotonic_deadline) override;
+  void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, const Screen& screen,

@@ -49,6 +49,7 @@ void prepare_child(const RunOptions& options) {
   // As a user's shell leaves it: the signal of a write past the file-size limit ends the
   // program unless the program itself sees to it.
   ::signal(SIGXFSZ, SIG_DFL);
+  ::signal(SIGPIPE, SIG_DFL);
   if (options.file_size_limit != 0) {
     struct rlimit limit = {options.file_size_limit, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -79,6 +80,8 @@ RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& 
   }
   ::close(input_pipe[0]);
   ::close(output_pipe[1]);
+  // A run that ends before reading its input (a usage error) must not end the test with it.
+  ::signal(SIGPIPE, SIG_IGN);
   // The inputs of these tests fit in a pipe, so writing all before reading cannot block.
   const char* data = options.input.data();
   std::size_t left = options.input.size();
