@@ -13,13 +13,6 @@
 namespace game {
 namespace {
 
-constexpr int sex_trait = 1;
-constexpr int age_trait = 2;
-constexpr int talent = 3;
-constexpr int music_trait = 7;
-constexpr float male = 1;
-constexpr float female = 9;
-
 constexpr int slasher_nights = 2;
 constexpr int bonkers = 7;
 constexpr int final_reunion = 6;
@@ -107,9 +100,10 @@ void best_picture(GameState& game) {
   console::locate_col(6);
   console::set_colour(4);
   const float threshold = console::floor(console::random() * 130) + 21;
-  const float picture_score = game.role_traits[1][talent] + game.role_traits[2][talent] +
-                              game.role_traits[3][talent] + game.star_traits[1][talent] +
-                              game.star_traits[2][talent] + game.star_traits[3][talent];
+  const float picture_score =
+      game.role_traits[1][talent_trait] + game.role_traits[2][talent_trait] +
+      game.role_traits[3][talent_trait] + game.star_traits[1][talent_trait] +
+      game.star_traits[2][talent_trait] + game.star_traits[3][talent_trait];
   if (picture_score > threshold) {
     console::print_line(game.script_title());
     game.oscar_factor = game.oscar_factor + 1;
@@ -248,7 +242,7 @@ bool picture_film_allowed(const GameState& game, int f) {
 int winning_star(const GameState& game, int sex, float threshold) {
   for (int n = 1; n <= 3; ++n) {
     if (game.star_traits[n][sex_trait] == static_cast<float>(sex) &&
-        game.star_traits[n][talent] + game.role_traits[n][talent] > threshold) {
+        game.star_traits[n][talent_trait] + game.role_traits[n][talent_trait] > threshold) {
       return n;  // the first star that qualifies; the others are not looked at
     }
   }

@@ -9,13 +9,6 @@
 namespace game {
 namespace {
 
-constexpr int screen_columns = 40;
-constexpr float either_sex = 5;
-
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
-
 // Draws performers until one whose name no candidate has yet, and puts it in the first empty
 // candidate slot.
 void draw_new_candidate(GameState& game, int record_count) {

@@ -11,12 +11,7 @@
 namespace game {
 namespace {
 
-constexpr int screen_columns = 40;
 constexpr int offer_count = 3;
-
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
 
 // The slot the drawn title goes into: the first empty offer, unless an earlier offer already
 // holds the same title (0 then, and the draw is repeated).

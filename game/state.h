@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,22 @@ namespace game {
 inline constexpr int script_count = 12;
 inline constexpr int trait_count = 8;
 inline constexpr int candidate_count = 12;
+inline constexpr int screen_columns = 40;
+
+// The traits the rules look at by number, and the sex codes of trait 1.
+inline constexpr int sex_trait = 1;
+inline constexpr int age_trait = 2;
+inline constexpr int talent_trait = 3;
+inline constexpr int popularity_trait = 4;
+inline constexpr int music_trait = 7;
+inline constexpr float male = 1;
+inline constexpr float female = 9;
+inline constexpr float either_sex = 5;
+
+// The position of entry `index` of a field counted from 1.
+inline std::size_t at(int index) {
+  return static_cast<std::size_t>(index);
+}
 
 struct ScriptRow {
   const char* title;

@@ -11,8 +11,6 @@
 namespace game {
 namespace {
 
-constexpr int talent = 3;
-constexpr int popularity = 4;
 constexpr int last_compared_trait = 8;
 constexpr int role_count = 3;
 
@@ -58,14 +56,14 @@ float script_appeal(const GameState& game) {
   float appeal = 0;
   for (int role = 1; role <= role_count; ++role) {
     const Traits& wanted = game.role_traits[role];
-    appeal = console::floor((wanted[talent] + wanted[popularity] + appeal) * 1.1f);
+    appeal = console::floor((wanted[talent_trait] + wanted[popularity_trait] + appeal) * 1.1f);
   }
   return appeal;
 }
 
 float casting_fit(const GameState& game) {
   float fit = 0;
-  for (int trait = talent; trait <= last_compared_trait; ++trait) {
+  for (int trait = talent_trait; trait <= last_compared_trait; ++trait) {
     for (int role = 1; role <= role_count; ++role) {
       const float wanted = game.role_traits[role][trait];
       const float has = game.star_traits[role][trait];
