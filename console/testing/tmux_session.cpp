@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -224,6 +225,97 @@ bool TmuxSession::wait_for_text(const std::string& text, double timeout_seconds)
 
 std::string TmuxSession::screen_with_attributes() const {
   return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-e", "-t", session_}).output;
+}
+
+namespace {
+
+void apply_sgr(const std::vector<int>& codes, ShownCell& pen) {
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const int code = codes[i];
+    if (code == 0)
+      pen = ShownCell{};
+    if (code == 1)
+      pen.bold = true;
+    if (code == 22)
+      pen.bold = false;
+    if (code == 5)
+      pen.blink = true;
+    if (code == 25)
+      pen.blink = false;
+    if (code >= 30 && code <= 37)
+      pen.fg = code - 30;
+    if (code >= 90 && code <= 97)
+      pen.fg = code - 90 + 8;
+    if (code >= 40 && code <= 47)
+      pen.bg = code - 40;
+    if (code >= 100 && code <= 107)
+      pen.bg = code - 100 + 8;
+    if (code == 39)
+      pen.fg = -1;
+    if (code == 49)
+      pen.bg = -1;
+    if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+      (code == 38 ? pen.fg : pen.bg) = codes[i + 2];
+      i += 2;
+    }
+  }
+}
+
+// The numbers of one "ESC [ ... m" sequence starting at `at`; `at` is left on its "m".
+std::vector<int> sgr_codes(const std::string& captured, std::size_t& at) {
+  std::vector<int> codes;
+  int number = 0;
+  std::size_t end = at + 2;
+  for (; end < captured.size() && captured[end] != 'm'; ++end) {
+    if (captured[end] == ';') {
+      codes.push_back(number);
+      number = 0;
+    } else {
+      number = number * 10 + (captured[end] - '0');
+    }
+  }
+  codes.push_back(number);
+  at = end;
+  return codes;
+}
+
+}  // namespace
+
+std::vector<std::vector<ShownCell>> TmuxSession::cells() const {
+  const std::string captured = screen_with_attributes();
+  std::vector<std::vector<ShownCell>> rows(1);
+  ShownCell pen;
+  for (std::size_t at = 0; at < captured.size(); ++at) {
+    const char ch = captured[at];
+    if (ch == '\n') {
+      rows.emplace_back();
+    } else if (ch == '\x1b' && at + 1 < captured.size() && captured[at + 1] == '[') {
+      apply_sgr(sgr_codes(captured, at), pen);
+    } else {
+      ShownCell cell = pen;
+      cell.ch = ch;
+      rows.back().push_back(cell);
+    }
+  }
+  return rows;
+}
+
+ShownCell TmuxSession::cell(int row, int col) const {
+  const auto rows = cells();
+  if (row < 1 || col < 1 || row > static_cast<int>(rows.size()) ||
+      col > static_cast<int>(rows[static_cast<std::size_t>(row - 1)].size())) {
+    return ShownCell{};
+  }
+  return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+}
+
+std::string TmuxSession::row(int row, int width) const {
+  const auto rows = screen();
+  std::string text = row >= 1 && row <= static_cast<int>(rows.size())
+                         ? rows[static_cast<std::size_t>(row - 1)]
+                         : std::string();
+  text.resize(std::max<std::size_t>(text.size(), static_cast<std::size_t>(width)), ' ');
+  return text;
 }
 
 std::string TmuxSession::pane_format(const std::string& format) const {

@@ -20,6 +20,15 @@ struct SessionOptions {
   std::string term = "xterm-256color";
 };
 
+// One character as the terminal shows it, with its colour numbers (0-15; -1 the default).
+struct ShownCell {
+  char ch = ' ';
+  int fg = -1;
+  int bg = -1;
+  bool blink = false;
+  bool bold = false;
+};
+
 class TmuxSession {
  public:
   // Starts `command` (a path and its arguments, no shell) in a new session. The session and its
@@ -42,6 +51,12 @@ class TmuxSession {
   bool wait_for_text(const std::string& text, double timeout_seconds = 30) const;
   // The screen with colour escapes (capture-pane -e), for colour checks.
   std::string screen_with_attributes() const;
+  // The screen as rows of cells with their colours, and one cell (row and column from 1; a
+  // blank cell in the default colours where tmux shows nothing).
+  std::vector<std::vector<ShownCell>> cells() const;
+  ShownCell cell(int row, int col) const;
+  // Row `row` (from 1) padded with spaces to `width`, since tmux drops them at the end.
+  std::string row(int row, int width = 80) const;
 
   bool program_exited() const;  // the program has ended (the pane is dead)
   bool wait_for_exit(double timeout_seconds = 30) const;

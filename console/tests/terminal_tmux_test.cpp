@@ -32,96 +32,6 @@ bool eventually(const std::function<bool()>& condition) {
   return testing_tmux::wait_until(condition, patience_seconds);
 }
 
-// One character as tmux shows it, with the terminal colour numbers (0-15, -1 the default).
-struct ShownCell {
-  char ch = ' ';
-  int fg = -1;
-  int bg = -1;
-  bool blink = false;
-  bool bold = false;
-};
-
-void apply_sgr(const std::vector<int>& codes, ShownCell& pen) {
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    const int code = codes[i];
-    if (code == 0)
-      pen = ShownCell{};
-    if (code == 1)
-      pen.bold = true;
-    if (code == 22)
-      pen.bold = false;
-    if (code == 5)
-      pen.blink = true;
-    if (code == 25)
-      pen.blink = false;
-    if (code >= 30 && code <= 37)
-      pen.fg = code - 30;
-    if (code >= 90 && code <= 97)
-      pen.fg = code - 90 + 8;
-    if (code >= 40 && code <= 47)
-      pen.bg = code - 40;
-    if (code >= 100 && code <= 107)
-      pen.bg = code - 100 + 8;
-    if (code == 39)
-      pen.fg = -1;
-    if (code == 49)
-      pen.bg = -1;
-    if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
-      (code == 38 ? pen.fg : pen.bg) = codes[i + 2];
-      i += 2;
-    }
-  }
-}
-
-// The screen of capture-pane -e as rows of cells.
-std::vector<std::vector<ShownCell>> shown_cells(const std::string& captured) {
-  std::vector<std::vector<ShownCell>> rows(1);
-  ShownCell pen;
-  for (std::size_t at = 0; at < captured.size(); ++at) {
-    const char ch = captured[at];
-    if (ch == '\n') {
-      rows.emplace_back();
-    } else if (ch == '\x1b' && at + 1 < captured.size() && captured[at + 1] == '[') {
-      std::vector<int> codes{0};
-      std::size_t end = at + 2;
-      codes.clear();
-      int number = 0;
-      for (; end < captured.size() && captured[end] != 'm'; ++end) {
-        if (captured[end] == ';') {
-          codes.push_back(number);
-          number = 0;
-        } else {
-          number = number * 10 + (captured[end] - '0');
-        }
-      }
-      codes.push_back(number);
-      apply_sgr(codes, pen);
-      at = end;
-    } else {
-      ShownCell cell = pen;
-      cell.ch = ch;
-      rows.back().push_back(cell);
-    }
-  }
-  return rows;
-}
-
-ShownCell shown_cell(const TmuxSession& session, int row, int col) {
-  const auto rows = shown_cells(session.screen_with_attributes());
-  if (row > static_cast<int>(rows.size()) || col > static_cast<int>(rows[row - 1].size())) {
-    return ShownCell{};
-  }
-  return rows[row - 1][col - 1];
-}
-
-// The row padded with spaces, since tmux cuts them off at the end.
-std::string row_of(const TmuxSession& session, int row) {
-  const auto rows = session.screen();
-  std::string text = row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
-  text.resize(std::max<std::size_t>(text.size(), 200), ' ');
-  return text;
-}
-
 bool has_setting(const std::string& settings, const std::string& wanted) {
   std::istringstream words(settings);
   for (std::string word; words >> word;) {
@@ -173,7 +83,7 @@ class TerminalTest : public ::testing::Test {
   // Waits until the row, trailing spaces cut, is the text.
   static bool wait_for_row(const TmuxSession& session, int row, const std::string& text) {
     return eventually([&] {
-      std::string shown = row_of(session, row);
+      std::string shown = session.row(row, 200);
       while (!shown.empty() && shown.back() == ' ') shown.pop_back();
       return shown == text;
     });
@@ -183,25 +93,25 @@ class TerminalTest : public ::testing::Test {
 TEST_F(TerminalTest, DrawsColouredTextReadsKeysAndEndsAtCtrlCWithTheTerminalSane) {
   auto session = start_probe();
   ASSERT_TRUE(session->wait_for_text("READY", patience_seconds)) << session->screen_text();
-  EXPECT_EQ(row_of(*session, 1).substr(0, 12), "COLOUR PROBE");
-  EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
-  EXPECT_EQ(row_of(*session, 5).substr(9, 14), "BLINKING GREEN");
-  EXPECT_EQ(row_of(*session, 7).substr(19, 13), "BLACK ON GREY");
-  EXPECT_EQ(row_of(*session, 25).substr(0, 5), "READY");
+  EXPECT_EQ(session->row(1, 200).substr(0, 12), "COLOUR PROBE");
+  EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED");
+  EXPECT_EQ(session->row(5, 200).substr(9, 14), "BLINKING GREEN");
+  EXPECT_EQ(session->row(7, 200).substr(19, 13), "BLACK ON GREY");
+  EXPECT_EQ(session->row(25, 200).substr(0, 5), "READY");
 
   // Terminal colour numbers: bright white 15 on blue 4, bright yellow 11 on red 1, ...
-  const ShownCell title = shown_cell(*session, 1, 1);
+  const testing_tmux::ShownCell title = session->cell(1, 1);
   EXPECT_EQ(title.fg, 15);
   EXPECT_EQ(title.bg, 4);
-  const ShownCell yellow = shown_cell(*session, 3, 5);
+  const testing_tmux::ShownCell yellow = session->cell(3, 5);
   EXPECT_EQ(yellow.ch, 'Y');
   EXPECT_EQ(yellow.fg, 11);
   EXPECT_EQ(yellow.bg, 1);
   EXPECT_FALSE(yellow.blink);
-  const ShownCell blinking = shown_cell(*session, 5, 10);
+  const testing_tmux::ShownCell blinking = session->cell(5, 10);
   EXPECT_EQ(blinking.fg, 2);
   EXPECT_TRUE(blinking.blink);
-  const ShownCell inverse = shown_cell(*session, 7, 20);
+  const testing_tmux::ShownCell inverse = session->cell(7, 20);
   EXPECT_EQ(inverse.fg, 0);
   EXPECT_EQ(inverse.bg, 7);
 
@@ -223,20 +133,20 @@ TEST_F(TerminalTest, OnlyEightColoursMakeTheBrightOnesBold) {
   options.term = "xterm";
   auto session = start_probe(options);
   ASSERT_TRUE(session->wait_for_text("READY", patience_seconds)) << session->screen_text();
-  const ShownCell title = shown_cell(*session, 1, 1);  // bright white on blue
+  const testing_tmux::ShownCell title = session->cell(1, 1);  // bright white on blue
   EXPECT_EQ(title.fg, 7);
   EXPECT_EQ(title.bg, 4);
   EXPECT_TRUE(title.bold);
-  const ShownCell yellow = shown_cell(*session, 3, 5);  // yellow (bright brown) on red
+  const testing_tmux::ShownCell yellow = session->cell(3, 5);  // yellow (bright brown) on red
   EXPECT_EQ(yellow.fg, 3);
   EXPECT_EQ(yellow.bg, 1);
   EXPECT_TRUE(yellow.bold);
-  const ShownCell green = shown_cell(*session, 5, 10);  // dark green, blinking
+  const testing_tmux::ShownCell green = session->cell(5, 10);  // dark green, blinking
   EXPECT_EQ(green.fg, 2);
   EXPECT_FALSE(green.bold);
   EXPECT_TRUE(green.blink);
   expect_key(*session, "Enter", "13");
-  EXPECT_FALSE(shown_cell(*session, 20, 1).bold);  // grey
+  EXPECT_FALSE(session->cell(20, 1).bold);  // grey
 }
 
 TEST_F(TerminalTest, TheScreenHasEveryRowOfThePane) {
@@ -341,13 +251,13 @@ TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
   session->start_recording_output();
   session->send_text("s");
   ASSERT_TRUE(session->wait_for_text("SECOND", patience_seconds)) << session->screen_text();
-  EXPECT_EQ(row_of(*session, 22).substr(0, 30), "SECOND \"second\"  2.5 \"third\"  ");
+  EXPECT_EQ(session->row(22, 200).substr(0, 30), "SECOND \"second\"  2.5 \"third\"  ");
   // The first program's screen is still there, colours and all.
-  EXPECT_EQ(row_of(*session, 1).substr(0, 12), "COLOUR PROBE");
-  EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
-  EXPECT_EQ(row_of(*session, 20).substr(0, 7), "KEY 115");
-  EXPECT_EQ(row_of(*session, 25).substr(0, 5), "READY");
-  EXPECT_EQ(shown_cell(*session, 3, 5).bg, 1);
+  EXPECT_EQ(session->row(1, 200).substr(0, 12), "COLOUR PROBE");
+  EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED");
+  EXPECT_EQ(session->row(20, 200).substr(0, 7), "KEY 115");
+  EXPECT_EQ(session->row(25, 200).substr(0, 5), "READY");
+  EXPECT_EQ(session->cell(3, 5).bg, 1);
 
   // Nothing between the two programs cleared the screen or left the alternate screen.
   // The recording is written by a process of its own, a little later.
@@ -405,7 +315,7 @@ TEST_F(TerminalTest, CtrlZGivesTheShellASaneTerminalAndFgDrawsTheScreenAgain) {
   session.send_keys("Enter");
   ASSERT_TRUE(session.wait_for_text("YELLOW ON RED", patience_seconds)) << session.screen_text();
   EXPECT_TRUE(session.alternate_screen());
-  EXPECT_EQ(row_of(session, 1).substr(0, 12), "COLOUR PROBE");
+  EXPECT_EQ(session.row(1, 200).substr(0, 12), "COLOUR PROBE");
   expect_key(session, "Enter", "13");
 
   session.send_keys("C-c");
@@ -425,14 +335,14 @@ TEST_F(TerminalTest, ALargerWindowShowsTheScreenCentredInTheBorderColour) {
   auto session = start_probe(options, {"40"});
   ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
   // 40 columns in 100: 30 columns of margin on the left; 25 rows in 31: 3 rows above.
-  EXPECT_EQ(row_of(*session, 4).substr(30, 12), "COLOUR PROBE");
-  EXPECT_EQ(row_of(*session, 28).substr(30, 5), "READY");
+  EXPECT_EQ(session->row(4, 200).substr(30, 12), "COLOUR PROBE");
+  EXPECT_EQ(session->row(28, 200).substr(30, 5), "READY");
   // The red border, where tmux can show it: its capture leaves out cells erased to the end
   // of a row, which is how the margin right of and around the screen is drawn.
-  EXPECT_EQ(shown_cell(*session, 4, 1).bg, 1);
-  EXPECT_EQ(shown_cell(*session, 10, 30).bg, 1);
-  EXPECT_EQ(shown_cell(*session, 28, 15).bg, 1);
-  EXPECT_EQ(shown_cell(*session, 10, 31).bg, 0);  // the screen's own black
+  EXPECT_EQ(session->cell(4, 1).bg, 1);
+  EXPECT_EQ(session->cell(10, 30).bg, 1);
+  EXPECT_EQ(session->cell(28, 15).bg, 1);
+  EXPECT_EQ(session->cell(10, 31).bg, 0);  // the screen's own black
 
   // Grown again: drawn anew in the middle of the new size.
   session->resize(80, 25);
@@ -454,7 +364,7 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
   EXPECT_TRUE(session->wait_for_text("KEY 13", patience_seconds));
   EXPECT_EQ(session->screen_text().find("80 x 25"), std::string::npos);
-  EXPECT_EQ(row_of(*session, 3).substr(4, 13), "YELLOW ON RED");
+  EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED");
 }
 
 }  // namespace

@@ -17,84 +17,6 @@ namespace {
 using testing_tmux::SessionOptions;
 using testing_tmux::TmuxSession;
 
-// The row (from 1) padded with spaces, since tmux drops them at the end.
-std::string row_of(const TmuxSession& session, int row) {
-  const auto rows = session.screen();
-  std::string text = row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)]
-                                                          : std::string();
-  text.resize(std::max<std::size_t>(text.size(), 80), ' ');
-  return text;
-}
-
-bool wait_until(const std::function<bool()>& shown, double timeout_seconds = 10) {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  while (!shown()) {
-    if (std::chrono::steady_clock::now() >= give_up)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-// The terminal colour numbers of one character (-1 the default), from capture-pane -e.
-struct ShownColours {
-  int fg = -1;
-  int bg = -1;
-};
-
-ShownColours colours_at(const TmuxSession& session, int row, int col) {
-  const std::string captured = session.screen_with_attributes();
-  ShownColours pen;
-  int r = 1;
-  int c = 1;
-  for (std::size_t at = 0; at < captured.size(); ++at) {
-    const char ch = captured[at];
-    if (ch == '\n') {
-      ++r;
-      c = 1;
-      continue;
-    }
-    if (ch == '\x1b' && at + 1 < captured.size() && captured[at + 1] == '[') {
-      std::vector<int> codes;
-      int number = 0;
-      std::size_t end = at + 2;
-      for (; end < captured.size() && captured[end] != 'm'; ++end) {
-        if (captured[end] == ';') {
-          codes.push_back(number);
-          number = 0;
-        } else {
-          number = number * 10 + (captured[end] - '0');
-        }
-      }
-      codes.push_back(number);
-      for (std::size_t i = 0; i < codes.size(); ++i) {
-        const int code = codes[i];
-        if (code == 0)
-          pen = ShownColours{};
-        else if (code >= 30 && code <= 37)
-          pen.fg = code - 30;
-        else if (code >= 90 && code <= 97)
-          pen.fg = code - 90 + 8;
-        else if (code >= 40 && code <= 47)
-          pen.bg = code - 40;
-        else if (code >= 100 && code <= 107)
-          pen.bg = code - 100 + 8;
-        else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
-          (code == 38 ? pen.fg : pen.bg) = codes[i + 2];
-          i += 2;
-        }
-      }
-      at = end;
-      continue;
-    }
-    if (r == row && c == col)
-      return pen;
-    ++c;
-  }
-  return ShownColours{};
-}
-
 class WalkThrough : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,8 +41,8 @@ class WalkThrough : public ::testing::Test {
   void type_entry(int n, const std::string& text) {
     session->send_text(text);
     session->send_keys("Enter");
-    ASSERT_TRUE(wait_until([&] {
-      const std::string row = row_of(*session, n + 8);
+    ASSERT_TRUE(testing_tmux::wait_until([&] {
+      const std::string row = session->row(n + 8);
       return row.find("(Enter)") == std::string::npos && row.find(text) != std::string::npos;
     })) << "entry "
         << n << "\n"
@@ -141,18 +63,18 @@ TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
   // Page 4 starts the survey at once; its first prompt stands under the page.
   ASSERT_TRUE(session->wait_for_text("Press any key to continue.")) << session->screen_text();
   EXPECT_NE(session->screen_text().find("HOW LONG IT TAKES"), std::string::npos);
-  EXPECT_EQ(row_of(*session, 22).substr(28, 26), "Press any key to continue.");
+  EXPECT_EQ(session->row(22).substr(28, 26), "Press any key to continue.");
   session->send_text("k");
 
   ASSERT_TRUE(session->wait_for_text("PRESS ANY KEY TO BEGIN")) << session->screen_text();
-  const std::string title_row = row_of(*session, 6);
+  const std::string title_row = session->row(6);
   const auto title_col = static_cast<int>(title_row.find("READING SKILLS SURVEY")) + 1;
   ASSERT_GT(title_col, 0);
-  const ShownColours title = colours_at(*session, 6, title_col);
+  const testing_tmux::ShownCell title = session->cell(6, title_col);
   EXPECT_EQ(title.fg, 4) << "blue text";
   EXPECT_EQ(title.bg, 7) << "on light grey";
-  const auto heading_col = static_cast<int>(row_of(*session, 8).find("QUESTIONNAIRE")) + 1;
-  EXPECT_EQ(colours_at(*session, 8, heading_col).fg, 1) << "headings in red";
+  const auto heading_col = static_cast<int>(session->row(8).find("QUESTIONNAIRE")) + 1;
+  EXPECT_EQ(session->cell(8, heading_col).fg, 1) << "headings in red";
   session->send_text("k");
 
   ASSERT_TRUE(session->wait_for_text("READER REGISTRATION FORM")) << session->screen_text();
@@ -165,20 +87,21 @@ TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
   session->send_keys("Enter");
 
   ASSERT_TRUE(session->wait_for_text("press X")) << session->screen_text();
-  EXPECT_NE(row_of(*session, 11).find("<3> F"), std::string::npos) << session->screen_text();
+  EXPECT_NE(session->row(11).find("<3> F"), std::string::npos) << session->screen_text();
   session->send_text("2");
   ASSERT_TRUE(session->wait_for_text("Type the new answer for item 2:")) << session->screen_text();
-  EXPECT_EQ(row_of(*session, 19).substr(30, 27), std::string(20, '.') + "(Enter)");
+  EXPECT_EQ(session->row(19).substr(30, 27), std::string(20, '.') + "(Enter)");
   session->send_text("Brook");
   session->send_keys("Enter");
-  ASSERT_TRUE(wait_until([&] {
-    return row_of(*session, 10).find("<2> Brook") != std::string::npos;
+  ASSERT_TRUE(testing_tmux::wait_until([&] {
+    return session->row(10).find("<2> Brook") != std::string::npos;
   })) << session->screen_text();
-  EXPECT_NE(row_of(*session, 9).find("<1> Ann"), std::string::npos);
+  EXPECT_NE(session->row(9).find("<1> Ann"), std::string::npos);
   session->send_text("x");
   // Accepted: the survey goes on past the form.
-  ASSERT_TRUE(wait_until([&] { return session->screen_text().find("(   )") == std::string::npos; }))
-      << session->screen_text();
+  ASSERT_TRUE(testing_tmux::wait_until([&] {
+    return session->screen_text().find("(   )") == std::string::npos;
+  })) << session->screen_text();
   EXPECT_EQ(session->screen_text().find("READER REGISTRATION FORM"), std::string::npos);
   EXPECT_FALSE(session->program_exited());
 }
