@@ -10,30 +10,13 @@
 #include <iterator>
 #include <string>
 
+#include "console/testing/work_folder.h"
+
 namespace console::testing_support {
 
-class TempFolder {
+class TempFolder : public ::testing_support::WorkFolder {
  public:
-  TempFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "console-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      std::abort();
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
+  TempFolder() : WorkFolder("console-test") {}
 };
 
 inline void write_file(const std::string& name, const std::string& bytes) {

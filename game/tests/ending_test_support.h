@@ -13,42 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/work_folder.h"
+
 namespace ending_tests {
 
 // A fresh folder under the system's temporary folder, made the current one for the test's
 // lifetime; the old current folder comes back and the folder goes at the end.
-class ScratchFolder {
+class ScratchFolder : public testing_support::WorkFolder {
  public:
-  ScratchFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zarno-end-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  ScratchFolder() : WorkFolder("zarno-end") {}
 
   // The names of the files in the folder, sorted.
   std::vector<std::string> file_names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path())) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
   }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
 };
 
 inline std::string read_file(const std::filesystem::path& path) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "console/testing/work_folder.h"
 #include "game/state.h"
 
 namespace game_test {
@@ -29,43 +30,23 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 }
 
 // The current directory while it lives: a fresh folder with the four data files copied in.
-class DataFolder {
+class DataFolder : public testing_support::WorkFolder {
  public:
-  DataFolder() {
-    std::error_code error;
-    previous_ = std::filesystem::current_path(error);
-    std::string pattern =
-        (std::filesystem::temp_directory_path(error) / "zarno-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    path_ = pattern;
+  DataFolder() : WorkFolder("zarno-test") {
     for (const char* name : {"movies.dat", "moviesst.dat", "ACTOR.DAT", "ACTRESS.DAT"}) {
-      write_file(path_ + "/" + name, read_file(data_source_folder() + "/" + name));
+      write_file(file(name), read_file(data_source_folder() + "/" + name));
     }
-    std::filesystem::current_path(path_, error);
   }
-  ~DataFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  DataFolder(const DataFolder&) = delete;
-  DataFolder& operator=(const DataFolder&) = delete;
 
   void replace(const std::string& name, const std::string& bytes) const {
-    write_file(path_ + "/" + name, bytes);
+    write_file(file(name), bytes);
   }
   void remove(const std::string& name) const {
     std::error_code ignored;
-    std::filesystem::remove(path_ + "/" + name, ignored);
+    std::filesystem::remove(file(name), ignored);
   }
-  std::string contents(const std::string& name) const { return read_file(path_ + "/" + name); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::string path_;
+  std::string contents(const std::string& name) const { return read_file(file(name)); }
+  std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 inline game::Traits traits_of(const std::string& digits) {

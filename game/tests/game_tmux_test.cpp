@@ -72,7 +72,7 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
   SessionOptions options;
   options.columns = 40;
   options.rows = 25;
-  options.working_directory = folder.path();
+  options.working_directory = folder.path().string();
   options.env["ZARNO_SEED"] = replay_seed;
   TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
 

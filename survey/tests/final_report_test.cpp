@@ -279,7 +279,7 @@ std::vector<std::string> lines_of(const std::string& path) {
 
 TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
   phase_fixtures::WorkFolder folder;
-  const std::string printed = folder.path() + "/printed.txt";
+  const std::string printed = (folder.path() / "printed.txt").string();
   const PrinterFile printer(printed);
   {
     console::ScriptedConsole con;
@@ -310,7 +310,7 @@ TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
 
 TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   phase_fixtures::WorkFolder folder;
-  const PrinterFile printer(folder.path() + "/no such folder/printed.txt");
+  const PrinterFile printer((folder.path() / "no such folder" / "printed.txt").string());
   console::ScriptedConsole con;
   survey::SurveyState s = finished_state();
   con.type("epx");

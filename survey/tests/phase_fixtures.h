@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/testing/work_folder.h"
 #include "survey/pages.h"
 #include "survey/survey_state.h"
 
@@ -19,30 +20,7 @@ namespace phase_fixtures {
 
 inline constexpr char copy_name[] = "COPYTEST";  // opened as "COPYTEST.", a name without extension
 
-// A fresh folder that is the current directory while the object lives.
-class WorkFolder {
- public:
-  WorkFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "survey-phases-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    std::error_code ignored;
-    previous_ = std::filesystem::current_path(ignored);
-    std::filesystem::current_path(path_, ignored);
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::filesystem::path previous_;
-};
+using testing_support::WorkFolder;
 
 inline void write_lines(const std::string& name, const std::vector<std::string>& lines) {
   std::ofstream out(name, std::ios::binary);

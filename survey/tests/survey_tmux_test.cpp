@@ -120,7 +120,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   const std::string go_on = text(33);
 
   phase_fixtures::WorkFolder printer_folder;
-  const std::string printed = printer_folder.path() + "/printed.txt";
+  const std::string printed = (printer_folder.path() / "printed.txt").string();
   SessionOptions options;
   options.columns = 80;
   options.rows = 25;

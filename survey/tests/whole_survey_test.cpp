@@ -26,9 +26,9 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   phase_fixtures::WorkFolder folder;
   for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
     std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
-                               std::filesystem::path(folder.path()) / name);
+                               folder.path() / name);
   }
-  const std::string printed = folder.path() + "/printed.txt";
+  const std::string printed = (folder.path() / "printed.txt").string();
   setenv("PRINTER_FILE", printed.c_str(), 1);
 
   console::ScriptedConsole con;
