@@ -229,12 +229,18 @@ struct Position {
   int col;
 };
 
+// The row the next printed character lands on (the next one after a row exactly filled).
+int next_character_row(const Screen& shown) {
+  return shown.col() > shown.width() ? shown.row() + 1 : shown.row();
+}
+
 }  // namespace
 
 std::string read_line(std::string_view prompt) {
   print_text(prompt);
   std::string text;
   std::vector<Position> echoed;  // where each typed character stands, for Backspace
+  const int first_row = next_character_row(screen());
   for (;;) {
     const std::string key = read_key();
     if (key == "\r")
@@ -250,10 +256,11 @@ std::string read_line(std::string_view prompt) {
       shown.print_text(" ");
       shown.set_position(last.row, last.col);
     } else if (is_typed_character(key) && text.size() < longest_line) {
-      const bool scrolls = shown.row() == Screen::rows && shown.col() > shown.width();
-      if (scrolls) {
-        for (Position& position : echoed) --position.row;  // rows above the top cannot be erased
-      }
+      // Typing never makes the screen scroll, neither now nor at Enter: that would move what
+      // the program shows above the answer. A line that starts on the bottom row may fill it.
+      const int landing_row = next_character_row(shown);
+      if (landing_row > Screen::rows || (landing_row == Screen::rows && landing_row != first_row))
+        continue;
       shown.print_text(key);
       text += key;
       echoed.push_back(Position{shown.row(), shown.col() - 1});

@@ -157,14 +157,31 @@ TEST(Services, BackspaceErasesAcrossAWrappedRow) {
   EXPECT_EQ(console.text_at(2, 1, 1), " ");
 }
 
-TEST(Services, BackspaceErasesAfterTheBottomRowScrolled) {
-  ScriptedConsole console;
-  locate(25, 78);
-  console.type("abcd\b\b\b");
-  const RunOutcome outcome = console.run([] { read_line(""); });
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted);
-  EXPECT_EQ(console.text_at(24, 78, 3), "a  ");
-  EXPECT_EQ(console.text_at(25, 1, 2), "  ");
+TEST(Services, TypingNeverScrollsTheScreen) {
+  {
+    // A line on the bottom row fills it and stops at its last cell.
+    ScriptedConsole console;
+    locate(24, 1);
+    print_text("KEEP");
+    locate(25, 78);
+    console.type("abcd\b\bz");
+    const RunOutcome outcome = console.run([] { read_line(""); });
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(console.text_at(25, 78, 3), "az ");
+    EXPECT_EQ(console.text_at(24, 1, 4), "KEEP");
+  }
+  {
+    // A line above it stops at the end of row 24, so that Enter has a row to go to.
+    ScriptedConsole console;
+    locate(1, 1);
+    print_text("KEEP");
+    locate(24, 78);
+    console.type("abcd\r");
+    EXPECT_EQ(read_line(""), "abc");
+    EXPECT_EQ(console.text_at(24, 78, 3), "abc");
+    EXPECT_EQ(console.text_at(1, 1, 4), "KEEP");
+    EXPECT_EQ(cursor_row(), 25);
+  }
 }
 
 TEST(Services, ReadLineTakesAtMostTwoHundredFiftyFiveCharacters) {

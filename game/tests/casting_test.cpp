@@ -319,6 +319,20 @@ TEST(CastRole, ARefusedAnswerThatWrappedOverRowsBelowLeavesThemEmpty) {
   }
 }
 
+TEST(CastRole, AnAnswerLongerThanTheScreenHoldsNeverScrollsTheCandidateList) {
+  ScriptedConsole con;
+  game::GameState game = cast_ready(5, 5, 5);
+  // Role 3 is asked on rows 22-23; 200 characters would run past row 25.
+  con.type(std::string(200, 'x') + "\r3");
+  con.run([&] {
+    console::set_width(40);
+    console::locate(1, 6);
+    console::print_text("NAME");
+    game::cast_role(game, 3);
+  });
+  EXPECT_EQ(con.text_at(1, 6, 4), "NAME") << con.dump();
+}
+
 TEST(CastLine, DropsTheFirstWordOnlyWhenTheLineIsTooLong) {
   const struct {
     const char* role;
