@@ -23,7 +23,7 @@ inline constexpr int screen_rows = 25;
 // Screen
 void set_width(int columns);  // 40 or 80; clears the screen, as a width change always did
 int screen_width();
-void hide_key_labels();       // this host has no label line, so the bottom row is always free
+void hide_key_labels();  // this host has no label line, so the bottom row is always free
 
 // Absent trailing arguments keep their values. fg 0-15, 16-31 the blinking forms of 0-15;
 // bg 0-7; border is the colour of the margin around the screen.
@@ -53,9 +53,9 @@ void flush_screen();
 // Keyboard. A key is the text of its character ("\r" for Enter, "\b" for Backspace, "\x1b" for
 // Escape); a key without a character is a text of two or more bytes starting with "\0", which no
 // prompt lists.
-std::string read_key();   // waits; no echo
-std::string poll_key();   // the waiting key, or "" when none is waiting (idles briefly first)
-void flush_keys();        // drops keys typed ahead
+std::string read_key();  // waits; no echo
+std::string poll_key();  // the waiting key, or "" when none is waiting (idles briefly first)
+void flush_keys();       // drops keys typed ahead
 std::string read_line(std::string_view prompt);  // echoed, Backspace erases, Enter ends the row
 
 // ---------------------------------------------------------------------------------------------
