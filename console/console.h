@@ -61,7 +61,10 @@ std::string read_line(std::string_view prompt);  // echoed, Backspace erases, En
 // ---------------------------------------------------------------------------------------------
 // Values. All arithmetic of the programs is single precision.
 float value_of(std::string_view text);  // the number at the start, leading spaces skipped, else 0
-float random();                         // uniform in [0, 1), never 1
+// The same number in double precision, for an answer whose every digit counts (0 when it is
+// out of range).
+double value_of_exactly(std::string_view text);
+float random();  // uniform in [0, 1), never 1
 void seed_random(std::uint32_t seed);
 void seed_from_clock();
 float floor(float x);

@@ -202,6 +202,15 @@ float value_of(std::string_view text) {
   return static_cast<float>(std::clamp(parsed, -largest, largest));
 }
 
+double value_of_exactly(std::string_view text) {
+  const std::string number = numeric_prefix(text);
+  double parsed = 0;
+  if (!number.empty() &&
+      std::from_chars(number.data(), number.data() + number.size(), parsed).ec != std::errc{})
+    return 0;
+  return parsed;
+}
+
 float floor(float x) {
   return std::floor(x);
 }

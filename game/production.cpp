@@ -3,7 +3,6 @@
 #include "game/production.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "console/console.h"
@@ -14,54 +13,6 @@ namespace {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::size_t end_of_digits(std::string_view text, std::size_t at) {
-  while (at < text.size() && is_digit(text[at])) {
-    ++at;
-  }
-  return at;
-}
-
-// The exponent after a mantissa in the form from_chars reads ("E", "e" and the old "D" all
-// count), or nothing when no digit follows its letter and sign.
-std::string exponent_part(std::string_view text, std::size_t at) {
-  if (at >= text.size() || std::string_view("EeDd").find(text[at]) == std::string_view::npos) {
-    return {};
-  }
-  std::size_t digits = at + 1;
-  const bool signed_exponent = digits < text.size() && (text[digits] == '+' || text[digits] == '-');
-  const std::string sign = signed_exponent && text[digits] == '-' ? "-" : "";
-  digits += signed_exponent ? 1 : 0;
-  const std::size_t end = end_of_digits(text, digits);
-  return end == digits ? std::string()
-                       : "e" + sign + std::string(text.substr(digits, end - digits));
-}
-
-// The number at the start of the text read as value_of reads it, but in double precision: an
-// answer of eight digits must keep its last digit. 0 when there is none or it is out of range.
-double leading_number(std::string_view text) {
-  std::size_t at = std::min(text.find_first_not_of(" \t"), text.size());
-  std::string number;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    number = text[at] == '-' ? "-" : "";
-    ++at;
-  }
-  const std::size_t mantissa = at;
-  at = end_of_digits(text, at);
-  std::size_t digit_count = at - mantissa;
-  if (at < text.size() && text[at] == '.') {
-    const std::size_t fraction_end = end_of_digits(text, at + 1);
-    digit_count += fraction_end - at - 1;
-    at = fraction_end;
-  }
-  if (digit_count == 0) {
-    return 0;
-  }
-  number += std::string(text.substr(mantissa, at - mantissa)) + exponent_part(text, at);
-  double value = 0;
-  std::from_chars(number.data(), number.data() + number.size(), value);
-  return value;
 }
 
 void show_salary_total_and_question(const GameState& game) {
@@ -125,7 +76,7 @@ std::optional<float> accepted_budget(std::string_view answer, float budget_min) 
   if (answer.size() < 7 || answer.size() > 11) {
     return std::nullopt;
   }
-  const double thousands = leading_number(answer) / 1000;
+  const double thousands = console::value_of_exactly(answer) / 1000;
   float amount = 0;
   if (thousands >= budget_min) {
     // Floored before it goes to single precision, where 30000.999 would round up to 30001.

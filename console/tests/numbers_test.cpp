@@ -127,6 +127,15 @@ TEST(Numbers, ValueOfAHugeNumberStaysAFiniteSinglePrecisionValue) {
   EXPECT_EQ(value_of("." + std::string(400, '0') + "1"), 0.0f);
 }
 
+TEST(Numbers, ValueOfExactlyKeepsEveryDigitOfALongAnswer) {
+  EXPECT_EQ(value_of("30000999"), 30001000.0f);  // single precision loses the last digit
+  EXPECT_EQ(value_of_exactly("30000999"), 30000999.0);
+  EXPECT_EQ(value_of_exactly(" \t12.5D2 dollars"), 1250.0);
+  EXPECT_EQ(value_of_exactly("-7"), -7.0);
+  EXPECT_EQ(value_of_exactly("abc"), 0.0);
+  EXPECT_EQ(value_of_exactly("1e999"), 0.0);  // out of range
+}
+
 struct RoundingCase {
   float x;
   float floor_of_x;
