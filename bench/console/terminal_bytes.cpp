@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pseudo_terminal.h"
 #include "console/console.h"
 #include "console/host.h"
 #include "console/screen.h"
@@ -171,12 +172,8 @@ void signal_step(int done, int go) {
     std::_Exit(3);
 }
 
-[[noreturn]] void run_child(int done, int go) {
-  setenv("TERM", "xterm-256color", 1);
-  unsetenv("LINES");
-  unsetenv("COLUMNS");
-  unsetenv("CONSOLE_HANDOVER");
-  const int status = console::run_on_terminal("terminal_bytes", [&] {
+int run_child(int done, int go) {
+  return console::run_on_terminal("terminal_bytes", [&] {
     signal_step(done, go);  // the start-up
     draw_full_screen();
     console::flush_screen();
@@ -187,7 +184,6 @@ void signal_step(int done, int go) {
     console::flush_screen();
     signal_step(done, go);
   });
-  std::_Exit(status);
 }
 
 // One read of the terminal's output, added to the step's count (and text).
@@ -241,17 +237,10 @@ int main() {
   int done[2], go[2];
   if (pipe(done) != 0 || pipe(go) != 0)
     return 1;
-  winsize size{};
-  size.ws_row = console::screen_rows;
-  size.ws_col = 80;
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) {
-    std::perror("forkpty");
+  const pid_t child = start_on_pseudo_terminal(master, [&] { return run_child(done[1], go[0]); });
+  if (child < 0)
     return 1;
-  }
-  if (child == 0)
-    run_child(done[1], go[0]);
 
   const long start_up = count_step(master, done[0], go[1]);
   const long full = count_step(master, done[0], go[1]);

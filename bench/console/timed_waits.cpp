@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/pseudo_terminal.h"
 #include "console/console.h"
 #include "console/terminal.h"
 
@@ -68,20 +69,13 @@ int main() {
   int report[2];
   if (pipe(report) != 0)
     return 1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) {
-    std::perror("forkpty");
-    return 1;
-  }
-  if (child == 0) {
-    setenv("TERM", "xterm-256color", 1);
+  const pid_t child = start_on_pseudo_terminal(master, [&] {
     ::close(report[0]);
-    std::_Exit(console::run_on_terminal("timed_waits", [&] { measure(report[1]); }));
-  }
+    return console::run_on_terminal("timed_waits", [&] { measure(report[1]); });
+  });
+  if (child < 0)
+    return 1;
   ::close(report[1]);
   std::printf("busy_wait(n) on the real terminal host (error = measured - n/335 s)\n");
   char buffer[4096];

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pseudo_terminal.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "survey/flash_rules.h"
@@ -179,22 +180,15 @@ int main(int argc, char** argv) {
     std::perror("pipe");
     return 1;
   }
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) {
-    std::perror("forkpty");
-    return 1;
-  }
-  if (child == 0) {
-    setenv("TERM", "xterm-256color", 1);
+  const pid_t child = start_on_pseudo_terminal(master, [&] {
     close(report[0]);
     const int to_parent = report[1];
-    _exit(console::run_on_terminal(argv[0],
-                                   [trials, to_parent] { flash_phrases(trials, to_parent); }));
-  }
+    return console::run_on_terminal(argv[0],
+                                    [trials, to_parent] { flash_phrases(trials, to_parent); });
+  });
+  if (child < 0)
+    return 1;
   close(report[1]);
   const std::vector<Arrival> arrivals = watch(master, trials);
   int status = 0;
