@@ -3,11 +3,8 @@
 // corrected at the review, and the form accepted.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/testing/tmux_session.h"
