@@ -64,7 +64,8 @@ class DetachedHost final : public Host {
       std::fprintf(stderr, "%s\n", failure_message(*failure).c_str());
     std::exit(status);
   }
-  StartFailure start(const std::string&, const Screen&, const std::vector<ChainValue>&) override {
+  StartFailure start(const std::string&, Program, const Screen&,
+                     const std::vector<ChainValue>&) override {
     return StartFailure{true, "no console is attached"};
   }
 };
@@ -487,9 +488,11 @@ void start_program(std::string_view name, const std::vector<ChainValue>& chain) 
   end_print_job();
   close_all();
   const std::string program(name);
-  const Host::StartFailure failure = current_host().start(program, screen(), chain);
   // The programs the system leaves to lie outside it; without them, leaving is the end.
-  if (failure.not_found && (program == "return" || program == "preview")) {
+  const bool outside = program == "return" || program == "preview";
+  const Host::StartFailure failure = current_host().start(
+      program, outside ? Host::Program::outside : Host::Program::ours, screen(), chain);
+  if (failure.not_found && outside) {
     end_program(0, std::nullopt);
   }
   detail::report_failure(

@@ -131,10 +131,10 @@ std::string get_record(int n, int k);  // record k (from 1), record_length bytes
 // declares fewer slots than it received passes on only what it declares.
 using ChainValue = std::variant<std::string, float, std::vector<std::int16_t>>;
 
-// Ends this program and starts the named one, looked for first in the folder of the running
-// program, then on PATH; the screen stays as it is. The outside programs "return" and "preview"
-// are optional: when absent, the program ends normally (status 0). Returns only when a trap is
-// armed and the program could not be started.
+// Ends this program and starts the named one, looked for only in the folder of the running
+// program; the screen stays as it is. The outside programs "return" and "preview" are optional
+// (when absent, the program ends normally, status 0) and find the terminal as the shell had it.
+// Returns only when a trap is armed and the program could not be started.
 void start_program(std::string_view name, const std::vector<ChainValue>& chain = {});
 // The values the program that started this one handed on (empty when started by a user).
 const std::vector<ChainValue>& received_chain();

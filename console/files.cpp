@@ -134,25 +134,45 @@ bool check_free(int n, std::string_view name) {
   return true;
 }
 
+// Data and score files are regular files. Anything else under such a name is refused at once: a
+// FIFO would hold the program until someone writes to it, a device may never end.
+std::string kind_refused(const struct stat& info) {
+  if (S_ISREG(info.st_mode))
+    return {};
+  if (S_ISDIR(info.st_mode))
+    return system_reason(EISDIR);
+  if (S_ISFIFO(info.st_mode))
+    return "a FIFO, not a regular file";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+    return "a device, not a regular file";
+  return "not a regular file";
+}
+
 // The whole content of an existing file, or the failure's operation and reason.
 struct ReadResult {
   bool ok = false;
   std::string content;
   const char* operation = "open";
-  int error = 0;
+  std::string reason;
 };
 
+// Opened without waiting (a FIFO would wait for a writer) and looked at before anything is read.
 ReadResult read_whole(const std::string& path) {
   ReadResult result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    result.error = errno;
+    result.reason = system_reason(errno);
     return result;
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    result.reason = system_reason(errno);
     ::close(fd);
-    result.error = EISDIR;
+    return result;
+  }
+  if (std::string refused = kind_refused(info); !refused.empty()) {
+    ::close(fd);
+    result.reason = std::move(refused);
     return result;
   }
   char buffer[8192];
@@ -161,7 +181,7 @@ ReadResult read_whole(const std::string& path) {
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0) {
-      result.error = errno;
+      result.reason = system_reason(errno);
       result.operation = "read";
       ::close(fd);
       return result;
@@ -175,12 +195,41 @@ ReadResult read_whole(const std::string& path) {
   return result;
 }
 
+// An output file, created or emptied, or the reason it cannot be. Nothing is emptied before the
+// file is known to be a regular one; a FIFO without a reader is refused rather than waited on.
+struct WriteOpen {
+  std::FILE* stream = nullptr;
+  std::string reason;
+};
+
+WriteOpen open_for_writing(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    return {nullptr, error == ENXIO ? "a FIFO, not a regular file" : system_reason(error)};
+  }
+  struct stat info {};
+  std::string refused = ::fstat(fd, &info) == 0 ? kind_refused(info) : system_reason(errno);
+  if (refused.empty() && ::ftruncate(fd, 0) != 0)
+    refused = system_reason(errno);
+  if (refused.empty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    refused = system_reason(errno);
+  std::FILE* stream = refused.empty() ? ::fdopen(fd, "w") : nullptr;
+  if (stream == nullptr) {
+    if (refused.empty())
+      refused = system_reason(errno);
+    ::close(fd);
+    return {nullptr, refused};
+  }
+  return {stream, {}};
+}
+
 bool open_for_reading(int n, std::string_view name, Mode mode, int record_length) {
   if (!check_free(n, name))
     return false;
   ReadResult read = read_whole(resolve_name(name));
   if (!read.ok) {
-    fail(read.operation, std::string(name), system_reason(read.error));
+    fail(read.operation, std::string(name), read.reason);
     return false;
   }
   OpenFile& file = *file_of(n);
@@ -295,9 +344,10 @@ void open_input(int n, std::string_view name) {
 void open_output(int n, std::string_view name) {
   if (!check_free(n, name))
     return;
-  std::FILE* output = std::fopen(resolve_name(name).c_str(), "we");
-  if (!output)
-    return fail("open", std::string(name), system_reason(errno));
+  const WriteOpen opened = open_for_writing(resolve_name(name));
+  if (!opened.stream)
+    return fail("open", std::string(name), opened.reason);
+  std::FILE* output = opened.stream;
   OpenFile& file = *file_of(n);
   file = OpenFile{};
   file.mode = Mode::output;

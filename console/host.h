@@ -45,13 +45,15 @@ class Host {
   // Ends the process: the terminal restored, the message (if any) written to standard error.
   [[noreturn]] virtual void end(int status, const std::optional<Failure>& failure) = 0;
 
-  // Replaces the process with the named program (looked for first in the folder of the running
-  // program, then on PATH), handing on the screen and the values. Returns only when that failed.
+  // Replaces the process with the named program (looked for only in the folder of the running
+  // program), handing on the screen and the values. One of ours draws on the screen as it is;
+  // an outside program finds the terminal as the shell had it. Returns only when that failed.
   struct StartFailure {
-    bool not_found = false;  // no such program anywhere it was looked for
+    bool not_found = false;  // no such program where it was looked for
     std::string reason;      // the system's reason otherwise
   };
-  virtual StartFailure start(const std::string& name, const Screen& screen,
+  enum class Program { ours, outside };
+  virtual StartFailure start(const std::string& name, Program kind, const Screen& screen,
                              const std::vector<ChainValue>& chain) = 0;
 };
 

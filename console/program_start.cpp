@@ -1,7 +1,9 @@
-// Starting another program from the real terminal: found in our own folder first, then on PATH,
-// and started by exec in place of this one. The screen stays on the terminal (the alternate
+// Starting another program from the real terminal: found in our own folder only, and started by
+// exec in place of this one. For one of ours the screen stays on the terminal (the alternate
 // screen is neither left nor cleared) and travels with the chain values in the variable
-// CONSOLE_HANDOVER, so the next program can draw on exactly what is shown.
+// CONSOLE_HANDOVER, so the next program can draw on exactly what is shown. An outside program
+// gets the values too, but finds the terminal as the shell had it: normal screen, cursor shown,
+// the shell's modes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,25 +37,6 @@ std::string own_folder(const std::string& started_as) {
   return folder_of(started_as);
 }
 
-std::optional<std::string> find_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr)
-    return std::nullopt;
-  std::string_view rest = path;
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view folder = rest.substr(0, colon);
-    // An empty entry is the current folder, as for the shell.
-    const std::string candidate =
-        (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
-    if (is_program(candidate))
-      return candidate;
-    if (colon == std::string_view::npos)
-      return std::nullopt;
-    rest.remove_prefix(colon + 1);
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> find_program(const std::string& name, const std::string& started_as) {
@@ -65,10 +48,10 @@ std::optional<std::string> find_program(const std::string& name, const std::stri
   const std::string folder = own_folder(started_as);
   if (!folder.empty() && is_program(folder + "/" + name))
     return folder + "/" + name;
-  return find_on_path(name);
+  return std::nullopt;
 }
 
-Host::StartFailure TerminalHost::start(const std::string& name, const Screen& screen,
+Host::StartFailure TerminalHost::start(const std::string& name, Program kind, const Screen& screen,
                                        const std::vector<ChainValue>& chain) {
   const std::optional<std::string> path = find_program(name, started_as_);
   if (!path)
@@ -77,14 +60,18 @@ Host::StartFailure TerminalHost::start(const std::string& name, const Screen& sc
   if (setenv(handover_variable, encode_handover(screen, chain).c_str(), 1) != 0) {
     return StartFailure{false, std::strerror(errno)};
   }
-  if (active_)
+  if (active_ && kind == Program::outside)
+    leave_for_outside_program();
+  else if (active_)
     guard_->to_shell_modes();
   std::string program_name = name;
   char* arguments[] = {program_name.data(), nullptr};
   execv(path->c_str(), arguments);
   const int error = errno;
   unsetenv(handover_variable);
-  if (active_)
+  if (active_ && kind == Program::outside)
+    come_back_from_outside_program();
+  else if (active_)
     guard_->to_program_modes();
   return StartFailure{false, std::strerror(error)};
 }

@@ -221,7 +221,7 @@ void ScriptedConsole::end(int status, const std::optional<Failure>& failure) {
   throw RunEnded{outcome};
 }
 
-Host::StartFailure ScriptedConsole::start(const std::string& name, const Screen&,
+Host::StartFailure ScriptedConsole::start(const std::string& name, Program, const Screen&,
                                           const std::vector<ChainValue>& chain) {
   if (std::find(unavailable_.begin(), unavailable_.end(), name) != unavailable_.end()) {
     return StartFailure{true, std::string()};

@@ -79,7 +79,7 @@ class ScriptedConsole final : public Host {
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
-  StartFailure start(const std::string& name, const Screen& screen,
+  StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
 
  private:

@@ -1,5 +1,6 @@
 // Terminal restoration on every way out. The signal handlers use only async-signal-safe calls:
-// tcsetattr with settings saved beforehand, write() of sequences computed beforehand, _exit.
+// tcsetattr with settings saved beforehand, write() of sequences computed beforehand, _exit,
+// sigaction and raise.
 #include "console/terminal_guard.h"
 
 #include <fcntl.h>
@@ -16,8 +17,12 @@ namespace console {
 namespace {
 
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int handled_signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP,
+                                   SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 constexpr std::size_t sequence_capacity = 256;
+// A crash from a stack overflow has no stack left to run its handler on.
+constexpr std::size_t crash_stack_size = 64 * 1024;
 
 // Everything the handlers read is set before they are installed or while the terminal is in a
 // state where either value would do.
@@ -35,7 +40,11 @@ struct GuardState {
   int resize_write = -1;
   bool armed = false;
   struct sigaction previous[std::size(handled_signals)]{};
+  bool own_crash_stack = false;
+  stack_t previous_crash_stack{};
 };
+
+alignas(16) char crash_stack[crash_stack_size];
 
 GuardState state;
 
@@ -66,6 +75,20 @@ extern "C" void on_ending_signal(int signal_number) {
   put_shell_modes_back();
   write_leave_sequence();
   _exit(128 + signal_number);
+}
+
+// A crash: the terminal back as the shell had it, then the signal's default course (a core dump
+// where enabled, the status of a death by that signal). A fault returns to the faulting
+// instruction and a raised signal is pending until the handler returns; either way the default
+// action then ends the process.
+extern "C" void on_crash(int signal_number) {
+  put_shell_modes_back();
+  write_leave_sequence();
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  raise(signal_number);
 }
 
 extern "C" void on_resize(int) {
@@ -120,6 +143,23 @@ void copy_sequence(const std::string& text, std::array<char, sequence_capacity>&
   length = static_cast<sig_atomic_t>(size);
 }
 
+void use_crash_stack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
+    return;  // one is in place already (a sanitizer's, say), and it will do
+  stack_t ours{};
+  ours.ss_sp = crash_stack;
+  ours.ss_size = sizeof crash_stack;
+  if (sigaltstack(&ours, &state.previous_crash_stack) == 0)
+    state.own_crash_stack = true;
+}
+
+void stop_using_crash_stack() {
+  if (state.own_crash_stack)
+    sigaltstack(&state.previous_crash_stack, nullptr);
+  state.own_crash_stack = false;
+}
+
 void open_resize_pipe() {
   int fds[2];
   if (pipe(fds) != 0)
@@ -157,6 +197,10 @@ TerminalGuard::TerminalGuard() {
   }
   install(SIGWINCH, on_resize, SA_RESTART);
   install(SIGTSTP, on_suspend, SA_RESTART);
+  use_crash_stack();
+  for (int signal_number : crash_signals) {
+    install(signal_number, on_crash, SA_ONSTACK);
+  }
   state.armed = true;
 }
 
@@ -192,6 +236,7 @@ void TerminalGuard::restore(LeaveSequence leave) {
   for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
     sigaction(handled_signals[i], &state.previous[i], nullptr);
   }
+  stop_using_crash_stack();
   close_resize_pipe();
   state.armed = false;
 }

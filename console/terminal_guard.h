@@ -1,5 +1,6 @@
 // The one guard that puts the terminal back as the shell had it, on every way out: a normal
-// end, a failure, Ctrl-C, SIGTERM, SIGHUP, SIGQUIT. Also tells the host of window size changes
+// end, a failure, Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, and a crash (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT), which then takes its default course. Also tells the host of window size changes
 // through a pipe that its key wait watches.
 #pragma once
 

@@ -74,6 +74,21 @@ std::string capability(const char* name) {
   return text;
 }
 
+std::string terminal_type() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "(TERM unset)";
+}
+
+// What the screen needs of a terminal and this one lacks ("" when it has it all): a cursor
+// that can be put anywhere, and a way to clear. Without them every draw would be garbage.
+std::string missing_capability() {
+  if (capability("cup").empty())
+    return "cursor addressing";
+  if (capability("clear").empty())
+    return "way to clear the screen";
+  return {};
+}
+
 chtype cell_attributes(ColourDepth depth, int fg, int bg, bool blink) {
   chtype attributes = blink ? A_BLINK : A_NORMAL;
   switch (depth) {
@@ -110,9 +125,16 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
   if (curses_ == nullptr) {
     guard_->restore(TerminalGuard::LeaveSequence::not_needed);
     guard_.reset();
-    const char* term = std::getenv("TERM");
-    setup_failure_ =
-        std::string("unknown terminal type ") + (term != nullptr ? term : "(TERM unset)");
+    setup_failure_ = "unknown terminal type " + terminal_type();
+    return;
+  }
+  if (const std::string missing = missing_capability(); !missing.empty()) {
+    delscreen(curses_);
+    curses_ = nullptr;
+    guard_->restore(TerminalGuard::LeaveSequence::not_needed);
+    guard_.reset();
+    setup_failure_ = "terminal type " + terminal_type() + " cannot show the screen: it has no " +
+                     missing;
     return;
   }
   active_ = true;
@@ -293,6 +315,22 @@ void TerminalHost::redraw_after_resize() {
     resizeterm(size.ws_row, size.ws_col);
   }
   clearok(curscr, TRUE);  // the whole screen, whatever the terminal did with it
+  cursor_ = CursorState::unknown;
+  if (shown_)
+    draw(*shown_);
+}
+
+// As at the end of the program: ncurses leaves the full-screen mode (attributes off, cursor
+// shown, alternate screen left), then the shell's own settings.
+void TerminalHost::leave_for_outside_program() {
+  endwin();
+  guard_->to_shell_modes();
+}
+
+// The program could not be started: the full-screen mode again, and the screen drawn whole.
+void TerminalHost::come_back_from_outside_program() {
+  guard_->to_program_modes();
+  clearok(curscr, TRUE);
   cursor_ = CursorState::unknown;
   if (shown_)
     draw(*shown_);

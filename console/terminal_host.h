@@ -45,7 +45,7 @@ class TerminalHost final : public Host {
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
-  StartFailure start(const std::string& name, const Screen& screen,
+  StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
 
  private:
@@ -59,6 +59,8 @@ class TerminalHost final : public Host {
   void show_cursor(bool visible);
   void ask_for_size(int columns_needed);
   void redraw_after_resize();
+  void leave_for_outside_program();
+  void come_back_from_outside_program();
   void read_typed_keys();
   static bool input_waiting();
   [[noreturn]] void end_after_hangup();
@@ -76,7 +78,8 @@ class TerminalHost final : public Host {
   std::deque<std::string> typed_;
 };
 
-// Where start() finds a program: the folder of the running executable first, then PATH.
+// Where start() finds a program: the folder of the running executable (a name with a slash is
+// a path of its own). Never PATH, where an unrelated program may bear the same name.
 std::optional<std::string> find_program(const std::string& name, const std::string& started_as);
 
 }  // namespace console

@@ -343,6 +343,10 @@ std::string TmuxSession::tty_settings() const {
   return read_file(work_folder_ + "/stty");
 }
 
+std::string TmuxSession::tty_settings_before() const {
+  return read_file(work_folder_ + "/stty-before");
+}
+
 void TmuxSession::resize(int columns, int rows) {
   run_command({"tmux", "-L", socket_, "resize-window", "-t", session_, "-x",
                std::to_string(columns), "-y", std::to_string(rows)});

@@ -62,6 +62,7 @@ class TmuxSession {
   bool wait_for_exit(double timeout_seconds = 30) const;
   int exit_status() const;           // once exited
   std::string tty_settings() const;  // `stty -a` of the pane's terminal after the program ended
+  std::string tty_settings_before() const;  // and before it started
 
   // The window changes size, as when the user drags its corner (the program gets SIGWINCH).
   void resize(int columns, int rows);

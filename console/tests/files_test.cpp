@@ -1,8 +1,11 @@
 // Text files and record files: line ends, items, names whatever their case, and the failures
 // that name the operation, the file and the reason.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -197,6 +200,30 @@ TEST_F(Files, AFileNumberCanBeReusedAfterClose) {
 
 // ---- failures
 
+// A limit on the size of the files this process writes, as `ulimit -f` sets it, for as long as
+// the object lives; the signal the limit would send is ignored meanwhile, so a write beyond it
+// fails with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_limit_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_limit_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_limit_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_limit_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
 struct FailureCase {
   const char* name;
   std::function<void()> step;
@@ -255,19 +282,62 @@ TEST_F(Files, FailuresNameTheOperationTheFileAndTheReason) {
          get_record(1, 3);
        },
        {"read", "REC.DAT", "there is no record 3 (the file holds 2)"}},
-      {"a full disk",
+      {"a file-size limit met when the buffered line is written at close",
        [] {
-         open_output(1, "/dev/full");
-         write_line(1, {"lost"});
+         const FileSizeLimit limit(4);
+         open_output(1, "BIG.TXT");
+         write_line(1, {"longer than the limit"});
          close(1);
        },
-       {"write", "/dev/full", std::strerror(ENOSPC)}},
+       {"write", "BIG.TXT", std::strerror(EFBIG)}},
   };
   for (const FailureCase& c : cases) {
     const RunOutcome outcome = console.run(c.step);
     close_all();
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << c.name;
     EXPECT_EQ(outcome.status, 1) << c.name;
+    ASSERT_TRUE(outcome.failure) << c.name;
+    EXPECT_EQ(outcome.failure->operation, c.expected.operation) << c.name;
+    EXPECT_EQ(outcome.failure->file, c.expected.file) << c.name;
+    EXPECT_EQ(outcome.failure->reason, c.expected.reason) << c.name;
+  }
+}
+
+// A FIFO would hold the program until something writes to it (or, for output, until something
+// reads it), a device may never end: under a data or score file's name, either is refused at
+// open, and nothing waits.
+TEST_F(Files, OnlyRegularFilesAreOpenedAsData) {
+  ASSERT_EQ(::mkfifo("INTRO.COP", 0644), 0) << std::strerror(errno);
+  ASSERT_EQ(::mkfifo("TOPSC.new", 0644), 0) << std::strerror(errno);
+  std::filesystem::create_directory("FOLDER.DAT");
+  std::filesystem::create_symlink("/dev/zero", "ACTOR.DAT");
+  const FailureCase cases[] = {
+      {"a FIFO as a text file",
+       [] { open_input(1, "intro.cop"); },
+       {"open", "intro.cop", "a FIFO, not a regular file"}},
+      {"a FIFO as a record file",
+       [] { open_records(2, "INTRO.COP", 29); },
+       {"open", "INTRO.COP", "a FIFO, not a regular file"}},
+      {"a FIFO without a reader as an output file",
+       [] { open_output(3, "TOPSC.new"); },
+       {"open", "TOPSC.new", "a FIFO, not a regular file"}},
+      {"a device as a text file",
+       [] { open_input(1, "/dev/zero"); },
+       {"open", "/dev/zero", "a device, not a regular file"}},
+      {"a link to a device as a record file",
+       [] { open_records(1, "ACTOR.DAT", 29); },
+       {"open", "ACTOR.DAT", "a device, not a regular file"}},
+      {"a device as an output file",
+       [] { open_output(1, "/dev/full"); },
+       {"open", "/dev/full", "a device, not a regular file"}},
+      {"a folder as a record file",
+       [] { open_records(1, "folder.dat", 29); },
+       {"open", "folder.dat", std::strerror(EISDIR)}},
+  };
+  for (const FailureCase& c : cases) {
+    const RunOutcome outcome = console.run(c.step);
+    close_all();
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << c.name;
     ASSERT_TRUE(outcome.failure) << c.name;
     EXPECT_EQ(outcome.failure->operation, c.expected.operation) << c.name;
     EXPECT_EQ(outcome.failure->file, c.expected.file) << c.name;

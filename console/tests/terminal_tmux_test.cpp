@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,6 +41,11 @@ bool has_setting(const std::string& settings, const std::string& wanted) {
   return false;
 }
 
+// `stty -a` without its first line, which holds the window's size.
+std::string modes_of(const std::string& settings) {
+  return settings.substr(std::min(settings.find('\n'), settings.size()));
+}
+
 // Once the program has ended. tmux reads the program's last bytes in its own time, so its view
 // of the cursor and the alternate screen is waited for.
 void expect_terminal_restored(const TmuxSession& session) {
@@ -47,6 +53,7 @@ void expect_terminal_restored(const TmuxSession& session) {
   for (const char* wanted : {"icanon", "echo", "isig", "icrnl", "opost"}) {
     EXPECT_TRUE(has_setting(settings, wanted)) << wanted << " in\n" << settings;
   }
+  EXPECT_EQ(modes_of(settings), modes_of(session.tty_settings_before()));
   EXPECT_TRUE(eventually([&] { return !session.alternate_screen(); }));
   EXPECT_TRUE(session.cursor_visible());
 }
@@ -220,9 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"failed open", "f", 0, 1, "open no-such-file.txt: "},
                       EndingCase{"missing program", "x", 0, 1, "no-such-program-here"},
                       EndingCase{"output file that cannot be closed at a normal end", "wq", 0, 1,
-                                 "write /dev/full: No space left on device"},
+                                 "write too-big.txt: File too large"},
                       EndingCase{"SIGTERM", "", SIGTERM, 128 + SIGTERM, ""},
-                      EndingCase{"SIGHUP", "", SIGHUP, 128 + SIGHUP, ""}),
+                      EndingCase{"SIGHUP", "", SIGHUP, 128 + SIGHUP, ""},
+                      EndingCase{"segmentation fault", "!", 0, 128 + SIGSEGV, ""},
+                      EndingCase{"abort", "@", 0, 128 + SIGABRT, ""},
+                      EndingCase{"SIGFPE", "#", 0, 128 + SIGFPE, ""},
+                      EndingCase{"SIGBUS", "$", 0, 128 + SIGBUS, ""},
+                      EndingCase{"SIGILL", "%", 0, 128 + SIGILL, ""}),
     [](const auto& test_case) {
       std::string name = test_case.param.what;
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -275,7 +287,59 @@ TEST_F(TerminalTest, AStartedProgramBeginsWithTheScreenAsLeftAndGetsTheValues) {
   std::filesystem::remove_all(decoy);
 }
 
-TEST_F(TerminalTest, AProgramOnPathThatCannotRunIsAFailureWithTheSystemsReason) {
+std::string file_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own with a copy of the probe, for what a started program finds beside it.
+class ProbeFolder {
+ public:
+  ProbeFolder() {
+    std::string pattern = ::testing::TempDir() + "probe-folder-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+      std::abort();
+    path_ = pattern;
+    std::filesystem::copy_file(probe, path_ / "colour_probe");
+  }
+  ~ProbeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ProbeFolder(const ProbeFolder&) = delete;
+  ProbeFolder& operator=(const ProbeFolder&) = delete;
+
+  std::string probe_path() const { return (path_ / "colour_probe").string(); }
+  const std::filesystem::path& path() const { return path_; }
+  // A shell script of that name beside the probe.
+  void add_script(const std::string& name, const std::string& body) const {
+    const std::filesystem::path script = path_ / name;
+    std::ofstream(script) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST_F(TerminalTest, AProgramBesideUsThatCannotRunIsAFailureWithTheSystemsReason) {
+  const ProbeFolder folder;
+  std::ofstream(folder.path() / "not-a-program") << "neither a binary nor a script\n";
+  std::filesystem::permissions(folder.path() / "not-a-program", std::filesystem::perms::owner_all);
+  SessionOptions options;
+  options.working_directory = ::testing::TempDir();
+  TmuxSession session({folder.probe_path()}, options);
+  ASSERT_TRUE(session.wait_for_text("READY", patience_seconds));
+  session.send_text("e");
+  ASSERT_TRUE(session.wait_for_exit(patience_seconds)) << session.screen_text();
+  EXPECT_EQ(session.exit_status(), 1);
+  expect_terminal_restored(session);
+  EXPECT_TRUE(session.wait_for_text("start not-a-program: Exec format error", patience_seconds))
+      << session.screen_text();
+}
+
+// Only the folder of the running program is looked in: a program on PATH is never started.
+TEST_F(TerminalTest, AProgramOnlyOnPathIsNotFound) {
   const std::filesystem::path folder = folder_with_broken("not-a-program");
   SessionOptions options;
   options.env["PATH"] = folder.string() + ":/usr/bin:/bin";
@@ -284,10 +348,104 @@ TEST_F(TerminalTest, AProgramOnPathThatCannotRunIsAFailureWithTheSystemsReason) 
   session->send_text("e");
   ASSERT_TRUE(session->wait_for_exit(patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->exit_status(), 1);
-  expect_terminal_restored(*session);
-  EXPECT_TRUE(session->wait_for_text("start not-a-program: Exec format error", patience_seconds))
+  EXPECT_TRUE(session->wait_for_text("start not-a-program: no such program", patience_seconds))
       << session->screen_text();
   std::filesystem::remove_all(folder);
+}
+
+// What an outside program saw of the terminal, written where the test can read it: its modes,
+// and a line on the screen once it has looked.
+const std::string report_terminal =
+    "stty -a > \"$(dirname \"$0\")/modes-seen\"\n"
+    "echo OUTSIDE PROGRAM $(basename \"$0\") RUNNING\n"
+    "read answer\n"
+    "echo \"$answer\" > \"$(dirname \"$0\")/answer\"\n";
+
+struct OutsideCase {
+  const char* program;
+  const char* key;
+  friend void PrintTo(const OutsideCase& outside, std::ostream* out) { *out << outside.program; }
+};
+
+class OutsideProgramTest : public TerminalTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+// Like the shell after us: the normal screen, the cursor shown, the shell's own modes (so that
+// it reads a line with echo), and the values handed on in its environment.
+TEST_P(OutsideProgramTest, BesideUsFindsTheTerminalAsTheShellHadIt) {
+  const OutsideCase& outside = GetParam();
+  const ProbeFolder folder;
+  folder.add_script(outside.program, report_terminal);
+  SessionOptions options;
+  options.working_directory = ::testing::TempDir();
+  TmuxSession session({folder.probe_path()}, options);
+  ASSERT_TRUE(session.wait_for_text("READY", patience_seconds));
+  session.send_text("h");  // the cursor hidden, as the game and the survey keep it
+  session.send_text(outside.key);
+  ASSERT_TRUE(session.wait_for_text(std::string("OUTSIDE PROGRAM ") + outside.program + " RUNNING",
+                                    patience_seconds))
+      << session.screen_text();
+  EXPECT_FALSE(session.alternate_screen());
+  EXPECT_TRUE(eventually([&] { return session.cursor_visible(); }));
+  EXPECT_EQ(session.screen_text().find("READY"), std::string::npos) << session.screen_text();
+  EXPECT_EQ(modes_of(file_text(folder.path() / "modes-seen")),
+            modes_of(session.tty_settings_before()));
+  session.send_text("typed back");
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_for_exit(patience_seconds)) << session.screen_text();
+  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(file_text(folder.path() / "answer"), "typed back\n");
+  EXPECT_NE(session.screen_text().find("typed back"), std::string::npos) << "echoed as typed";
+}
+
+// One of that name on PATH only is never started: without one beside us, leaving is the end.
+TEST_P(OutsideProgramTest, OnlyOnPathIsNeverStarted) {
+  const OutsideCase& outside = GetParam();
+  const ProbeFolder folder;
+  const ProbeFolder elsewhere;
+  elsewhere.add_script(outside.program, report_terminal);
+  SessionOptions options;
+  options.working_directory = ::testing::TempDir();
+  options.env["PATH"] = elsewhere.path().string() + ":/usr/bin:/bin";
+  TmuxSession session({folder.probe_path()}, options);
+  ASSERT_TRUE(session.wait_for_text("READY", patience_seconds));
+  session.send_text(outside.key);
+  ASSERT_TRUE(session.wait_for_exit(patience_seconds)) << session.screen_text();
+  EXPECT_EQ(session.exit_status(), 0);
+  expect_terminal_restored(session);
+  EXPECT_EQ(session.screen_text().find("OUTSIDE PROGRAM"), std::string::npos)
+      << session.screen_text();
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "modes-seen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, OutsideProgramTest,
+                         ::testing::Values(OutsideCase{"return", "r"},
+                                           OutsideCase{"preview", "p"}),
+                         [](const auto& test_case) { return std::string(test_case.param.program); });
+
+struct RefusedTerminalCase {
+  const char* term;
+  const char* message;
+};
+
+// Refused at once with one line and status 1, the terminal untouched.
+TEST_F(TerminalTest, ATerminalThatCannotShowTheScreenIsRefused) {
+  const RefusedTerminalCase cases[] = {
+      {"dumb", "console: terminal type dumb cannot show the screen: it has no cursor addressing"},
+      {"no-such-terminal-type", "console: unknown terminal type no-such-terminal-type"},
+  };
+  for (const RefusedTerminalCase& refused : cases) {
+    SessionOptions options;
+    options.term = refused.term;
+    auto session = start_probe(options);
+    ASSERT_TRUE(session->wait_for_exit(patience_seconds)) << refused.term;
+    EXPECT_EQ(session->exit_status(), 1) << refused.term;
+    ASSERT_TRUE(session->wait_for_text(refused.message, patience_seconds))
+        << session->screen_text();
+    std::string shown = session->screen_text();
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ')) shown.pop_back();
+    EXPECT_EQ(shown, refused.message) << "nothing else drawn";
+    expect_terminal_restored(*session);
+  }
 }
 
 // Job control needs a shell; the probe is started from one as a user would.

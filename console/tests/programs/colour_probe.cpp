@@ -4,11 +4,23 @@
 //   colour_probe [40]   the 40-column screen with a red margin instead of 80 columns
 //
 // Keys with a further meaning: "h" and "v" hide and show the cursor, "f" fails (opens a missing
-// file), "w" writes a line to an output file left open whose close fails (the disk is full), "s"
-// starts a second copy of this program through start_program with three chain values, "x"
-// starts a program that does not exist, "e" starts "not-a-program" (found on PATH, but not one
-// the system can run). A copy started with "s" adds its own line under the first copy's screen
-// and shows the values it received.
+// file), "w" writes a line to an output file left open whose close fails (a file-size limit is
+// met), "s" starts a second copy of this program through start_program with three chain values,
+// "x" starts a program that does not exist, "e" starts "not-a-program" (a file beside this
+// program, but not one the system can run), "r" and "p" start the outside programs "return" and
+// "preview". A copy started with "s" adds its own line under the first copy's screen and shows
+// the values it received.
+//
+// Crashes, with core dumps off: "!" a real segmentation fault (a write to a read-only page), "@"
+// abort(), "#", "$" and "%" raise SIGFPE, SIGBUS and SIGILL.
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <variant>
 
@@ -68,6 +80,34 @@ void show_received_chain() {
   console::set_colour(7, 0);
 }
 
+// As under `ulimit -f`: the line fits in the output buffer, and its write at the close fails.
+void write_beyond_file_size_limit() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = 8;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  console::open_output(1, "too-big.txt");
+  console::write_line(1, {"a line that stays in the buffer until the file is closed"});
+}
+
+void crash_if_asked(const std::string& key) {
+  const std::map<std::string, int> raised = {{"#", SIGFPE}, {"$", SIGBUS}, {"%", SIGILL}};
+  if (key != "!" && key != "@" && !raised.contains(key))
+    return;
+  prctl(PR_SET_DUMPABLE, 0);  // no core file left behind by a test
+  if (key == "@")
+    std::abort();
+  if (key == "!") {
+    const long page = sysconf(_SC_PAGESIZE);
+    void* read_only = mmap(nullptr, static_cast<std::size_t>(page), PROT_READ,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile char*>(read_only) = 1;
+    return;
+  }
+  raise(raised.at(key));
+}
+
 void echo_keys() {
   for (;;) {
     const std::string key = console::read_key();
@@ -81,10 +121,13 @@ void echo_keys() {
       console::hide_cursor();
     if (key == "v")
       console::show_cursor();
-    if (key == "w") {
-      console::open_output(1, "/dev/full");
-      console::write_line(1, {"a line that stays in the buffer until the file is closed"});
-    }
+    if (key == "w")
+      write_beyond_file_size_limit();
+    crash_if_asked(key);
+    if (key == "r")
+      console::start_program("return");
+    if (key == "p")
+      console::start_program("preview");
     if (key == "s")
       console::start_program("colour_probe", {std::string("second"), 2.5f, std::string("third")});
     if (key == "e")

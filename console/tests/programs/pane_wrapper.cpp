@@ -3,7 +3,8 @@
 //
 //   pane_wrapper REPORT_FOLDER PROGRAM [ARGUMENTS...]
 //
-// Writes REPORT_FOLDER/stty and then REPORT_FOLDER/status (the program's status, 128 + the
+// Writes REPORT_FOLDER/stty-before before the program starts, REPORT_FOLDER/stty and then
+// REPORT_FOLDER/status (the program's status, 128 + the
 // signal's number when a signal ended it), and stays until SIGHUP or SIGTERM, so that the pane
 // keeps the terminal's state as the program left it (tmux resets some of it in a dead pane).
 // SIGTERM and SIGHUP sent while the program runs are passed on to it; Ctrl-C reaches the
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string report = argv[1];
+  record_terminal_settings(report + "/stty-before");
   program_pid = fork();
   if (program_pid < 0)
     return 255;
