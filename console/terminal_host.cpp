@@ -133,8 +133,8 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
     curses_ = nullptr;
     guard_->restore(TerminalGuard::LeaveSequence::not_needed);
     guard_.reset();
-    setup_failure_ = "terminal type " + terminal_type() + " cannot show the screen: it has no " +
-                     missing;
+    setup_failure_ =
+        "terminal type " + terminal_type() + " cannot show the screen: it has no " + missing;
     return;
   }
   active_ = true;

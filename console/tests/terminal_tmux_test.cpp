@@ -367,7 +367,8 @@ struct OutsideCase {
   friend void PrintTo(const OutsideCase& outside, std::ostream* out) { *out << outside.program; }
 };
 
-class OutsideProgramTest : public TerminalTest, public ::testing::WithParamInterface<OutsideCase> {};
+class OutsideProgramTest : public TerminalTest,
+                           public ::testing::WithParamInterface<OutsideCase> {};
 
 // Like the shell after us: the normal screen, the cursor shown, the shell's own modes (so that
 // it reads a line with echo), and the values handed on in its environment.
@@ -418,9 +419,10 @@ TEST_P(OutsideProgramTest, OnlyOnPathIsNeverStarted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, OutsideProgramTest,
-                         ::testing::Values(OutsideCase{"return", "r"},
-                                           OutsideCase{"preview", "p"}),
-                         [](const auto& test_case) { return std::string(test_case.param.program); });
+                         ::testing::Values(OutsideCase{"return", "r"}, OutsideCase{"preview", "p"}),
+                         [](const auto& test_case) {
+                           return std::string(test_case.param.program);
+                         });
 
 struct RefusedTerminalCase {
   const char* term;
