@@ -3,8 +3,8 @@
 // no character of a text can be mistaken for a separator.
 //
 //   H1;w80;f7;b0;o0;r1;c1;v1;s<cells>;t<text>;n<float bits>;a<16-bit integers>...
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "console/handover.h"
@@ -56,6 +56,19 @@ std::uint32_t cell_attribute(const Cell& cell) {
          static_cast<std::uint32_t>(cell.bg & 0x7) << 4 | (cell.blink ? 0x80u : 0u);
 }
 
+// The bits of a float and back (memcpy rather than std::bit_cast, which the web edition's
+// standard library lacks).
+std::uint32_t bits_of(float number) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &number, sizeof bits);
+  return bits;
+}
+float float_of(std::uint32_t bits) {
+  float number = 0;
+  std::memcpy(&number, &bits, sizeof number);
+  return number;
+}
+
 std::string encode_value(const ChainValue& value) {
   std::string text;
   if (const auto* words = std::get_if<std::string>(&value)) {
@@ -63,7 +76,7 @@ std::string encode_value(const ChainValue& value) {
     for (char ch : *words) append_hex(text, static_cast<unsigned char>(ch), 2);
   } else if (const auto* number = std::get_if<float>(&value)) {
     text = "n";
-    append_hex(text, std::bit_cast<std::uint32_t>(*number), 8);
+    append_hex(text, bits_of(*number), 8);
   } else {
     text = "a";
     for (std::int16_t entry : std::get<std::vector<std::int16_t>>(value)) {
@@ -81,7 +94,7 @@ bool decode_value(std::string_view field, std::vector<ChainValue>& values) {
     const auto bits = body.size() == 8 ? parse_hex(body) : std::nullopt;
     if (!bits)
       return false;
-    values.emplace_back(std::in_place_type<float>, std::bit_cast<float>(*bits));
+    values.emplace_back(std::in_place_type<float>, float_of(*bits));
     return true;
   }
   const std::size_t width = tag == 't' ? 2 : 4;

@@ -1,13 +1,19 @@
 // Numbers as the programs see them: the numeric print form of single-precision values, the value
 // at the start of a text, whole-number rounding, and the random generator (our own, so that a
 // seed gives the same draws on every machine).
+//
+// The C library's conversions are used rather than <charconv>'s: the web edition's standard
+// library has no floating-point to_chars or from_chars. The programs never set a locale, so the
+// decimal point is always '.'.
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
-#include <system_error>
 
 #include "console/console.h"
 #include "console/host.h"
@@ -41,9 +47,9 @@ bool increment(std::string& digits) {
 
 Decimal to_decimal(float magnitude) {
   char buffer[exact_digits + 16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
-                                    std::chars_format::scientific, exact_digits);
-  const std::string text(buffer, result.ptr);  // d.ddd...e+xx, every digit of the value
+  const int length =
+      std::snprintf(buffer, sizeof buffer, "%.*e", exact_digits, static_cast<double>(magnitude));
+  const std::string text(buffer, static_cast<std::size_t>(length));  // d.ddd...e+xx, every digit
   const auto e_at = text.find('e');
   Decimal decimal;
   for (std::size_t i = 0; i < e_at; ++i) {
@@ -135,7 +141,7 @@ std::string exponent_part(std::string_view text, std::size_t at) {
   return "e" + sign + std::string(text.substr(digits_start, end - digits_start));
 }
 
-// The number at the front of a text in the form from_chars reads: blanks skipped, no "+".
+// The number at the front of a text in the plain decimal form: blanks skipped, no "+".
 // Empty when no digit comes before the end of the mantissa.
 std::string numeric_prefix(std::string_view text) {
   std::size_t at = 0;
@@ -176,6 +182,15 @@ float out_of_range_value(const std::string& number) {
   return negative ? -magnitude : magnitude;
 }
 
+// The double nearest to a text from numeric_prefix; nothing when it lies beyond double range.
+std::optional<double> parsed_double(const std::string& number) {
+  errno = 0;
+  const double parsed = std::strtod(number.c_str(), nullptr);
+  if (errno == ERANGE)
+    return std::nullopt;
+  return parsed;
+}
+
 }  // namespace
 
 std::string number_text(float value) {
@@ -194,21 +209,18 @@ float value_of(std::string_view text) {
   const std::string number = numeric_prefix(text);
   if (number.empty())
     return 0;
-  double parsed = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
-  if (result.ec == std::errc::result_out_of_range)
+  const std::optional<double> parsed = parsed_double(number);
+  if (!parsed)
     return out_of_range_value(number);
   constexpr double largest = std::numeric_limits<float>::max();
-  return static_cast<float>(std::clamp(parsed, -largest, largest));
+  return static_cast<float>(std::clamp(*parsed, -largest, largest));
 }
 
 double value_of_exactly(std::string_view text) {
   const std::string number = numeric_prefix(text);
-  double parsed = 0;
-  if (!number.empty() &&
-      std::from_chars(number.data(), number.data() + number.size(), parsed).ec != std::errc{})
+  if (number.empty())
     return 0;
-  return parsed;
+  return parsed_double(number).value_or(0);
 }
 
 float floor(float x) {

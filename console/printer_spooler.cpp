@@ -1,0 +1,179 @@
+// The printer on a POSIX system: the lines of the report go to the file named by PRINTER_FILE, or
+// else to one job for the print spooler (lp) that is fed line by line and handed over at the end.
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/service_state.h"
+
+extern char** environ;
+
+namespace console {
+namespace {
+
+struct PrintJob {
+  pid_t spooler = -1;
+  int input = -1;   // the spooler's standard input
+  int errors = -1;  // its standard error, read for the reason when it refuses the job
+};
+
+PrintJob& print_job() {
+  static PrintJob job;
+  return job;
+}
+
+const char* printer_file() {
+  const char* name = std::getenv("PRINTER_FILE");
+  return name && *name ? name : nullptr;
+}
+
+std::string system_reason(int error) {
+  return std::strerror(error);
+}
+
+void print_to_file(const char* name, std::string_view text) {
+  std::FILE* file = std::fopen(name, "ae");
+  if (!file)
+    return detail::report_failure(Failure{"print", name, system_reason(errno)});
+  const std::string line = std::string(text) + "\n";
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  const int write_error = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    detail::report_failure(Failure{"print", name, system_reason(written ? errno : write_error)});
+  }
+}
+
+bool start_spooler(PrintJob& job) {
+  int input[2];
+  int errors[2];
+  if (pipe2(input, O_CLOEXEC) != 0)
+    return false;
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    ::close(input[0]);
+    ::close(input[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  char program[] = "lp";
+  char* arguments[] = {program, nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);
+  ::close(errors[1]);
+  if (spawned != 0) {
+    ::close(input[1]);
+    ::close(errors[0]);
+    errno = spawned;
+    return false;
+  }
+  job = PrintJob{child, input[1], errors[0]};
+  return true;
+}
+
+// Writes to the spooler without letting a spooler that has gone away kill the program with
+// SIGPIPE: the signal is held back for this thread and a pending one is taken away again.
+bool write_to_spooler(int fd, const std::string& data) {
+  sigset_t pipe_signal;
+  sigset_t previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < data.size()) {
+    const ssize_t count = ::write(fd, data.data() + done, data.size() - done);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(count);
+  }
+  const int write_error = errno;
+  if (!ok && write_error == EPIPE) {
+    const timespec no_wait{0, 0};
+    sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = write_error;
+  return ok;
+}
+
+std::string first_line_of(int fd) {
+  std::string text;
+  char buffer[512];
+  ssize_t count;
+  while ((count = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 4096) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  const auto end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// Closes the job's input so that the spooler takes the job; returns why it refused, if it did.
+std::optional<std::string> finish_job(PrintJob& job) {
+  ::close(job.input);
+  const std::string complaint = first_line_of(job.errors);
+  ::close(job.errors);
+  int status = 0;
+  while (waitpid(job.spooler, &status, 0) < 0 && errno == EINTR) {
+  }
+  job = PrintJob{};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return std::nullopt;
+  if (!complaint.empty())
+    return complaint;
+  return WIFEXITED(status)
+             ? "the print spooler ended with status " + std::to_string(WEXITSTATUS(status))
+             : std::string("the print spooler was stopped by a signal");
+}
+
+}  // namespace
+
+void printer_line(std::string_view text) {
+  if (const char* name = printer_file())
+    return print_to_file(name, text);
+  PrintJob& job = print_job();
+  if (job.spooler < 0 && !start_spooler(job)) {
+    return detail::report_failure(Failure{"print", "lp", system_reason(errno)});
+  }
+  if (!write_to_spooler(job.input, std::string(text) + "\n")) {
+    const std::string reason = system_reason(errno);
+    const auto refusal = finish_job(job);
+    detail::report_failure(Failure{"print", "lp", refusal.value_or(reason)});
+  }
+}
+
+void end_print_job() {
+  PrintJob& job = print_job();
+  if (job.spooler < 0)
+    return;
+  if (const auto refusal = finish_job(job)) {
+    detail::report_failure(Failure{"print", "lp", *refusal});
+  }
+}
+
+void detail::discard_print_job() {
+  PrintJob& job = print_job();
+  if (job.spooler >= 0)
+    finish_job(job);
+}
+
+}  // namespace console

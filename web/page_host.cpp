@@ -1,0 +1,190 @@
+// The page host. The page's side (page/console.js) keeps the rows, the key queue and the
+// timers; this side decides what to draw and when to wait. Every wait suspends the program
+// through Asyncify, so the page stays responsive and the processor idle.
+#include "web/page_host.h"
+
+#include <emscripten.h>
+#include <time.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+#include "console/handover.h"
+#include "web/page_storage.h"
+
+namespace web {
+namespace {
+
+// How long a poll for a key idles when none is waiting, as on the terminal.
+constexpr double brief_wait_ms = 50;
+
+constexpr const char* programs_with_pages[] = {"zarno", "RDQINTRO", "QSTNR1"};
+
+// The longest key is a PC scan-code pair; the page never queues more than a few bytes a key.
+constexpr int longest_key = 8;
+
+// clang-format off
+EM_JS(void, page_draw_row, (int row, int width, const std::uint8_t* cells), {
+  StudioPage.drawRow(row, width, HEAPU8.subarray(cells, cells + 4 * width));
+});
+EM_JS(void, page_set_frame, (int width, int border), {
+  StudioPage.setFrame(width, border);
+});
+EM_JS(void, page_place_cursor, (int row, int col, int visible), {
+  StudioPage.placeCursor(row, col, visible != 0);
+});
+EM_JS(int, page_take_key, (char* buffer, int size), {
+  return StudioPage.takeKey(HEAPU8.subarray(buffer, buffer + size));
+});
+EM_JS(void, page_drop_keys, (), {
+  StudioPage.dropKeys();
+});
+EM_JS(void, page_count_key_read, (), {
+  StudioPage.countKeyRead();
+});
+EM_ASYNC_JS(void, page_wait_for_key, (double timeout_ms), {
+  await StudioPage.keyArrival(timeout_ms);
+});
+EM_ASYNC_JS(void, page_sleep_until, (double deadline_ms, int exact), {
+  await StudioPage.sleepUntil(deadline_ms, exact != 0);
+});
+EM_JS(void, page_show_end, (int status, const char* message), {
+  StudioPage.showEnd(status, message ? UTF8ToString(message) : "");
+});
+EM_ASYNC_JS(void, page_halt, (), {
+  await new Promise(() => {});
+});
+EM_JS(void, page_move_to, (const char* program, const char* handover), {
+  StudioPage.moveTo(UTF8ToString(program), UTF8ToString(handover));
+});
+// clang-format on
+
+// The four bytes per cell that the page reads: character, foreground, background, blinking.
+using RowCells = std::array<std::uint8_t, 4 * console::Screen::max_columns>;
+
+RowCells cells_of(const console::Screen& screen, int row) {
+  RowCells cells{};
+  for (int col = 1; col <= screen.width(); ++col) {
+    const console::Cell& cell = screen.cell(row, col);
+    const auto at = static_cast<std::size_t>(4 * (col - 1));
+    cells[at] = static_cast<std::uint8_t>(cell.ch);
+    cells[at + 1] = cell.fg;
+    cells[at + 2] = cell.bg;
+    cells[at + 3] = cell.blink ? 1 : 0;
+  }
+  return cells;
+}
+
+bool same_row(const console::Screen& a, const console::Screen& b, int row) {
+  for (int col = 1; col <= a.width(); ++col) {
+    if (!(a.cell(row, col) == b.cell(row, col)))
+      return false;
+  }
+  return true;
+}
+
+// Never returns: the program stays suspended while the page shows its end or its successor.
+[[noreturn]] void halt() {
+  page_halt();
+  std::abort();  // the wait above never ends
+}
+
+}  // namespace
+
+bool has_page(const std::string& program) {
+  for (const char* name : programs_with_pages) {
+    if (program == name)
+      return true;
+  }
+  return false;
+}
+
+void PageHost::present(const console::Screen& screen) {
+  const bool new_frame =
+      !shown_ || shown_->width() != screen.width() || shown_->border() != screen.border();
+  if (new_frame)
+    page_set_frame(screen.width(), screen.border());
+  for (int row = 1; row <= console::Screen::rows; ++row) {
+    if (new_frame || !same_row(*shown_, screen, row))
+      draw_row(screen, row);
+  }
+  // After a text that exactly filled its row the cursor stays on the last column.
+  page_place_cursor(screen.row(), std::min(screen.col(), screen.width()),
+                    screen.cursor_visible() ? 1 : 0);
+  shown_ = screen;
+}
+
+void PageHost::draw_row(const console::Screen& screen, int row) {
+  const RowCells cells = cells_of(screen, row);
+  page_draw_row(row, screen.width(), cells.data());
+}
+
+std::optional<std::string> PageHost::take_key(console::KeyWait wait) {
+  if (wait == console::KeyWait::forever) {
+    keep_files();  // whatever the program wrote is kept before it waits on the user
+    page_count_key_read();
+  }
+  for (;;) {
+    char buffer[longest_key];
+    const int length = page_take_key(buffer, longest_key);
+    if (length > 0)
+      return std::string(buffer, static_cast<std::size_t>(length));
+    if (wait == console::KeyWait::no_wait)
+      return std::nullopt;
+    page_wait_for_key(wait == console::KeyWait::brief ? brief_wait_ms : -1);
+    if (wait == console::KeyWait::brief) {
+      const int late = page_take_key(buffer, longest_key);
+      if (late <= 0)
+        return std::nullopt;
+      return std::string(buffer, static_cast<std::size_t>(late));
+    }
+  }
+}
+
+void PageHost::drop_typed_ahead() {
+  page_drop_keys();
+}
+
+double PageHost::monotonic_seconds() {
+  return emscripten_get_now() / 1000.0;
+}
+
+void PageHost::sleep_until(double monotonic_deadline, console::WaitPrecision precision) {
+  page_sleep_until(monotonic_deadline * 1000.0, precision == console::WaitPrecision::exact);
+}
+
+console::LocalTime PageHost::local_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm parts{};
+  localtime_r(&now.tv_sec, &parts);
+  console::LocalTime time;
+  time.year = parts.tm_year + 1900;
+  time.month = parts.tm_mon + 1;
+  time.day = parts.tm_mday;
+  time.hours = parts.tm_hour;
+  time.minutes = parts.tm_min;
+  time.seconds = parts.tm_sec;
+  time.fraction = static_cast<double>(now.tv_nsec) / 1e9;
+  return time;
+}
+
+void PageHost::end(int status, const std::optional<console::Failure>& failure) {
+  keep_files();
+  const std::string message = failure ? console::failure_message(*failure) : std::string();
+  page_show_end(status, message.c_str());
+  halt();
+}
+
+console::Host::StartFailure PageHost::start(const std::string& name, const console::Screen& screen,
+                                            const std::vector<console::ChainValue>& chain) {
+  if (!has_page(name))
+    return StartFailure{true, {}};
+  present(screen);
+  keep_files();
+  page_move_to(name.c_str(), console::encode_handover(screen, chain).c_str());
+  halt();
+}
+
+}  // namespace web

@@ -1,0 +1,68 @@
+// The program's folder in the page: MEMFS for a visit, IDBFS for files that last. Emscripten's
+// IDBFS keeps a copy in memory that is written back only when asked, so keep_files() is called
+// before every wait for the user and at the end.
+#include "web/page_storage.h"
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace web {
+namespace {
+
+// Where the build packs each page's data files (see web/CMakeLists.txt).
+constexpr const char* packed_folder = "/packed";
+
+bool kept = false;
+
+// clang-format off
+EM_ASYNC_JS(int, page_mount_kept_folder, (const char* path), {
+  return await StudioPage.mountKeptFolder(UTF8ToString(path));
+});
+EM_ASYNC_JS(void, page_write_back, (), {
+  await StudioPage.writeBack();
+});
+// clang-format on
+
+std::string lay_out_packed_files(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (!std::filesystem::exists(packed_folder, error))
+    return {};
+  for (const auto& entry : std::filesystem::directory_iterator(packed_folder, error)) {
+    std::filesystem::copy_file(entry.path(), folder / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+      return "copy " + entry.path().filename().string() + ": " + error.message();
+  }
+  return error ? "read " + std::string(packed_folder) + ": " + error.message() : std::string();
+}
+
+}  // namespace
+
+std::string prepare_folder(const std::string& program, Storage storage) {
+  const std::filesystem::path folder = "/" + program;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error)
+    return "create " + folder.string() + ": " + error.message();
+  // A browser that keeps nothing for the page (storage turned off) still runs the program,
+  // with the files of this visit only; the page says so on its console.
+  if (storage == Storage::kept_in_browser)
+    kept = page_mount_kept_folder(folder.c_str()) != 0;
+  if (std::string failure = lay_out_packed_files(folder); !failure.empty())
+    return failure;
+  if (::chdir(folder.c_str()) != 0)
+    return "enter " + folder.string() + ": " + std::strerror(errno);
+  return {};
+}
+
+void keep_files() {
+  if (kept)
+    page_write_back();
+}
+
+}  // namespace web

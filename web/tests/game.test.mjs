@@ -1,0 +1,68 @@
+// A whole game of zarno played by keys in the page, screen by screen against the same game on
+// the scripted console; then a reload, and the score of the first game is still in the tables.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { rmSync } from "node:fs";
+import {
+  gameFolder, nativeTranscript, openPage, screenRows, serveSite, startBrowser, typeKey,
+  waitForKeyRead,
+} from "./browser.mjs";
+
+const seed = 7;
+let site, chromium, folder;
+
+before(async () => {
+  site = await serveSite();
+  chromium = await startBrowser();
+  folder = gameFolder();
+});
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+function describeRows(rows) {
+  return rows.map((row, i) => `${String(i + 1).padStart(2)}|${row.text}|`).join("\n");
+}
+
+// Plays the transcript's keys in the page; at each key the page must show the very screen the
+// scripted console showed, characters and colours.
+async function playAlong(page, transcript) {
+  const { steps } = transcript;
+  for (let i = 0; i < steps.length; ++i) {
+    await waitForKeyRead(page, i + 1);
+    const shown = await screenRows(page);
+    const expected = steps[i].rows;
+    assert.equal(describeRows(shown), describeRows(expected), `the text at key ${i + 1}`);
+    assert.deepEqual(shown.map(row => row.looks), expected.map(row => row.looks),
+                     `the colours at key ${i + 1}`);
+    if (steps[i].key) await typeKey(page, steps[i].key);
+  }
+  assert.equal(await page.evaluate(() => StudioPage.state.keyReads), steps.length,
+               "the page waits at the end menu, as the scripted console did");
+}
+
+const storedScoreFile = page =>
+  page.evaluate(() => FS.analyzePath("/zarno/TOPSC.dat").exists
+    ? FS.readFile("/zarno/TOPSC.dat", { encoding: "utf8" }) : null);
+
+test("a whole game, then a reload that keeps its score", async () => {
+  const first = nativeTranscript(folder, seed);
+  const second = nativeTranscript(folder, seed);  // the same game, with the first one's scores
+  assert.ok(second.steps.at(-1).rows.some(row => row.text.includes("XYZ")),
+            "the second game's tables show the first game's initials");
+
+  const page = await openPage(chromium.browser, `${site.url}zarno.html?seed=${seed}`);
+  await waitForKeyRead(page, 1);
+  assert.equal(await storedScoreFile(page), null, "a fresh browser has no score file");
+  await playAlong(page, first);
+  assert.equal(await storedScoreFile(page), first.score_file, "the score file the game wrote");
+
+  await page.reload();
+  await playAlong(page, second);
+  assert.equal(await storedScoreFile(page), second.score_file,
+               "after the reload the game read the kept file and added to it");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
