@@ -177,9 +177,11 @@ void PageHost::end(int status, const std::optional<console::Failure>& failure) {
   halt();
 }
 
-console::Host::StartFailure PageHost::start(const std::string& name, const console::Screen& screen,
+console::Host::StartFailure PageHost::start(const std::string& name, Program kind,
+                                            const console::Screen& screen,
                                             const std::vector<console::ChainValue>& chain) {
-  if (!has_page(name))
+  // The outside programs have no page: the program ends, and the page shows its closing screen.
+  if (kind == Program::outside || !has_page(name))
     return StartFailure{true, {}};
   present(screen);
   keep_files();

@@ -21,7 +21,7 @@ class PageHost final : public console::Host {
   void sleep_until(double monotonic_deadline, console::WaitPrecision precision) override;
   console::LocalTime local_time() override;
   [[noreturn]] void end(int status, const std::optional<console::Failure>& failure) override;
-  StartFailure start(const std::string& name, const console::Screen& screen,
+  StartFailure start(const std::string& name, Program kind, const console::Screen& screen,
                      const std::vector<console::ChainValue>& chain) override;
 
  private:

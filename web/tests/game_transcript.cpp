@@ -117,9 +117,9 @@ class PlayingHost final : public console::Host {
   [[noreturn]] void end(int status, const std::optional<console::Failure>& failure) override {
     scripted_.end(status, failure);
   }
-  StartFailure start(const std::string& name, const console::Screen& screen,
+  StartFailure start(const std::string& name, Program kind, const console::Screen& screen,
                      const std::vector<console::ChainValue>& chain) override {
-    return scripted_.start(name, screen, chain);
+    return scripted_.start(name, kind, screen, chain);
   }
 
  private:
