@@ -100,12 +100,18 @@ void end_print_job();
 // dot has no extension; an existing file is found whatever the case of its name.
 void open_input(int n, std::string_view name);
 void open_output(int n, std::string_view name);  // creates or empties
+// Replaces the named file whole: the lines are written to a new temporary file beside it, which
+// takes the file's place at close(n) once all of it is on the disk. Until then, and whenever a
+// write fails, the file keeps its old contents; failures name the file, not the temporary one.
+void open_replacement(int n, std::string_view name);
 void close(int n);
 void close_all();
 bool at_end(int n);
 std::string read_text_line(int n);  // the next line, without its end
 std::string read_item(int n);       // items end at a comma or line end; quotes enclose an item
 float read_number_item(int n);      // an item taken by a numeric target: its value
+int line_number(int n);             // the line (from 1) the last line or item was read from
+bool file_exists(std::string_view name);  // found under that name, whatever its case
 
 // One item of write_line: a text printed as print_text would, or a number as print_number would.
 class LineItem {
@@ -125,6 +131,26 @@ void write_line(int n, std::initializer_list<LineItem> items);
 void open_records(int n, std::string_view name, int record_length);
 int record_count(int n);
 std::string get_record(int n, int k);  // record k (from 1), record_length bytes
+
+// An exclusive lock on a lock file (created when missing and left in place), for work on other
+// files that must not overlap with the same work in another running program. It is let go by
+// the destructor, or by the system when the program ends in any way.
+class FileLock {
+ public:
+  explicit FileLock(std::string_view name);  // opens the lock file; a failure is reported
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  // Tries for the lock until this much time has passed (only once for 0); true when held.
+  bool take_within(double seconds);
+  void take();  // waits as long as it takes, using no processor time
+  bool held() const { return held_; }
+
+ private:
+  std::string name_;
+  int descriptor_ = -1;
+  bool held_ = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Program start. The values handed on are seen by position in the next program; a program that

@@ -1,21 +1,25 @@
 // Text files 1 to 3 and record files in the current folder, under the names the programs use:
 // an existing file is found whatever the case of its name, and a name ending in a dot has no
 // extension. Input files are read whole when opened (they are small), which makes the end of
-// the file, line ends and item separators simple to see.
+// the file, line ends and item separators simple to see. A file is replaced whole through a
+// temporary file of its own beside it, so that a reader finds the old contents or the new ones.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/host.h"
 #include "console/service_state.h"
 
 namespace console {
@@ -23,15 +27,25 @@ namespace {
 
 constexpr int file_numbers = 3;
 constexpr char end_of_text = '\x1a';  // Ctrl-Z, which old editors left after the last line
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";  // left by some editors at the start
 
-enum class Mode { closed, input, output, records };
+// No data file of these programs comes near this; a file that is larger (or never ends, like a
+// device) is refused rather than read until memory runs out.
+constexpr std::size_t largest_file = 1024 * 1024;
+
+enum class Mode { closed, input, output, replacement, records };
 
 struct OpenFile {
   Mode mode = Mode::closed;
   std::string name;     // as the program gave it, for messages
   std::string content;  // input and record files
   std::size_t position = 0;
+  int lines_passed = 0;  // line ends read past
+  int line_of_last = 0;  // the line the last text or item came from
   std::FILE* output = nullptr;
+  std::string target;     // a replacement: the file it replaces
+  std::string temporary;  // and the file it is written to until then
+  bool write_failed = false;
   int record_length = 0;
 };
 
@@ -189,6 +203,14 @@ ReadResult read_whole(const std::string& path) {
     if (count == 0)
       break;
     result.content.append(buffer, static_cast<std::size_t>(count));
+    if (result.content.size() > largest_file) {
+      ::close(fd);
+      result.content.clear();
+      result.reason = "the file is larger than " + std::to_string(largest_file) +
+                      " bytes, more than any data file holds";
+      result.operation = "read";
+      return result;
+    }
   }
   ::close(fd);
   result.ok = true;
@@ -232,6 +254,8 @@ bool open_for_reading(int n, std::string_view name, Mode mode, int record_length
     fail(read.operation, std::string(name), read.reason);
     return false;
   }
+  if (std::string_view(read.content).starts_with(byte_order_mark))
+    read.content.erase(0, byte_order_mark.size());
   OpenFile& file = *file_of(n);
   file = OpenFile{};
   file.mode = mode;
@@ -261,12 +285,13 @@ bool at_line_end(const OpenFile& file) {
 
 // Steps over one line end: CR LF, LF, or a CR on its own.
 void skip_line_end(OpenFile& file) {
-  if (past_end(file))
+  if (!at_line_end(file))
     return;
   if (file.content[file.position] == '\r')
     ++file.position;
   if (!past_end(file) && file.content[file.position] == '\n')
     ++file.position;
+  ++file.lines_passed;
 }
 
 OpenFile* readable_file(int n) {
@@ -315,22 +340,118 @@ void skip_separator(OpenFile& file) {
 
 // ---- writing
 
+// A write past the file-size limit (ulimit -f) would kill the program with SIGXFSZ, leaving the
+// terminal raw; ignored, it fails with EFBIG and is reported like a full disk.
+void ignore_file_size_signal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 OpenFile* output_file(int n) {
+  OpenFile* file = file_of(n);
+  if (file && file->mode == Mode::replacement)
+    return file;
   return file_open_as(n, Mode::output, "write", "no file is open for output");
 }
 
-// Closes one file; the failure of an output file's last write is returned, not reported.
-int close_file(OpenFile& file) {
+struct CloseResult {
+  const char* operation = "write";
   int error = 0;
+};
+
+int finish_writing(std::FILE* output, bool to_disk) {
+  int error = 0;
+  errno = 0;
+  if (std::ferror(output))
+    error = errno ? errno : EIO;
+  if (std::fflush(output) != 0 && error == 0)
+    error = errno;
+  if (to_disk && error == 0 && ::fsync(fileno(output)) != 0)
+    error = errno;
+  if (std::fclose(output) != 0 && error == 0)
+    error = errno;
+  return error;
+}
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// After a rename the folder's entry is pushed to the disk too, so that a crash cannot bring the
+// old file back. A file system that cannot sync a folder has nothing more to do.
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A replacement takes its target's place only when all of it is on the disk; otherwise the
+// temporary file goes and the target stays as it was.
+CloseResult finish_replacement(OpenFile& file) {
+  if (const int error = finish_writing(file.output, true)) {
+    ::unlink(file.temporary.c_str());
+    return CloseResult{"write", error};
+  }
+  if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(file.temporary.c_str());
+    return CloseResult{"rename", error};
+  }
+  sync_folder(folder_of(file.target));
+  return {};
+}
+
+// Closes one file; the failure of an output file's last write is returned, not reported.
+CloseResult close_file(OpenFile& file) {
+  CloseResult result;
   if (file.mode == Mode::output && file.output) {
-    errno = 0;
-    if (std::ferror(file.output))
-      error = errno ? errno : EIO;
-    if (std::fclose(file.output) != 0 && error == 0)
-      error = errno;
+    result.error = finish_writing(file.output, false);
+  } else if (file.mode == Mode::replacement && file.output) {
+    result = finish_replacement(file);
   }
   file = OpenFile{};
-  return error;
+  return result;
+}
+
+// Abandons a replacement: the target stays as it was.
+void discard_file(OpenFile& file) {
+  if (file.mode == Mode::replacement && file.output) {
+    std::fclose(file.output);
+    ::unlink(file.temporary.c_str());
+    file = OpenFile{};
+    return;
+  }
+  close_file(file);
+}
+
+// A new file of a name no other writer uses, created here and now: never an existing file and
+// never through a symbolic link that someone left under the name.
+int create_temporary(const std::string& target, std::string& temporary) {
+  static unsigned serial = 0;
+  const std::string folder = folder_of(target);
+  const std::string base =
+      target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = (folder == "." && target.find('/') == std::string::npos ? "" : folder + "/") + "." +
+                base + "." + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".new";
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The replacement keeps the permissions of the file it replaces.
+void copy_permissions(const std::string& target, int fd) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    ::fchmod(fd, info.st_mode & 07777);
 }
 
 }  // namespace
@@ -344,6 +465,7 @@ void open_input(int n, std::string_view name) {
 void open_output(int n, std::string_view name) {
   if (!check_free(n, name))
     return;
+  ignore_file_size_signal();
   const WriteOpen opened = open_for_writing(resolve_name(name));
   if (!opened.stream)
     return fail("open", std::string(name), opened.reason);
@@ -355,13 +477,54 @@ void open_output(int n, std::string_view name) {
   file.output = output;
 }
 
+void open_replacement(int n, std::string_view name) {
+  if (!check_free(n, name))
+    return;
+  ignore_file_size_signal();
+  const std::string target = resolve_name(name);
+  std::string temporary;
+  const int fd = create_temporary(target, temporary);
+  if (fd < 0)
+    return fail("open", std::string(name), system_reason(errno));
+  copy_permissions(target, fd);
+  std::FILE* output = ::fdopen(fd, "w");
+  if (!output) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return fail("open", std::string(name), system_reason(error));
+  }
+  OpenFile& file = *file_of(n);
+  file = OpenFile{};
+  file.mode = Mode::replacement;
+  file.name = std::string(name);
+  file.output = output;
+  file.target = target;
+  file.temporary = temporary;
+}
+
 void close(int n) {
   OpenFile* file = file_of(n);
   if (!file)
     return;
   const std::string name = file->name;
-  if (const int error = close_file(*file))
-    fail("write", name, system_reason(error));
+  if (file->write_failed) {
+    // A write has already failed and been reported: the file must not replace anything.
+    discard_file(*file);
+    return;
+  }
+  const CloseResult result = close_file(*file);
+  if (result.error != 0)
+    fail(result.operation, name, system_reason(result.error));
+}
+
+bool file_exists(std::string_view name) {
+  return exists(resolve_name(name));
+}
+
+int line_number(int n) {
+  const OpenFile* file = file_of(n);
+  return file ? file->line_of_last : 0;
 }
 
 void close_all() {
@@ -377,6 +540,7 @@ std::string read_text_line(int n) {
   OpenFile* file = readable_file(n);
   if (!file)
     return {};
+  file->line_of_last = file->lines_passed + 1;
   std::string line;
   while (!past_end(*file) && !at_line_end(*file)) line += file->content[file->position++];
   skip_line_end(*file);
@@ -391,6 +555,7 @@ std::string read_item(int n) {
          (file->content[file->position] == ' ' || file->content[file->position] == '\t')) {
     ++file->position;
   }
+  file->line_of_last = file->lines_passed + 1;
   const bool quoted = !past_end(*file) && file->content[file->position] == '"';
   std::string item = quoted ? quoted_item(*file) : plain_item(*file);
   skip_separator(*file);
@@ -409,6 +574,7 @@ void write_line(int n, std::initializer_list<LineItem> items) {
   for (const LineItem& item : items) line += item.text();
   line += "\r\n";
   if (std::fwrite(line.data(), 1, line.size(), file->output) != line.size()) {
+    file->write_failed = true;
     fail("write", file->name, system_reason(errno));
   }
 }
@@ -450,8 +616,53 @@ std::string get_record(int n, int k) {
   return file->content.substr(static_cast<std::size_t>(k - 1) * length, length);
 }
 
+FileLock::FileLock(std::string_view name) : name_(name) {
+  descriptor_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor_ < 0)
+    fail("open", name_, system_reason(errno));
+}
+
+FileLock::~FileLock() {
+  if (descriptor_ >= 0)
+    ::close(descriptor_);  // lets the lock go with it
+}
+
+bool FileLock::take_within(double seconds) {
+  if (descriptor_ < 0)
+    return false;
+  constexpr double retry_seconds = 0.02;
+  Host& host = current_host();
+  const double give_up = host.monotonic_seconds() + seconds;
+  for (;;) {
+    if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0)
+      return held_ = true;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      fail("lock", name_, system_reason(errno));
+      return false;
+    }
+    const double now = host.monotonic_seconds();
+    if (now >= give_up)
+      return false;
+    host.sleep_until(std::min(now + retry_seconds, give_up), WaitPrecision::ordinary);
+  }
+}
+
+void FileLock::take() {
+  if (descriptor_ < 0 || held_)
+    return;
+  while (::flock(descriptor_, LOCK_EX) != 0) {
+    if (errno != EINTR)
+      return fail("lock", name_, system_reason(errno));
+  }
+  held_ = true;
+}
+
 void detail::discard_open_files() {
-  for (OpenFile& file : open_files()) close_file(file);
+  for (OpenFile& file : open_files()) discard_file(file);
+}
+
+void detail::ignore_file_size_signal() {
+  console::ignore_file_size_signal();
 }
 
 }  // namespace console

@@ -1,6 +1,7 @@
 // The printer on a POSIX system: the lines of the report go to the file named by PRINTER_FILE, or
 // else to one job for the print spooler (lp) that is fed line by line and handed over at the end.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,7 @@ std::string system_reason(int error) {
 }
 
 void print_to_file(const char* name, std::string_view text) {
+  detail::ignore_file_size_signal();
   std::FILE* file = std::fopen(name, "ae");
   if (!file)
     return detail::report_failure(Failure{"print", name, system_reason(errno)});
@@ -69,10 +72,16 @@ bool start_spooler(PrintJob& job) {
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  // A process group of its own, so that a spooler that hangs can be ended with all it started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   char program[] = "lp";
   char* arguments[] = {program, nullptr};
   pid_t child = -1;
-  const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+  const int spawned = posix_spawnp(&child, program, &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   ::close(errors[1]);
@@ -116,30 +125,88 @@ bool write_to_spooler(int fd, const std::string& data) {
   return ok;
 }
 
-std::string first_line_of(int fd) {
-  std::string text;
+// A spooler that takes longer than this to accept a job has hung (a printer queue that never
+// answers); the job is abandoned and reported, so the program does not freeze with it.
+constexpr double spooler_time_limit_seconds = 10.0;
+
+double monotonic_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// What the spooler says on its standard error until it closes it, or until the deadline; false
+// when the deadline came first.
+bool read_complaint(int fd, double deadline, std::string& text) {
   char buffer[512];
-  ssize_t count;
-  while ((count = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 4096) {
-    text.append(buffer, static_cast<std::size_t>(count));
+  for (;;) {
+    const double left = deadline - monotonic_now();
+    if (left <= 0)
+      return false;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0)
+      continue;  // the deadline is looked at again above
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return true;
+    if (text.size() < 4096)
+      text.append(buffer, static_cast<std::size_t>(count));
   }
+}
+
+std::string first_line(const std::string& text) {
   const auto end = text.find('\n');
   return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// Waits for the spooler to end, until the deadline; false when it is still running then.
+bool wait_for_spooler(pid_t spooler, double deadline, int& status) {
+  for (;;) {
+    const pid_t ended = waitpid(spooler, &status, WNOHANG);
+    if (ended == spooler)
+      return true;
+    if (ended < 0 && errno != EINTR)
+      return true;  // nothing left to wait for
+    if (monotonic_now() >= deadline)
+      return false;
+    const timespec pause{0, 20 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// Ends a spooler that hung, and everything it started (it leads its own process group).
+void stop_spooler(pid_t spooler) {
+  ::kill(-spooler, SIGKILL);
+  int status = 0;
+  while (waitpid(spooler, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // Closes the job's input so that the spooler takes the job; returns why it refused, if it did.
 std::optional<std::string> finish_job(PrintJob& job) {
   ::close(job.input);
-  const std::string complaint = first_line_of(job.errors);
+  const double deadline = monotonic_now() + spooler_time_limit_seconds;
+  std::string complaint;
+  const bool closed = read_complaint(job.errors, deadline, complaint);
   ::close(job.errors);
   int status = 0;
-  while (waitpid(job.spooler, &status, 0) < 0 && errno == EINTR) {
-  }
+  const bool ended = closed && wait_for_spooler(job.spooler, deadline, status);
+  const pid_t spooler = job.spooler;
   job = PrintJob{};
+  if (!ended) {
+    stop_spooler(spooler);
+    return "the print spooler did not take the job within " +
+           std::to_string(static_cast<int>(spooler_time_limit_seconds)) + " seconds";
+  }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return std::nullopt;
-  if (!complaint.empty())
-    return complaint;
+  if (!first_line(complaint).empty())
+    return first_line(complaint);
   return WIFEXITED(status)
              ? "the print spooler ended with status " + std::to_string(WEXITSTATUS(status))
              : std::string("the print spooler was stopped by a signal");

@@ -12,6 +12,8 @@ bool failure_trapped();
 
 // Files: everything closed without reporting, for an ending program or a fresh test.
 void discard_open_files();
+// Writes past the file-size limit fail with EFBIG instead of killing the program.
+void ignore_file_size_signal();
 // The print job handed over quietly (an ending program can report nothing more).
 void discard_print_job();
 

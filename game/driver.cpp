@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "game/phases.h"
+#include "game/score_file.h"
 
 namespace game {
 namespace {
@@ -53,6 +54,7 @@ void start_new_game(GameState& game, std::uint32_t game_number) {
 }
 
 void run_game() {
+  check_score_file_at_start();
   title_screen();
   for (std::uint32_t game_number = 0;; ++game_number) {
     GameState game;  // every field empty or 0: nothing of one game reaches the next

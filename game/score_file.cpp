@@ -1,14 +1,12 @@
 // Reading, checking and rewriting the score file. The file is always read and written whole;
-// a rewrite goes to a temporary file in the same folder that then replaces the old one, so an
-// interruption leaves either the old tables or the new ones, never half of them.
+// a rewrite replaces it through a temporary file of its own, so an interruption leaves either the
+// old tables or the new ones, never half of them. Two games that end together take turns: the
+// one that saves holds a lock beside the file, reads the file again under it and adds its own
+// entries to what another game may have saved since this one read it.
 #include "game/score_file.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -22,47 +20,13 @@
 namespace game {
 namespace {
 
-constexpr const char* temporary_score_file_name = "TOPSC.new";
 constexpr int items_per_entry = 3;
 constexpr int score_file_items = score_table_count * score_rank_count * items_per_entry + 1;
+constexpr const char* lock_file_name = "TOPSC.lock";
+constexpr const char* start_afresh = "; move the file away to start afresh with the first tables";
 
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The file of the current folder that the console opens under this name: the exact name if
-// it exists, else the first in name order of those that differ from it only in case.
-std::optional<std::filesystem::path> existing_file(std::string_view name) {
-  std::error_code error;
-  const std::filesystem::path exact(name);
-  if (std::filesystem::exists(exact, error)) {
-    return exact;
-  }
-  std::vector<std::string> matches;
-  std::filesystem::directory_iterator entry(".", error);
-  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-    const std::string file_name = entry->path().filename().string();
-    if (same_name_ignoring_case(file_name, name)) {
-      matches.push_back(file_name);
-    }
-  }
-  if (matches.empty()) {
-    return std::nullopt;
-  }
-  std::sort(matches.begin(), matches.end());
-  return std::filesystem::path(matches.front());
+std::string in_score_folder(const char* name) {
+  return (score_folder() / name).string();
 }
 
 // Numbers as the game writes them (" 9000 ", "-1.5E+07") and as the reset writes them
@@ -110,11 +74,19 @@ struct ReadTables {
   float score_check = 0;
 };
 
+// A value as the file keeps it: finite and no larger than the print form writes in full.
+float storable(float value) {
+  return std::clamp(value, -largest_score_value, largest_score_value);
+}
+
 // Takes the items of the score file one after another under a trap, counting them, and notes
 // the first thing wrong: the file ending early (or not opening), or a value that is no number.
 class ScoreItemReader {
  public:
-  ScoreItemReader() { console::open_input(3, score_file_name); }
+  ScoreItemReader() : path_(score_file_path()) {
+    console::open_input(3, path_);
+    opened_ = !trap_.failed();
+  }
   ScoreItemReader(const ScoreItemReader&) = delete;
   ScoreItemReader& operator=(const ScoreItemReader&) = delete;
 
@@ -142,8 +114,8 @@ class ScoreItemReader {
     return console::value_of(item);
   }
 
-  // Closes the file; anything wrong ends the program with a message saying what, and the file
-  // stays as it is.
+  // Closes the file; anything wrong ends the program with a message saying what and how to
+  // start afresh, and the file stays as it is.
   void finish() {
     console::close(3);
     if (!damaged_.empty()) {
@@ -153,8 +125,10 @@ class ScoreItemReader {
       return;
     }
     const console::Failure failure = trap_.failure();
-    if (failure.operation == "open") {
-      console::end_with_failure(failure);
+    if (!opened_) {
+      // There, but not a file the game can take in (a device, a folder, far too large).
+      console::end_with_failure(
+          console::Failure{failure.operation, path_, failure.reason + start_afresh});
     }
     end_with_damaged_file("short score file: it ends after " + std::to_string(items_read_) +
                           " of its " + std::to_string(score_file_items) + " items (" +
@@ -164,11 +138,13 @@ class ScoreItemReader {
  private:
   bool sound() const { return !trap_.failed() && damaged_.empty(); }
 
-  [[noreturn]] static void end_with_damaged_file(const std::string& reason) {
-    console::end_with_failure(console::Failure{"read", score_file_name, reason});
+  [[noreturn]] void end_with_damaged_file(const std::string& reason) const {
+    console::end_with_failure(console::Failure{"read", path_, reason + start_afresh});
   }
 
+  std::string path_;
   console::FailureTrap trap_;
+  bool opened_ = false;
   int items_read_ = 0;
   std::string damaged_;
 };
@@ -189,41 +165,42 @@ ReadTables read_score_file() {
   return read;
 }
 
-std::string system_reason(int error_number) {
-  return std::strerror(error_number);
-}
-
-// Pushes the written file to the disk before it replaces the old one.
-std::optional<console::Failure> sync_to_disk(const std::filesystem::path& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY);
-  if (descriptor < 0) {
-    return console::Failure{"write", path.string(), system_reason(errno)};
+// The tables of the file as it stands (the default tables when there is none), with the result
+// of its check.
+void load_into(ScoreBoard& board) {
+  if (!console::file_exists(score_file_path())) {
+    // A fresh folder plays with the default tables; the file appears at the first entry.
+    board.score_tables = default_score_tables();
+    board.computed_check = check_value(board.score_tables);
+    board.score_check = board.computed_check;
+    board.check_failed = false;
+    return;
   }
-  std::optional<console::Failure> failure;
-  if (::fsync(descriptor) != 0) {
-    failure = console::Failure{"write", path.string(), system_reason(errno)};
-  }
-  ::close(descriptor);
-  return failure;
-}
-
-// Only a file of our own goes: whatever else stands under the temporary name is left alone.
-void discard(const std::filesystem::path& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(path, ignored)) {
-    std::filesystem::remove(path, ignored);
+  const ReadTables read = read_score_file();
+  board.score_tables = read.tables;
+  board.score_check = read.score_check;
+  // The check is over the values as read; a value beyond what the file holds then fails it.
+  const CheckSum computed = check_sum(board.score_tables);
+  board.computed_check = static_cast<float>(computed.sum);
+  board.check_failed = !check_matches(computed, board.score_check);
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      float& value = board.score_tables[table][rank].value;
+      value = storable(value);
+    }
   }
 }
 
 using LineWriter = void (*)(int file_number);
 
-// Writes the new contents under the temporary name through the console's file services, then
-// renames it over the score file (keeping the case of the name already on disk).
+// Writes the new contents through the console's file services into a temporary file that then
+// takes the score file's place (keeping the case of the name already on disk).
 void replace_score_file(int file_number, const char* new_file_name, LineWriter write_lines) {
+  const std::string target = in_score_folder(new_file_name);
   std::optional<console::Failure> failure;
   {
     console::FailureTrap trap;
-    console::open_output(file_number, temporary_score_file_name);
+    console::open_replacement(file_number, target);
     if (!trap.failed()) {
       write_lines(file_number);
     }
@@ -232,21 +209,8 @@ void replace_score_file(int file_number, const char* new_file_name, LineWriter w
       failure = trap.failure();
     }
   }
-  const std::filesystem::path temporary =
-      existing_file(temporary_score_file_name).value_or(temporary_score_file_name);
-  if (!failure) {
-    failure = sync_to_disk(temporary);
-  }
   if (failure) {
-    discard(temporary);
     console::end_with_failure(*failure);
-  }
-  const std::filesystem::path target = existing_file(score_file_name).value_or(new_file_name);
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    discard(temporary);
-    console::end_with_failure(console::Failure{"rename", target.string(), error.message()});
   }
 }
 
@@ -259,18 +223,18 @@ std::string plain_number(float value) {
 }
 
 void write_tables_in_print_form(int file_number) {
-  const ScoreBoard& board = score_board();
+  ScoreTables tables = score_board().score_tables;
   for (int table = 1; table <= score_table_count; ++table) {
     for (int rank = 1; rank <= score_rank_count; ++rank) {
-      const ScoreEntry& entry = board.score_tables[table][rank];
+      ScoreEntry& entry = tables[table][rank];
+      entry.value = storable(entry.value);
       console::write_line(file_number, {entry.title});
       console::write_line(file_number, {entry.initials});
       console::write_line(file_number, {entry.value});
     }
   }
-  const float computed = check_value(board.score_tables);
-  console::write_line(file_number,
-                      {board.check_failed ? computed - failed_check_offset : computed});
+  const CheckState state = score_board().check_failed ? CheckState::failed : CheckState::passed;
+  console::write_line(file_number, {check_value_to_write(check_sum(tables), state)});
 }
 
 void write_default_tables(int file_number) {
@@ -288,58 +252,130 @@ void write_default_tables(int file_number) {
 
 // Every rank of every table has a weight of its own between 1.05 and 2, so a value moved to
 // another place changes the sum; the added 1 keeps a file of zeros from checking as zero.
-float check_weight(int table, int rank) {
+double check_weight(int table, int rank) {
   const int place = (table - 1) * score_rank_count + rank;
-  return 1.0f + static_cast<float>(place) / 20.0f;
+  return 1.0 + place / 20.0;
 }
 
-float check_term(float weighted_value) {
-  return weighted_value + 1.0f;
+double check_term(double weighted_value) {
+  return weighted_value + 1.0;
 }
 
-// A check value is written with seven significant digits: it may come back off by half a unit
-// of its seventh digit, a few parts in ten million.
-constexpr float relative_check_tolerance = 1e-6f;
+// The values and the check value are written with seven significant digits: each may come back
+// off by half a unit of its seventh digit, a few parts in ten million of the largest terms. The
+// tolerance is measured against the sum of the terms' sizes, so that terms that cancel out
+// cannot make it smaller than those roundings.
+constexpr double relative_check_tolerance = 2e-6;
+// A failed file's check value is lowered by a thousand times the tolerance, and at least by
+// failed_check_offset: beyond any rounding, whatever the values.
+constexpr double relative_failed_offset = 1e-3;
+
+double check_scale(const CheckSum& computed) {
+  return std::fmax(computed.magnitude, 20.0);
+}
+
+// Serialises the saves of games that run at the same time, for as long as one save takes. A
+// game that has to wait says so, so that a pause at the end does not look like a hang.
+class ScoreFileLock {
+ public:
+  ScoreFileLock() {
+    console::FailureTrap trap;
+    lock_.emplace(in_score_folder(lock_file_name));
+    if (!trap.failed() && !lock_->take_within(patience_seconds)) {
+      console::locate(console::screen_rows, 1);
+      console::print_text(waiting_notice);
+      console::flush_screen();
+      lock_->take();
+    }
+    if (trap.failed()) {
+      console::end_with_failure(console::Failure{
+          "write", score_file_path(),
+          std::string("its lock file ") + lock_file_name + ": " + trap.failure().reason});
+    }
+  }
+
+ private:
+  static constexpr double patience_seconds = 1.0;
+  static constexpr const char* waiting_notice = "WAITING FOR THE SCORE FILE...";
+  std::optional<console::FileLock> lock_;
+};
 
 }  // namespace
 
-float check_value(const ScoreTables& tables) {
-  float sum = 0;
-  for (int table = 1; table <= score_table_count; ++table) {
-    for (int rank = 1; rank <= score_rank_count; ++rank) {
-      sum += check_term(tables[table][rank].value / check_weight(table, rank));
-    }
-  }
-  return sum;
+std::filesystem::path score_folder() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::filesystem::path(".") : folder;
 }
 
-bool check_matches(float computed_check, float score_check) {
-  const float scale = std::fmax(std::fabs(computed_check), 1.0f);
-  return std::fabs(computed_check - score_check) <= scale * relative_check_tolerance;
+std::string score_file_path() {
+  return in_score_folder(score_file_name);
+}
+
+CheckSum check_sum(const ScoreTables& tables) {
+  CheckSum computed;
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      const double term = check_term(tables[table][rank].value / check_weight(table, rank));
+      computed.sum += term;
+      computed.magnitude += std::fabs(term);
+    }
+  }
+  return computed;
+}
+
+float check_value(const ScoreTables& tables) {
+  return static_cast<float>(check_sum(tables).sum);
+}
+
+bool check_matches(const CheckSum& computed, float score_check) {
+  if (!std::isfinite(score_check) || !std::isfinite(computed.sum)) {
+    return false;
+  }
+  return std::fabs(computed.sum - score_check) <= check_scale(computed) * relative_check_tolerance;
+}
+
+float check_value_to_write(const CheckSum& computed, CheckState state) {
+  if (state == CheckState::passed) {
+    return static_cast<float>(computed.sum);
+  }
+  const double offset =
+      std::fmax(failed_check_offset, check_scale(computed) * relative_failed_offset);
+  return static_cast<float>(computed.sum - offset);
+}
+
+void check_score_file_at_start() {
+  ScoreBoard board;
+  load_into(board);
 }
 
 void load_score_file() {
   ScoreBoard& board = score_board();
-  if (!existing_file(score_file_name)) {
-    // A fresh folder plays with the default tables; the file appears at the first entry.
-    board.score_tables = default_score_tables();
-    board.computed_check = check_value(board.score_tables);
-    board.score_check = board.computed_check;
-    board.check_failed = false;
-    return;
-  }
-  const ReadTables read = read_score_file();
-  board.score_tables = read.tables;
-  board.score_check = read.score_check;
-  board.computed_check = check_value(board.score_tables);
-  board.check_failed = !check_matches(board.computed_check, board.score_check);
+  load_into(board);
+  board.entries_this_game.clear();
 }
 
 void save_score_file() {
+  ScoreBoard& board = score_board();
+  const ScoreFileLock lock;
+  // What is on disk now, which another game may have changed since this one read it; this
+  // game's entries go in as they went into the tables it read.
+  const std::vector<NewScore> entries = board.entries_this_game;
+  if (!entries.empty()) {
+    load_into(board);
+  }
+  for (const NewScore& entry : entries) {
+    ScoreTable& ranks = board.score_tables[entry.table];
+    if (entry.entry.value > ranks[score_rank_count].value) {
+      place_entry(ranks, entry.entry);
+    }
+  }
+  board.entries_this_game.clear();
   replace_score_file(3, score_file_name, write_tables_in_print_form);
 }
 
 void write_default_score_file() {
+  const ScoreFileLock lock;
   replace_score_file(1, reset_score_file_name, write_default_tables);
 }
 

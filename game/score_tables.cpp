@@ -249,16 +249,21 @@ void insert_score(GameState& game, ScoreRound& round, int table, float value) {
     show_your_score(game);
     round.player_initials = enter_initials(game);
   }
-  ScoreTable& ranks = board.score_tables[table];
+  const ScoreEntry entry{game.script_title(), round.player_initials, value};
+  place_entry(board.score_tables[table], entry);
+  board.entries_this_game.push_back(NewScore{table, entry});
+  round.scored_this_game = true;
+}
+
+void place_entry(ScoreTable& ranks, const ScoreEntry& entry) {
   // Strictly greater moves up, so a film ties below an older equal value; the scan stops at
   // the first value at least as high and the table is never re-sorted.
   int rank = score_rank_count;
-  while (rank > 1 && value > ranks[rank - 1].value) {
+  while (rank > 1 && entry.value > ranks[rank - 1].value) {
     ranks[rank] = ranks[rank - 1];
     --rank;
   }
-  ranks[rank] = ScoreEntry{game.script_title(), round.player_initials, value};
-  round.scored_this_game = true;
+  ranks[rank] = entry;
 }
 
 void draw_score_page(GameState& game, int page) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/state.h"
 
@@ -23,6 +24,12 @@ struct ScoreEntry {
 using ScoreTable = std::array<ScoreEntry, score_rank_count + 1>;    // ranks 1-5
 using ScoreTables = std::array<ScoreTable, score_table_count + 1>;  // tables 1-4
 
+// One entry a game made, to be made again in the file as it stands when the game saves.
+struct NewScore {
+  int table = 0;
+  ScoreEntry entry;
+};
+
 // The tables as the last load left them plus this game's entries, and the result of the check
 // of the file last read (it decides the check value of the next rewrite).
 struct ScoreBoard {
@@ -30,6 +37,7 @@ struct ScoreBoard {
   float score_check = 0;
   float computed_check = 0;
   bool check_failed = false;
+  std::vector<NewScore> entries_this_game;
 };
 ScoreBoard& score_board();
 // Every entry empty: the tables are read again from the file at the end of the next game.
@@ -52,6 +60,8 @@ struct ScoreRound {
   std::string player_initials;  // asked at the first table the film enters
 };
 
+// Puts the entry at the rank its value earns in the table; the old rank 5 drops out.
+void place_entry(ScoreTable& ranks, const ScoreEntry& entry);
 // Enters the film at the rank its value earns in the table (the first entry of the game shows
 // the page of that table and asks for the initials first). The old rank 5 drops out.
 void insert_score(GameState& game, ScoreRound& round, int table, float value);

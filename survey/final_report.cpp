@@ -6,6 +6,7 @@
 // on the end screen and can try again or go on with Enter.
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -20,6 +21,7 @@ namespace survey {
 namespace {
 
 constexpr int lines_per_page = 14;
+constexpr std::size_t page_width = 64;
 constexpr char next_program[] = "preview";
 constexpr char printer_unreachable[] =
     "The printer could not be reached: P tries again, Enter goes on.";
@@ -98,8 +100,8 @@ void show_end_screen(const SurveyState& s) {
   console::close_all();
 }
 
-// Prints the report; false when the printer could not be reached.
-bool print_report(const ReportLines& lines, const SurveyState& s) {
+// Prints the report; the printer's reason when it could not be reached.
+std::optional<std::string> print_report(const ReportLines& lines, const SurveyState& s) {
   console::clear_screen();
   console::locate(12, 24);
   console::print_line(s.text(145));
@@ -112,12 +114,28 @@ bool print_report(const ReportLines& lines, const SurveyState& s) {
   if (!trap.failed()) {
     console::end_print_job();
   }
-  return !trap.failed();
+  if (!trap.failed()) {
+    return std::nullopt;
+  }
+  return trap.failure().reason;
 }
 
-void show_printer_message() {
+// The spooler's own words, as one row of the page: what the terminal cannot show plainly is
+// shown as "?", and the rest is cut to the page's width.
+std::string reason_line(const std::string& reason) {
+  std::string line;
+  for (const char c : reason) {
+    const auto byte = static_cast<unsigned char>(c);
+    line += byte >= 0x20 && byte < 0x7f ? c : '?';
+  }
+  return line.substr(0, page_width);
+}
+
+void show_printer_message(const std::string& reason) {
   console::locate(17, 9);
   console::print_text(centred(printer_unreachable));
+  console::locate(18, 9);
+  console::print_text(centred(reason_line(reason)));
 }
 
 }  // namespace
@@ -215,12 +233,13 @@ void final_report(SurveyState& s) {
       continue;
     }
     if (key == "p" || key == "P") {
-      if (print_report(report_lines, s)) {
+      const std::optional<std::string> refusal = print_report(report_lines, s);
+      if (!refusal) {
         console::start_program(next_program, launcher::survey_slots(s.chain));
         return;
       }
       show_end_screen(s);
-      show_printer_message();
+      show_printer_message(*refusal);
     } else if (key == "\r") {
       console::clear_screen();
       console::start_program(next_program, launcher::survey_slots(s.chain));

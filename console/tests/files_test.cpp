@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -290,6 +292,16 @@ TEST_F(Files, FailuresNameTheOperationTheFileAndTheReason) {
          close(1);
        },
        {"write", "BIG.TXT", std::strerror(EFBIG)}},
+      {"a file far larger than any data file",
+       [] {
+         write_file("HUGE.DAT", std::string(1024 * 1024 + 1, 'x'));
+         open_input(1, "HUGE.DAT");
+       },
+       {"read", "HUGE.DAT",
+        "the file is larger than 1048576 bytes, more than any data file holds"}},
+      {"a replacement in a missing folder",
+       [] { open_replacement(1, "nowhere/SCORES.DAT"); },
+       {"open", "nowhere/SCORES.DAT", std::strerror(ENOENT)}},
   };
   for (const FailureCase& c : cases) {
     const RunOutcome outcome = console.run(c.step);
@@ -361,6 +373,125 @@ TEST_F(Files, UnderATrapAFailedReadGivesNeutralValuesAndTheFirstFailureIsKept) {
   EXPECT_EQ(get_record(2, 1), "");
   EXPECT_EQ(record_count(2), 0);
   EXPECT_TRUE(trap.failed());
+}
+
+// Files saved by editors that mark them as UTF-8 read as if the mark were not there.
+TEST_F(Files, AByteOrderMarkAtTheStartIsSkipped) {
+  write_file("TEXT.TXT", "\xef\xbb\xbfone,two\r\nthree\r\n");
+  open_input(1, "TEXT.TXT");
+  EXPECT_EQ(read_item(1), "one");
+  close(1);
+  open_input(1, "TEXT.TXT");
+  EXPECT_EQ(all_lines(1), (std::vector<std::string>{"one,two", "three"}));
+  close(1);
+  write_file("REC.DAT", "\xef\xbb\xbf" + std::string(29, 'a') + std::string(29, 'b'));
+  open_records(2, "REC.DAT", 29);
+  EXPECT_EQ(record_count(2), 2);
+  EXPECT_EQ(get_record(2, 1), std::string(29, 'a'));
+  close(2);
+}
+
+TEST_F(Files, TheLineNumberIsThatOfTheLastLineOrItemRead) {
+  write_file("TEXT.TXT", "one,two\r\n\nthree\rfour");
+  open_input(1, "TEXT.TXT");
+  EXPECT_EQ(line_number(1), 0);
+  read_item(1);
+  EXPECT_EQ(line_number(1), 1);
+  read_item(1);
+  EXPECT_EQ(line_number(1), 1);
+  read_text_line(1);
+  EXPECT_EQ(line_number(1), 2);
+  read_text_line(1);
+  EXPECT_EQ(line_number(1), 3);
+  read_text_line(1);
+  EXPECT_EQ(line_number(1), 4);
+  close(1);
+}
+
+TEST_F(Files, AReplacementTakesThePlaceOfTheFileOnlyWhenClosed) {
+  write_file("SCORES.DAT", "old\r\n");
+  ::chmod("SCORES.DAT", 0640);
+  open_replacement(1, "scores.dat");
+  write_line(1, {"new"});
+  EXPECT_EQ(file_bytes("SCORES.DAT"), "old\r\n") << "the old contents until the close";
+  close(1);
+  EXPECT_EQ(file_bytes("SCORES.DAT"), "new\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat("SCORES.DAT", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "the permissions stay";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"SCORES.DAT"}) << "nothing else is left";
+}
+
+// A link where the file stood is replaced by the file, never written through.
+TEST_F(Files, AReplacementNeverWritesThroughALink) {
+  write_file("target.txt", "kept\r\n");
+  std::filesystem::create_symlink("target.txt", "SCORES.DAT");
+  open_replacement(1, "SCORES.DAT");
+  write_line(1, {"new"});
+  close(1);
+  EXPECT_FALSE(std::filesystem::is_symlink("SCORES.DAT"));
+  EXPECT_EQ(file_bytes("SCORES.DAT"), "new\r\n");
+  EXPECT_EQ(file_bytes("target.txt"), "kept\r\n");
+}
+
+// A replacement whose writing fails (a full disk, here the file-size limit) leaves the old file
+// and no temporary one; without the signal ignored the limit would end the process instead.
+TEST_F(Files, AFailedReplacementLeavesTheOldFile) {
+  write_file("SCORES.DAT", "old\r\n");
+  rlimit previous{};
+  ::getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit limit = previous;
+  limit.rlim_cur = 50;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const RunOutcome outcome = console.run([] {
+    open_replacement(1, "SCORES.DAT");
+    for (int line = 0; line < 100; ++line) write_line(1, {"a line that takes some room"});
+    close(1);
+  });
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(failure_message(*outcome.failure),
+            std::string("write SCORES.DAT: ") + std::strerror(EFBIG));
+  EXPECT_EQ(file_bytes("SCORES.DAT"), "old\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"SCORES.DAT"});
+}
+
+// The lock is exclusive between processes: while a child holds it, it cannot be taken, and once
+// the child has ended it can.
+TEST_F(Files, AFileLockIsHeldByOneProgramAtATime) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FileLock lock("SCORES.lock");
+    lock.take();
+    ::write(ready[1], "x", 1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  {
+    FileLock lock("SCORES.lock");
+    EXPECT_FALSE(lock.take_within(0.5));
+    EXPECT_FALSE(lock.held());
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  FileLock lock("SCORES.lock");
+  EXPECT_TRUE(lock.take_within(0));
+  EXPECT_TRUE(lock.held());
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 TEST_F(Files, RecordsBeyondTheEndAreBlankUnderATrap) {

@@ -2,9 +2,11 @@
 // Backspace, timed waits on the virtual clock, the clock forms, program start, the failure path
 // and its trap, and the printer.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -545,6 +547,45 @@ TEST(Services, ASpoolerThatRefusesTheJobIsAPrintFailureWithItsReason) {
     ASSERT_TRUE(outcome.failure) << spooler;
     EXPECT_EQ(failure_message(*outcome.failure), "print lp: lp: no default destination") << spooler;
   }
+}
+
+// A spooler that never finishes (a queue that does not answer) is given up after a time limit,
+// with everything it started, and the job is a print failure saying so.
+TEST(Services, ASpoolerThatHangsIsStoppedAndAPrintFailure) {
+  FakeSpooler fake("/bin/sleep 1000 &\nexec /bin/sleep 1000\n");
+  ScriptedConsole console;
+  const auto started = std::chrono::steady_clock::now();
+  const RunOutcome outcome = console.run([] {
+    for (int line = 1; line <= 56; ++line) printer_line(std::string(70, 'x'));
+    end_print_job();
+  });
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(failure_message(*outcome.failure),
+            "print lp: the print spooler did not take the job within 10 seconds");
+  EXPECT_LT(waited, 60.0) << "given up, not waited for";
+}
+
+// Past a file-size limit a write fails like one to a full disk: a print failure, never the
+// signal that would end the program on the spot.
+TEST(Services, APrinterFilePastTheFileSizeLimitIsAPrintFailure) {
+  TempFolder folder;
+  ScriptedConsole console;
+  EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
+  rlimit previous{};
+  ::getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit limit = previous;
+  limit.rlim_cur = 100;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const RunOutcome outcome = console.run([] {
+    for (int line = 1; line <= 56; ++line) printer_line(std::string(70, 'x'));
+  });
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->operation, "print");
+  EXPECT_EQ(outcome.failure->file, "printed.txt");
+  EXPECT_EQ(outcome.failure->reason, std::strerror(EFBIG));
 }
 
 TEST(Services, AProgramEndingInAFailureStillHandsOverItsJob) {

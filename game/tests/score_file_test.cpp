@@ -3,12 +3,19 @@
 #include "game/score_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/scripted_console.h"
+#include "game/driver.h"
 #include "game/phases.h"
 #include "game/score_tables.h"
 #include "game/tests/ending_test_support.h"
@@ -86,6 +93,14 @@ const std::vector<std::string> default_lines = {
     "1000",
 };
 
+// The files a folder holds once the game has written its scores: those named and the lock file
+// that saves take turns by, which stays.
+std::vector<std::string> with_lock_file(std::vector<std::string> names) {
+  names.push_back("TOPSC.lock");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 RunOutcome run(console::ScriptedConsole& con, const std::function<void()>& fn) {
   return con.run([&] {
     console::set_width(40);
@@ -122,11 +137,11 @@ TEST(ScoreFile, DefaultFileLayout) {
   ScratchFolder folder;
   console::ScriptedConsole con;
   reset_to_defaults(con);
-  EXPECT_EQ(folder.file_names(), std::vector<std::string>{"topsc.dat"});
+  EXPECT_EQ(folder.file_names(), with_lock_file({"topsc.dat"}));
   const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "topsc.dat"));
   ASSERT_EQ(lines.size(), 61u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 60), default_lines);
-  EXPECT_TRUE(check_matches(check_value(default_score_tables()), console::value_of(lines[60])))
+  EXPECT_TRUE(check_matches(check_sum(default_score_tables()), console::value_of(lines[60])))
       << lines[60];
   EXPECT_TRUE(load_and_check(con));
   EXPECT_EQ(score_board().score_tables[3][3].value, 300) << "table 3 as listed, unsorted";
@@ -155,7 +170,7 @@ TEST(ScoreFile, RewriteAfterAGameUsesThePrintFormAndReadsBack) {
   ScratchFolder folder;
   console::ScriptedConsole con;
   play_a_winning_film(con, "GUNS & RIFLES");
-  EXPECT_EQ(folder.file_names(), std::vector<std::string>{"TOPSC.dat"}) << "no temporary left";
+  EXPECT_EQ(folder.file_names(), with_lock_file({"TOPSC.dat"})) << "no temporary left";
   const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "TOPSC.dat"));
   ASSERT_EQ(lines.size(), 61u);
   EXPECT_EQ(lines[0], "GUNS & RIFLES");
@@ -199,8 +214,7 @@ TEST(ScoreFile, HandEditFailsTheCheckUntilAReset) {
   // Every rewrite after a game keeps the file failing, one game after another.
   play_a_winning_film(con, "SPACE WARS");
   EXPECT_FALSE(load_and_check(con));
-  EXPECT_TRUE(
-      check_matches(score_board().computed_check, score_board().score_check + failed_check_offset));
+  EXPECT_NEAR(score_board().computed_check - score_board().score_check, failed_check_offset, 1);
   play_a_winning_film(con, "DEMON DUSTERS");
   EXPECT_FALSE(load_and_check(con));
   // And the game plays on: an equal profit ranks below the older one.
@@ -246,11 +260,60 @@ TEST(ScoreFile, CheckDependsOnEveryValueAndItsPlace) {
 
 TEST(ScoreFile, CheckToleranceAbsorbsSevenDigitRounding) {
   for (const float check : {20.0f, 1.0f, 0.3333333f, 99.99999f, 123456.7f, 123456.78f, 999999.94f,
-                            1234567.0f, 9999999.0f, 65432.1f, -4321.987f}) {
+                            1234567.0f, 9999999.0f, 65432.1f, -4321.987f, 2e10f, 3e38f}) {
+    const CheckSum computed{check, std::fabs(check)};
     const float written = console::value_of(console::number_text(check));
-    EXPECT_TRUE(check_matches(check, written)) << console::number_text(check);
-    const float offset = console::value_of(console::number_text(check - failed_check_offset));
-    EXPECT_FALSE(check_matches(check, offset)) << check;
+    EXPECT_TRUE(check_matches(computed, written)) << console::number_text(check);
+    const float offset =
+        console::value_of(console::number_text(check_value_to_write(computed, CheckState::failed)));
+    EXPECT_FALSE(check_matches(computed, offset)) << check;
+  }
+}
+
+// Tables whose values cancel out in the sum: each value's rounding still stays inside the
+// tolerance.
+TEST(ScoreFile, CheckToleranceHoldsWhenTermsCancel) {
+  ScoreTables tables = default_score_tables();
+  for (int rank = 1; rank <= score_rank_count; ++rank) {
+    tables[1][rank].value = 9876543;
+    tables[2][rank].value = -9876543;
+  }
+  ScoreTables written = tables;
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      float& value = written[table][rank].value;
+      value = console::value_of(console::number_text(value * 1.0000003f));
+    }
+  }
+  const float check = console::value_of(console::number_text(check_value(tables)));
+  EXPECT_TRUE(check_matches(check_sum(written), check));
+}
+
+TEST(ScoreFile, OutlandishHandEditedValuesStayFailedAndTheFileStaysReadable) {
+  for (const char* edited_value : {"2E10", "3E+38", "1E+39", "-3E+38", "1E-30"}) {
+    SCOPED_TRACE(edited_value);
+    ScratchFolder folder;
+    console::ScriptedConsole con;
+    reset_to_defaults(con);
+    write_file("topsc.dat", with_line(read_file("topsc.dat"), 3, edited_value));
+    for (const char* title : {"SPACE WARS", "DEMON DUSTERS", "BONKERS!"}) {
+      EXPECT_FALSE(load_and_check(con));
+      for (int table = 1; table <= score_table_count; ++table) {
+        for (int rank = 1; rank <= score_rank_count; ++rank) {
+          const float value = score_board().score_tables[table][rank].value;
+          EXPECT_TRUE(std::isfinite(value));
+          EXPECT_LE(std::fabs(value), largest_score_value);
+        }
+      }
+      play_a_winning_film(con, title);
+      const std::vector<std::string> lines = crlf_lines(read_file("topsc.dat"));
+      ASSERT_EQ(lines.size(), 61u);
+      for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("nf"), std::string::npos) << line;
+        EXPECT_EQ(line.find("NF"), std::string::npos) << line;
+      }
+    }
+    EXPECT_FALSE(load_and_check(con)) << "still failed after three rewrites";
   }
 }
 
@@ -293,7 +356,7 @@ TEST(ScoreFile, ShortOrDamagedFileEndsTheGameAndStaysUntouched) {
     EXPECT_NE(message.find("TOPSC.dat"), std::string::npos) << message;
     EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
     EXPECT_EQ(read_file("topsc.dat"), content) << "the file is left as it was";
-    EXPECT_EQ(folder.file_names(), std::vector<std::string>{"topsc.dat"});
+    EXPECT_EQ(folder.file_names(), with_lock_file({"topsc.dat"}));
   }
 }
 
@@ -312,27 +375,114 @@ TEST(ScoreFile, BothNamesReachOneFile) {
     if (name.empty()) {
       name = "TOPSC.dat";
     }
-    EXPECT_EQ(folder.file_names(), std::vector<std::string>{name});
+    EXPECT_EQ(folder.file_names(), with_lock_file({name}));
     EXPECT_EQ(crlf_lines(read_file(name))[0], "BONKERS!");
     reset_to_defaults(con);
-    EXPECT_EQ(folder.file_names(), std::vector<std::string>{name}) << "the reset too";
+    EXPECT_EQ(folder.file_names(), with_lock_file({name})) << "the reset too";
     EXPECT_EQ(crlf_lines(read_file(name))[0], "E.T.");
   }
 }
 
-TEST(ScoreFile, FailedRewriteLeavesTheOldFile) {
+// What others may leave under names a save could use: a directory or a symbolic link where an
+// older version wrote its one temporary name. The save goes through, and through no link.
+TEST(ScoreFile, LeftoversBesideTheFileAreNeitherUsedNorFollowed) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  reset_to_defaults(con);
+  std::filesystem::create_directory("TOPSC.new");
+  write_file("elsewhere.txt", "not a score file\r\n");
+  std::filesystem::create_symlink("elsewhere.txt", ".TOPSC.dat.new");
+  play_a_winning_film(con, "SPACE WARS");
+  EXPECT_EQ(crlf_lines(read_file("topsc.dat"))[0], "SPACE WARS");
+  EXPECT_FALSE(std::filesystem::is_symlink("topsc.dat"));
+  EXPECT_EQ(read_file("elsewhere.txt"), "not a score file\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory("TOPSC.new")) << "what was there is left alone";
+  EXPECT_TRUE(std::filesystem::is_symlink(".TOPSC.dat.new"));
+}
+
+// Sets a file-size limit for as long as it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+
+ private:
+  rlimit previous_{};
+};
+
+// A save that cannot be written whole (here past a file-size limit, which would otherwise kill
+// the game with SIGXFSZ) ends the game with one line naming the score file and its folder, and
+// leaves the old file and nothing else.
+TEST(ScoreFile, FailedRewriteLeavesTheOldFileAndNamesIt) {
   ScratchFolder folder;
   console::ScriptedConsole con;
   reset_to_defaults(con);
   const std::string before = read_file("topsc.dat");
-  // Something that is no file stands where the new contents would be written first.
-  std::filesystem::create_directory("TOPSC.new");
-  const RunOutcome outcome = settle_a_winning_film(con, "SPACE WARS");
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
+  console::RunOutcome outcome;
+  {
+    const FileSizeLimit limit(200);
+    outcome = settle_a_winning_film(con, "SPACE WARS");
+  }
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
   ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(outcome.failure->operation, "open");
+  EXPECT_EQ(outcome.failure->operation, "write");
+  EXPECT_EQ(outcome.failure->file, (folder.path() / "TOPSC.dat").string())
+      << "the score file in its folder, not the temporary file";
+  EXPECT_EQ(outcome.failure->reason, std::strerror(EFBIG));
   EXPECT_EQ(read_file("topsc.dat"), before);
-  EXPECT_TRUE(std::filesystem::is_directory("TOPSC.new")) << "what was there is left alone";
+  EXPECT_EQ(folder.file_names(), with_lock_file({"topsc.dat"})) << "no temporary left";
+}
+
+// A damaged file is found before the first game, with the message of a damaged file at the end
+// of a game and the way to start afresh.
+TEST(ScoreFile, DamagedFileIsReportedAtStartUp) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  reset_to_defaults(con);
+  std::vector<std::string> lines = crlf_lines(read_file("topsc.dat"));
+  lines.resize(40);
+  std::string content;
+  for (const std::string& line : lines) {
+    content += line + "\r\n";
+  }
+  write_file("topsc.dat", content);
+  con.type(std::string(50, '\r'));
+  const RunOutcome outcome = con.run([] { run_game(); });
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
+  ASSERT_TRUE(outcome.failure.has_value());
+  const std::string message = console::failure_message(*outcome.failure);
+  EXPECT_EQ(outcome.failure->file, (folder.path() / "TOPSC.dat").string());
+  EXPECT_NE(message.find("short score file: it ends after 40 of its 61 items"), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("move the file away to start afresh"), std::string::npos) << message;
+  EXPECT_TRUE(con.presented().empty() || con.dump().find("SCRIPT") == std::string::npos)
+      << "no game was begun:\n"
+      << con.dump();
+  EXPECT_EQ(read_file("topsc.dat"), content);
+}
+
+// Neither a file that never ends nor one far larger than any score file is read into memory.
+TEST(ScoreFile, EndlessOrHugeFileIsRefused) {
+  for (const char* kind : {"device", "huge"}) {
+    SCOPED_TRACE(kind);
+    ScratchFolder folder;
+    console::ScriptedConsole con;
+    if (std::string(kind) == "device") {
+      std::filesystem::create_symlink("/dev/zero", "TOPSC.dat");
+    } else {
+      write_file("TOPSC.dat", std::string(3 * 1024 * 1024, 'x'));
+    }
+    const RunOutcome outcome = run(con, [] { load_score_file(); });
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
+    ASSERT_TRUE(outcome.failure.has_value());
+    EXPECT_NE(outcome.failure->file.find("TOPSC.dat"), std::string::npos);
+    EXPECT_NE(console::failure_message(*outcome.failure).find("start afresh"), std::string::npos);
+  }
 }
 
 }  // namespace

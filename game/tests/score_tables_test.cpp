@@ -175,7 +175,7 @@ TEST(SettleAccounts, FilmEntersTheTablesItBeats) {
       EXPECT_EQ(heading_at_initials_prompt(con), c.score_page == 1
                                                      ? "            HIGHEST PROFIT"
                                                      : "        BEST PERCENTAGE RETURNED");
-      EXPECT_EQ(folder.file_names(), std::vector<std::string>{"TOPSC.dat"});
+      EXPECT_EQ(folder.file_names(), (std::vector<std::string>{"TOPSC.dat", "TOPSC.lock"}));
       // What was written reads back as the tables in memory.
       empty_score_tables();
       load_score_file();

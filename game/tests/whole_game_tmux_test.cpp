@@ -404,9 +404,10 @@ Transcript play_two_games() {
   EXPECT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
   EXPECT_EQ(session.exit_status(), 0);
   transcript.file_at_end = read_file(folder.path() / "TOPSC.dat");
-  EXPECT_EQ(folder.file_names(), (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat",
-                                                           "movies.dat", "moviesst.dat"}))
-      << "one score file and nothing left behind";
+  EXPECT_EQ(folder.file_names(),
+            (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat", "TOPSC.lock",
+                                      "movies.dat", "moviesst.dat"}))
+      << "one score file, its lock file, and nothing left behind";
   return transcript;
 }
 

@@ -2,8 +2,10 @@
 // began, paging through the report, the end screen, printing to a file and a printer that
 // cannot be reached, and the hand-over to "preview".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -306,6 +308,32 @@ TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i], "     " + lines[i + 1]) << "printed line " << i + 1;
   }
+}
+
+// The spooler's own reason for refusing the job stands under the printer message, so that the
+// reader can tell a missing printer from a full queue; bytes the screen cannot show are "?".
+TEST(FinalReportPhase, TheSpoolersReasonIsShownUnderThePrinterMessage) {
+  phase_fixtures::WorkFolder folder;
+  std::filesystem::create_directory("bin");
+  {
+    std::ofstream lp("bin/lp");
+    lp << "#!/bin/sh\n/bin/cat > /dev/null\nprintf 'lp: the \\033[31mqueue\\033[0m is paused\\n' "
+          ">&2\n"
+          "exit 1\n";
+  }
+  ::chmod("bin/lp", 0755);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder.path() / "bin").c_str(), 1);
+  unsetenv("PRINTER_FILE");
+  console::ScriptedConsole con;
+  survey::SurveyState s = finished_state();
+  con.type("epx");
+  const auto outcome = run_report(con, s);
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_NE(con.row_text(17).find("printer could not be reached"), std::string::npos) << con.dump();
+  const std::string reason = con.row_text(18);
+  EXPECT_NE(reason.find("lp: the ?[31mqueue?[0m is paused"), std::string::npos) << con.dump();
 }
 
 TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {

@@ -1,0 +1,119 @@
+// Two games that end at the same moment in one folder: both results must be in the score file,
+// every time. Each game is a process of its own, released at once by the test so that their
+// loads and saves overlap.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "game/phases.h"
+#include "game/score_file.h"
+#include "game/score_tables.h"
+#include "game/tests/ending_test_support.h"
+
+namespace game {
+namespace {
+
+using ending_tests::crlf_lines;
+using ending_tests::read_file;
+using ending_tests::ScratchFolder;
+
+struct Film {
+  const char* title;
+  float cost;
+  float gross;
+};
+
+// Plays the end of one game in a child process once the start signal arrives; the child's
+// status is 0 when the game went on normally after saving.
+pid_t start_game_end(const Film& film, int start_signal) {
+  const pid_t child = ::fork();
+  if (child != 0) {
+    return child;
+  }
+  char go = 0;
+  if (::read(start_signal, &go, 1) != 1) {
+    ::_exit(3);
+  }
+  console::ScriptedConsole con;
+  GameState game;
+  game.script_lines[1] = film.title;
+  game.total_cost = film.cost;
+  game.total_gross = film.gross;
+  con.type(" abc\r");
+  const console::RunOutcome outcome = con.run([&] {
+    console::set_width(40);
+    settle_accounts(game);
+  });
+  ::_exit(outcome.kind == console::RunOutcome::Kind::returned ? 0 : 1);
+}
+
+int exit_status(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The titles of one table in the file, rank 1 first.
+std::vector<std::string> titles_of_table(const std::vector<std::string>& lines, int table) {
+  std::vector<std::string> titles;
+  for (int rank = 1; rank <= score_rank_count; ++rank) {
+    titles.push_back(
+        lines[static_cast<std::size_t>(((table - 1) * score_rank_count + rank - 1) * 3)]);
+  }
+  return titles;
+}
+
+TEST(ScoreFileConcurrency, TwoGamesSavingTogetherBothKeepTheirEntries) {
+  const Film first{"SPACE WARS", 20000, 41000};
+  const Film second{"DEMON DUSTERS", 20000, 40000};
+  constexpr int rounds = 12;
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ScratchFolder folder;
+    // From round 2 on a file is there already, so that both games also read one.
+    if (round % 2 == 0) {
+      console::ScriptedConsole con;
+      con.type("y");
+      ASSERT_EQ(con.run([] { reset_scores_dialogue(); }).kind, console::RunOutcome::Kind::returned);
+    }
+    int start_pipe[2];
+    ASSERT_EQ(::pipe(start_pipe), 0);
+    const pid_t a = start_game_end(first, start_pipe[0]);
+    const pid_t b = start_game_end(second, start_pipe[0]);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ::close(start_pipe[0]);
+    ASSERT_EQ(::write(start_pipe[1], "go", 2), 2);
+    ::close(start_pipe[1]);
+    EXPECT_EQ(exit_status(a), 0);
+    EXPECT_EQ(exit_status(b), 0);
+
+    const std::string name = round % 2 == 0 ? "topsc.dat" : "TOPSC.dat";
+    const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / name));
+    ASSERT_EQ(lines.size(), 61u);
+    // Both films made a profit above every default one and grossed more than every default
+    // revenue: each table holds both, the larger first, whichever game saved first.
+    for (int table : {1, 2}) {
+      const std::vector<std::string> titles = titles_of_table(lines, table);
+      EXPECT_EQ(titles[0], first.title) << "table " << table;
+      EXPECT_EQ(titles[1], second.title) << "table " << table;
+      EXPECT_EQ(titles[2], "E.T.") << "table " << table;
+    }
+    console::ScriptedConsole con;
+    ASSERT_EQ(con.run([] { load_score_file(); }).kind, console::RunOutcome::Kind::returned);
+    EXPECT_FALSE(score_board().check_failed) << "the file passes its check";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string file = entry.path().filename().string();
+      EXPECT_TRUE(file == name || file == "TOPSC.lock") << "left behind: " << file;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace game
