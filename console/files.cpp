@@ -1,4 +1,5 @@
-// Text files 1 to 3 and record files in the current folder, under the names the programs use:
+// Text files 1 to 3 and record files, under the names the programs use (a file that is read and
+// not in the current folder comes from the installed data folder, see data_folder.h):
 // an existing file is found whatever the case of its name, and a name ending in a dot has no
 // extension. Input files are read whole when opened (they are small), which makes the end of
 // the file, line ends and item separators simple to see. A file is replaced whole through a
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/data_folder.h"
 #include "console/host.h"
 #include "console/service_state.h"
 
@@ -131,6 +133,26 @@ std::string resolve_name(std::string_view name) {
     return path;
   std::sort(matches.begin(), matches.end());
   return slash == std::string::npos ? matches.front() : folder + matches.front();
+}
+
+// Where a file the program reads by this name is: the current folder first, then the installed
+// data folder. A name with a folder in it is only looked for there.
+struct ReadPath {
+  std::string path;
+  DataOrigin origin = DataOrigin::nowhere;
+};
+
+ReadPath path_to_read(std::string_view name) {
+  const std::string here = resolve_name(name);
+  if (exists(here))
+    return {here, DataOrigin::current_folder};
+  const std::string& installed = installed_data_folder();
+  if (name.find('/') == std::string_view::npos && !installed.empty()) {
+    const std::string there = resolve_name(installed + "/" + std::string(name));
+    if (exists(there))
+      return {there, DataOrigin::installed_folder};
+  }
+  return {here, DataOrigin::nowhere};
 }
 
 // ---- opening
@@ -249,7 +271,7 @@ WriteOpen open_for_writing(const std::string& path) {
 bool open_for_reading(int n, std::string_view name, Mode mode, int record_length) {
   if (!check_free(n, name))
     return false;
-  ReadResult read = read_whole(resolve_name(name));
+  ReadResult read = read_whole(path_to_read(name).path);
   if (!read.ok) {
     fail(read.operation, std::string(name), read.reason);
     return false;
@@ -655,6 +677,10 @@ void FileLock::take() {
       return fail("lock", name_, system_reason(errno));
   }
   held_ = true;
+}
+
+DataOrigin data_file_origin(std::string_view name) {
+  return path_to_read(name).origin;
 }
 
 void detail::discard_open_files() {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/platform.h"
 #include "console/service_state.h"
 
 extern char** environ;
@@ -60,9 +61,9 @@ void print_to_file(const char* name, std::string_view text) {
 bool start_spooler(PrintJob& job) {
   int input[2];
   int errors[2];
-  if (pipe2(input, O_CLOEXEC) != 0)
+  if (!platform::open_pipe(input))
     return false;
-  if (pipe2(errors, O_CLOEXEC) != 0) {
+  if (!platform::open_pipe(errors)) {
     ::close(input[0]);
     ::close(input[1]);
     return false;
@@ -117,8 +118,7 @@ bool write_to_spooler(int fd, const std::string& data) {
   }
   const int write_error = errno;
   if (!ok && write_error == EPIPE) {
-    const timespec no_wait{0, 0};
-    sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    platform::discard_pending_signal(SIGPIPE);
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   errno = write_error;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/handover.h"
+#include "console/platform.h"
 #include "console/terminal_host.h"
 
 namespace console {
@@ -28,13 +29,9 @@ std::string folder_of(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-// The running executable's folder; where /proc is missing, that of the path it was started by.
+// The running executable's folder.
 std::string own_folder(const std::string& started_as) {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length > 0)
-    return folder_of(std::string_view(path, static_cast<std::size_t>(length)));
-  return folder_of(started_as);
+  return folder_of(platform::executable_path(started_as));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "console/data_folder.h"
 #include "console/handover.h"
 #include "console/terminal_host.h"
 
@@ -42,6 +43,7 @@ int report_and_fail(TerminalHost& host, const std::string& message) {
 
 int run_on_terminal(const char* argv0, const std::function<void()>& program) {
   std::optional<Handover> handover = take_handover();
+  find_installed_data_folder(argv0 != nullptr ? argv0 : "");
   TerminalHost host(argv0 != nullptr ? argv0 : "");
   if (!host.setup_failure().empty()) {
     std::fprintf(stderr, "console: %s\n", host.setup_failure().c_str());

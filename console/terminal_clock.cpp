@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "console/platform.h"
 #include "console/terminal_host.h"
 
 namespace console {
@@ -38,7 +39,7 @@ void TerminalHost::sleep_until(double monotonic_deadline, WaitPrecision precisio
     if (monotonic_deadline - now <= spin)
       continue;
     const timespec wake = timespec_of(monotonic_deadline - spin);
-    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR && active_ &&
+    if (platform::sleep_until_monotonic(wake) == platform::SleepEnd::interrupted && active_ &&
         guard_->take_resize()) {
       redraw_after_resize();  // the wait goes on; only the picture is renewed
     }

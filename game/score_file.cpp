@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "game/score_folder.h"
 
 namespace game {
 namespace {
@@ -279,6 +280,7 @@ double check_scale(const CheckSum& computed) {
 class ScoreFileLock {
  public:
   ScoreFileLock() {
+    make_score_folder(score_folder());
     console::FailureTrap trap;
     lock_.emplace(in_score_folder(lock_file_name));
     if (!trap.failed() && !lock_->take_within(patience_seconds)) {
@@ -303,6 +305,8 @@ class ScoreFileLock {
 }  // namespace
 
 std::filesystem::path score_folder() {
+  if (const std::optional<std::filesystem::path> own = per_user_score_folder())
+    return *own;
   std::error_code error;
   std::filesystem::path folder = std::filesystem::current_path(error);
   return error ? std::filesystem::path(".") : folder;

@@ -1,5 +1,6 @@
-// The score file: the four high-score tables and a check value in 61 lines, in the current
-// folder. It is the only thing the game keeps from one run to the next.
+// The score file: the four high-score tables and a check value in 61 lines, in the folder that
+// score_folder() gives (the current one, or a per-user one for an installed game: score_folder.h).
+// It is the only thing the game keeps from one run to the next.
 #pragma once
 
 #include <filesystem>

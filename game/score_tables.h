@@ -33,7 +33,9 @@ struct NewScore {
 // The tables as the last load left them plus this game's entries, and the result of the check
 // of the file last read (it decides the check value of the next rewrite).
 struct ScoreBoard {
-  ScoreTables score_tables{};
+  // Each entry starts empty through ScoreEntry's own initialisers. (Written without "{}":
+  // clang++ 14 with libstdc++ crashes on that initialiser here.)
+  ScoreTables score_tables;
   float score_check = 0;
   float computed_check = 0;
   bool check_failed = false;

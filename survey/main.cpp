@@ -1,7 +1,21 @@
 // QSTNR1: the reading-skills survey on the terminal.
+#include "console/command_line.h"
 #include "console/terminal.h"
 #include "survey/phases.h"
 
-int main(int, char** argv) {
+namespace {
+
+constexpr console::ProgramAbout about{
+    "QSTNR1",
+    "The reading-skills survey: a reader form, a phrase-flash test, three reading passages\n"
+    "with questions, and a report that can be paged and printed. It is started by RDQINTRO,\n"
+    "which hands it the colour choice and the speed of the computer.",
+    "6 QSTNR1"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto status = console::answer_command_line(argc, argv, about))
+    return *status;
   return console::run_on_terminal(argv[0], survey::run_survey);
 }

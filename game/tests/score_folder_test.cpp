@@ -1,0 +1,175 @@
+// Where the score file lives: beside data files of the current folder, as always; per user
+// (XDG_DATA_HOME, else ~/.local/share) when the data come from the installed folder, the folder
+// made only when scores are first written.
+#include "game/score_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/data_folder.h"
+#include "console/scripted_console.h"
+#include "game/phases.h"
+#include "game/score_file.h"
+#include "game/score_tables.h"
+#include "game/tests/ending_test_support.h"
+
+namespace game {
+namespace {
+
+using console::RunOutcome;
+using ending_tests::read_file;
+using ending_tests::ScratchFolder;
+using ending_tests::write_file;
+
+// Sets an environment variable (or removes it) for a test's lifetime.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    set(value);
+  }
+  ~ScopedSetting() { set(old_); }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  void set(const std::optional<std::string>& value) {
+    if (value)
+      ::setenv(name_, value->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// An installed data folder holding the game's data, a home folder, and an empty folder to play
+// in, which is the current one.
+class ScoreLocation : public ::testing::Test {
+ protected:
+  ScoreLocation() {
+    std::filesystem::create_directories(installed);
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(play);
+    write_file(installed / "movies.dat", "installed\r\n");
+    console::set_installed_data_folder(installed.string());
+    std::filesystem::current_path(play);
+  }
+  ~ScoreLocation() override {
+    console::set_installed_data_folder({});
+    std::filesystem::current_path(scratch.path());
+  }
+
+  std::string project_folder(const std::filesystem::path& data_home) const {
+    return (data_home / std::string(console::project_name())).string() + "/";
+  }
+
+  RunOutcome settle_a_winning_film() {
+    GameState game;
+    game.script_lines[1] = "HOME MOVIES";
+    game.total_cost = 20000;
+    game.total_gross = 40000;
+    con.type(" abc\r");
+    return con.run([&] {
+      console::set_width(40);
+      settle_accounts(game);
+    });
+  }
+
+  ScratchFolder scratch;
+  std::filesystem::path installed = scratch.path() / "prefix" / "share" / "studio";
+  std::filesystem::path home = scratch.path() / "home";
+  std::filesystem::path play = scratch.path() / "play";
+  console::ScriptedConsole con;
+};
+
+struct SettingsCase {
+  const char* description;
+  std::optional<std::string> data_home;  // XDG_DATA_HOME, under the scratch folder when relative
+  bool data_home_is_absolute;
+  const char* expected_under;  // "data_home" or "home"
+};
+
+TEST_F(ScoreLocation, InstalledGameKeepsScoresPerUser) {
+  const SettingsCase cases[] = {
+      {"XDG_DATA_HOME set", "xdg", true, "data_home"},
+      {"XDG_DATA_HOME set with a trailing slash", "xdg/", true, "data_home"},
+      {"XDG_DATA_HOME unset", std::nullopt, true, "home"},
+      {"XDG_DATA_HOME empty", "", false, "home"},
+      {"XDG_DATA_HOME relative: ignored", "relative/data", false, "home"},
+  };
+  const ScopedSetting home_setting("HOME", home.string());
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::optional<std::string> value = c.data_home;
+    if (value && c.data_home_is_absolute)
+      value = (scratch.path() / *value).string();
+    const ScopedSetting data_home("XDG_DATA_HOME", value);
+    const std::string expected = std::string(c.expected_under) == "home"
+                                     ? project_folder(home / ".local" / "share")
+                                     : project_folder(scratch.path() / "xdg");
+    EXPECT_EQ(score_folder(ScoreFileUse::reading), expected);
+  }
+}
+
+TEST_F(ScoreLocation, FolderIsMadeWhenScoresAreFirstWritten) {
+  const ScopedSetting home_setting("HOME", home.string());
+  const ScopedSetting data_home("XDG_DATA_HOME", std::nullopt);
+  const std::filesystem::path folder = home / ".local" / "share" / console::project_name();
+
+  ASSERT_EQ(con.run([] { load_score_file(); }).kind, RunOutcome::Kind::returned);
+  EXPECT_FALSE(std::filesystem::exists(home / ".local")) << "reading makes nothing";
+
+  ASSERT_EQ(settle_a_winning_film().kind, RunOutcome::Kind::returned) << con.dump();
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "TOPSC.dat"));
+  EXPECT_FALSE(std::filesystem::exists(play / "TOPSC.dat"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "TOPSC.new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "a new folder is the user's alone";
+
+  empty_score_tables();
+  ASSERT_EQ(con.run([] { load_score_file(); }).kind, RunOutcome::Kind::returned);
+  EXPECT_EQ(score_board().score_tables[1][1].title, "HOME MOVIES") << "read back from there";
+  EXPECT_FALSE(score_board().check_failed);
+}
+
+TEST_F(ScoreLocation, ResetWritesThePerUserFile) {
+  const ScopedSetting data_home("XDG_DATA_HOME", (scratch.path() / "xdg").string());
+  con.type("y");
+  ASSERT_EQ(con.run([] { reset_scores_dialogue(); }).kind, RunOutcome::Kind::returned);
+  const std::filesystem::path folder = scratch.path() / "xdg" / console::project_name();
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "topsc.dat"));
+  EXPECT_TRUE(std::filesystem::is_empty(play));
+}
+
+TEST_F(ScoreLocation, DataFilesOfTheCurrentFolderKeepTheScoresThere) {
+  const ScopedSetting data_home("XDG_DATA_HOME", (scratch.path() / "xdg").string());
+  write_file(play / "movies.dat", "here\r\n");
+  EXPECT_EQ(score_folder(ScoreFileUse::writing), "");
+  ASSERT_EQ(settle_a_winning_film().kind, RunOutcome::Kind::returned) << con.dump();
+  EXPECT_TRUE(std::filesystem::is_regular_file(play / "TOPSC.dat"));
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "xdg"));
+}
+
+TEST_F(ScoreLocation, AFolderThatCannotBeMadeEndsTheGameNamingIt) {
+  write_file(scratch.path() / "not-a-folder", "x");
+  const ScopedSetting data_home("XDG_DATA_HOME", (scratch.path() / "not-a-folder").string());
+  const RunOutcome outcome = settle_a_winning_film();
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->operation, "create folder");
+  EXPECT_EQ(outcome.failure->file, project_folder(scratch.path() / "not-a-folder"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path() / "not-a-folder"));
+}
+
+}  // namespace
+}  // namespace game
