@@ -55,15 +55,18 @@ void make_score_folder(const std::filesystem::path& folder) {
     console::end_with_failure(
         console::Failure{"create folder", folder.string(), std::strerror(error)});
   };
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return;
   // Each missing folder of the path in turn, so that every new one gets the mode.
   std::filesystem::path made;
   for (const std::filesystem::path& part : folder) {
     made /= part;
-    if (part.empty() || ::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST)
+    if (part.empty() || ::stat(made.c_str(), &info) == 0)
       continue;
-    fail(errno);
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+      fail(errno);
   }
-  struct stat info {};
   if (::stat(folder.c_str(), &info) != 0)
     fail(errno);
   if (!S_ISDIR(info.st_mode))

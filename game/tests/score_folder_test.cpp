@@ -68,8 +68,8 @@ class ScoreLocation : public ::testing::Test {
     std::filesystem::current_path(scratch.path());
   }
 
-  std::string project_folder(const std::filesystem::path& data_home) const {
-    return (data_home / std::string(console::project_name())).string() + "/";
+  std::filesystem::path project_folder(const std::filesystem::path& data_home) const {
+    return data_home / console::project_name();
   }
 
   RunOutcome settle_a_winning_film() {
@@ -113,10 +113,10 @@ TEST_F(ScoreLocation, InstalledGameKeepsScoresPerUser) {
     if (value && c.data_home_is_absolute)
       value = (scratch.path() / *value).string();
     const ScopedSetting data_home("XDG_DATA_HOME", value);
-    const std::string expected = std::string(c.expected_under) == "home"
-                                     ? project_folder(home / ".local" / "share")
-                                     : project_folder(scratch.path() / "xdg");
-    EXPECT_EQ(score_folder(ScoreFileUse::reading), expected);
+    const std::filesystem::path expected = std::string(c.expected_under) == "home"
+                                               ? project_folder(home / ".local" / "share")
+                                               : project_folder(scratch.path() / "xdg");
+    EXPECT_EQ(score_folder(), expected);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ScoreLocation, ResetWritesThePerUserFile) {
 TEST_F(ScoreLocation, DataFilesOfTheCurrentFolderKeepTheScoresThere) {
   const ScopedSetting data_home("XDG_DATA_HOME", (scratch.path() / "xdg").string());
   write_file(play / "movies.dat", "here\r\n");
-  EXPECT_EQ(score_folder(ScoreFileUse::writing), "");
+  EXPECT_EQ(score_folder(), std::filesystem::current_path());
   ASSERT_EQ(settle_a_winning_film().kind, RunOutcome::Kind::returned) << con.dump();
   EXPECT_TRUE(std::filesystem::is_regular_file(play / "TOPSC.dat"));
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "xdg"));
@@ -167,7 +167,7 @@ TEST_F(ScoreLocation, AFolderThatCannotBeMadeEndsTheGameNamingIt) {
   ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(outcome.failure->operation, "create folder");
-  EXPECT_EQ(outcome.failure->file, project_folder(scratch.path() / "not-a-folder"));
+  EXPECT_EQ(outcome.failure->file, project_folder(scratch.path() / "not-a-folder").string());
   EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path() / "not-a-folder"));
 }
 
