@@ -1,12 +1,16 @@
-// Key decoding for the real terminal: CSI and SS3 sequences of the cursor and function keys,
-// the different bytes terminals send for Enter and Backspace, and Escape without any delay.
+// Key decoding for the real terminal: the sequences of the terminal's own description, CSI and
+// SS3 sequences of the cursor and function keys of the common terminal types, the different
+// bytes terminals send for Enter and Backspace, and sequences that arrive in pieces.
 #include "console/key_decoder.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace console {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr char escape = '\x1b';
 
@@ -58,13 +62,16 @@ bool is_unfinished(std::string_view sequence) {
   return sequence[1] == 'O' && sequence.size() == 2;
 }
 
+std::string pc_form(std::string_view scan_code) {
+  return std::string(1, '\0') + std::string(scan_code);
+}
+
 std::string name_of_sequence(std::string_view after_escape) {
   for (const NamedSequence& known : known_sequences) {
-    if (known.after_escape == after_escape) {
-      return std::string(1, '\0') + std::string(known.scan_code);
-    }
+    if (known.after_escape == after_escape)
+      return pc_form(known.scan_code);
   }
-  return std::string(1, '\0') + std::string(after_escape);
+  return pc_form(after_escape);
 }
 
 // Bytes in a UTF-8 sequence that starts with lead (1 for anything that is not a lead byte).
@@ -91,49 +98,112 @@ std::string plain_key(char ch) {
   }
 }
 
+// One key's bytes at the start of a text: how many, the key, and whether they stop short of
+// what they began (the rest may be on its way).
+struct Piece {
+  std::size_t length = 1;
+  std::string key;
+  bool unfinished = false;
+};
+
+Piece common_form_piece(std::string_view rest) {
+  const std::size_t length = sequence_length(rest);
+  if (length == 0)
+    return Piece{1, std::string(1, escape), rest.size() == 1};
+  const std::string_view sequence = rest.substr(0, length);
+  return Piece{length, name_of_sequence(sequence.substr(1)), is_unfinished(sequence)};
+}
+
+// The terminal's own sequences first: the longest that the text starts with. A text that ends
+// inside one of them is unfinished, and reads as the common forms read it if its rest never
+// comes (a lone Escape as Escape).
+Piece escape_piece(std::string_view rest, const TerminalKeys& terminal_keys) {
+  const TerminalKey* longest = nullptr;
+  bool inside_one = false;
+  for (const TerminalKey& known : terminal_keys) {
+    if (rest.starts_with(known.sequence)) {
+      if (longest == nullptr || known.sequence.size() > longest->sequence.size())
+        longest = &known;
+    } else if (std::string_view(known.sequence).starts_with(rest)) {
+      inside_one = true;
+    }
+  }
+  if (longest != nullptr)
+    return Piece{longest->sequence.size(), longest->key, false};
+  Piece piece = common_form_piece(rest);
+  piece.unfinished = piece.unfinished || inside_one;
+  return piece;
+}
+
+Piece next_piece(std::string_view rest, const TerminalKeys& terminal_keys) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  if (rest[0] == escape)
+    return escape_piece(rest, terminal_keys);
+  if (lead >= 0x80) {
+    // A character beyond ASCII: no prompt lists one, and it must not read as several keys.
+    const std::size_t wanted = utf8_length(lead);
+    const std::size_t length = std::min(wanted, rest.size());
+    return Piece{length, pc_form(rest.substr(0, length)), length < wanted};
+  }
+  return Piece{1, plain_key(rest[0]), false};
+}
+
+// Where the unfinished piece that ends the bytes begins, or npos.
+std::size_t unfinished_tail(std::string_view bytes, const TerminalKeys& terminal_keys) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Piece piece = next_piece(bytes.substr(at), terminal_keys);
+    if (piece.unfinished)
+      return at;
+    at += piece.length;
+  }
+  return std::string_view::npos;
+}
+
+constexpr KeyCapability capabilities[] = {
+    {"kcuu1", "\0H"sv},   {"kcud1", "\0P"sv},   {"kcuf1", "\0M"sv},   {"kcub1", "\0K"sv},
+    {"khome", "\0G"sv},   {"kend", "\0O"sv},    {"kich1", "\0R"sv},   {"kdch1", "\0S"sv},
+    {"kpp", "\0I"sv},     {"knp", "\0Q"sv},     {"kf1", "\0;"sv},     {"kf2", "\0<"sv},
+    {"kf3", "\0="sv},     {"kf4", "\0>"sv},     {"kf5", "\0?"sv},     {"kf6", "\0@"sv},
+    {"kf7", "\0A"sv},     {"kf8", "\0B"sv},     {"kf9", "\0C"sv},     {"kf10", "\0D"sv},
+    {"kf11", "\0\x85"sv}, {"kf12", "\0\x86"sv}, {"kcbt", "\0\x0f"sv}, {"kent", "\r"sv},
+};
+
 }  // namespace
 
-std::vector<std::string> decode_keys(std::string_view bytes) {
+std::span<const KeyCapability> key_capabilities() {
+  return capabilities;
+}
+
+std::vector<std::string> decode_keys(std::string_view bytes, const TerminalKeys& terminal_keys) {
   std::vector<std::string> keys;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::string_view rest = bytes.substr(at);
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    if (rest[0] == escape) {
-      const std::size_t length = sequence_length(rest);
-      if (length == 0) {
-        keys.emplace_back(1, escape);
-        at += 1;
-      } else {
-        keys.push_back(name_of_sequence(rest.substr(1, length - 1)));
-        at += length;
-      }
-    } else if (lead >= 0x80) {
-      // A character beyond ASCII: no prompt lists one, and it must not read as several keys.
-      const std::size_t length = std::min(utf8_length(lead), rest.size());
-      keys.push_back(std::string(1, '\0') + std::string(rest.substr(0, length)));
-      at += length;
-    } else {
-      keys.push_back(plain_key(rest[0]));
-      at += 1;
-    }
+  for (std::size_t at = 0; at < bytes.size();) {
+    Piece piece = next_piece(bytes.substr(at), terminal_keys);
+    keys.push_back(std::move(piece.key));
+    at += piece.length;
   }
   return keys;
 }
 
-bool ends_in_unfinished_sequence(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::string_view rest = bytes.substr(at);
-    if (rest[0] != escape) {
-      ++at;
-    } else if (is_unfinished(rest)) {
-      return true;
-    } else {
-      at += std::max<std::size_t>(sequence_length(rest), 1);
-    }
-  }
-  return false;
+bool ends_in_unfinished_sequence(std::string_view bytes, const TerminalKeys& terminal_keys) {
+  return unfinished_tail(bytes, terminal_keys) != std::string_view::npos;
+}
+
+KeyAssembly::KeyAssembly(TerminalKeys terminal_keys) : terminal_keys_(std::move(terminal_keys)) {}
+
+std::vector<std::string> KeyAssembly::add(std::string_view bytes) {
+  held_ += bytes;
+  const std::size_t tail = unfinished_tail(held_, terminal_keys_);
+  const std::size_t complete = tail == std::string_view::npos ? held_.size() : tail;
+  std::vector<std::string> keys =
+      decode_keys(std::string_view(held_).substr(0, complete), terminal_keys_);
+  held_.erase(0, complete);
+  return keys;
+}
+
+std::vector<std::string> KeyAssembly::without_rest() {
+  std::vector<std::string> keys = decode_keys(held_, terminal_keys_);
+  held_.clear();
+  return keys;
 }
 
 }  // namespace console

@@ -30,6 +30,11 @@ namespace {
 // alone cost about one per cent of a processor.
 constexpr int brief_wait_ms = 50;
 
+// How long the rest of a key's sequence is waited for once its first bytes are here. Over a slow
+// link the pieces of one sequence come a few milliseconds apart; a lone Escape is taken as
+// Escape after this, without a delay anyone notices.
+constexpr int rest_of_sequence_ms = 20;
+
 // The PC's colour numbers in the order of the terminal's colour numbers.
 constexpr short terminal_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -90,6 +95,19 @@ std::string missing_capability() {
   return {};
 }
 
+// The terminal's own sequences for the function, cursor and editing keys. Only those that start
+// with Escape: a key described as a control character (a left arrow sending Backspace, say)
+// keeps the meaning the programs know.
+TerminalKeys terminal_keys() {
+  TerminalKeys keys;
+  for (const KeyCapability& known : key_capabilities()) {
+    std::string sequence = capability(known.name);
+    if (sequence.size() >= 2 && sequence[0] == '\x1b')
+      keys.push_back(TerminalKey{std::move(sequence), std::string(known.key)});
+  }
+  return keys;
+}
+
 chtype cell_attributes(ColourDepth depth, int fg, int bg, bool blink) {
   chtype attributes = blink ? A_BLINK : A_NORMAL;
   switch (depth) {
@@ -139,6 +157,7 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
     return;
   }
   active_ = true;
+  key_assembly_ = KeyAssembly(terminal_keys());
   cbreak();  // keeps ISIG, so Ctrl-C arrives as SIGINT at once
   noecho();
   nonl();
@@ -373,23 +392,34 @@ std::optional<std::string> TerminalHost::take_key(KeyWait wait) {
 }
 
 void TerminalHost::read_typed_keys() {
-  std::string bytes;
-  char buffer[256];
-  do {
-    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN))
-      end_after_hangup();
-    if (count > 0)
-      bytes.append(buffer, static_cast<std::size_t>(count));
-    // A sequence cut in two by the way it travelled: its rest is read now if it is already
-    // here, but never waited for, so that Escape comes at once.
-  } while (ends_in_unfinished_sequence(bytes) && input_waiting());
-  for (std::string& key : decode_keys(bytes)) typed_.push_back(std::move(key));
+  std::vector<std::string> keys = key_assembly_.add(read_arrived_bytes());
+  // A sequence cut in two by the way it travelled: its rest is waited for a moment, so that
+  // neither the sequence falls apart into letters nor Escape comes late.
+  while (key_assembly_.waiting_for_rest()) {
+    std::vector<std::string> more = input_within(rest_of_sequence_ms)
+                                        ? key_assembly_.add(read_arrived_bytes())
+                                        : key_assembly_.without_rest();
+    keys.insert(keys.end(), more.begin(), more.end());
+  }
+  for (std::string& key : keys) typed_.push_back(std::move(key));
 }
 
-bool TerminalHost::input_waiting() {
+std::string TerminalHost::read_arrived_bytes() {
+  char buffer[256];
+  for (;;) {
+    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count > 0)
+      return std::string(buffer, static_cast<std::size_t>(count));
+    if (count == 0 || (errno != EINTR && errno != EAGAIN))
+      end_after_hangup();
+    if (errno == EAGAIN)
+      return {};
+  }
+}
+
+bool TerminalHost::input_within(int milliseconds) {
   pollfd terminal{STDIN_FILENO, POLLIN, 0};
-  return poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLIN) != 0;
+  return poll(&terminal, 1, milliseconds) > 0 && (terminal.revents & POLLIN) != 0;
 }
 
 // The terminal is gone: nobody can answer a prompt any more.

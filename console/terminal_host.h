@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/key_decoder.h"
 #include "console/screen.h"
 #include "console/terminal_guard.h"
 
@@ -62,7 +63,8 @@ class TerminalHost final : public Host {
   void leave_for_outside_program();
   void come_back_from_outside_program();
   void read_typed_keys();
-  static bool input_waiting();
+  std::string read_arrived_bytes();
+  static bool input_within(int milliseconds);
   [[noreturn]] void end_after_hangup();
 
   std::string started_as_;
@@ -75,6 +77,7 @@ class TerminalHost final : public Host {
   bool size_requested_ = false;
   bool showing_notice_ = false;
   std::optional<Screen> shown_;  // the last screen presented, for redraws after a resize
+  KeyAssembly key_assembly_;
   std::deque<std::string> typed_;
 };
 

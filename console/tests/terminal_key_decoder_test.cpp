@@ -90,4 +90,114 @@ TEST(KeyDecoder, NoKeyWithoutACharacterLooksLikeAPromptKey) {
   }
 }
 
+// The Linux console's entry: F1 to F5 as ESC [ [ A to E, which the common forms read as an
+// unknown sequence followed by a letter.
+const console::TerminalKeys linux_console_keys = {
+    {"\x1b[[A", non_key(";")}, {"\x1b[[B", non_key("<")}, {"\x1b[[C", non_key("=")},
+    {"\x1b[[D", non_key(">")}, {"\x1b[[E", non_key("?")}, {"\x1b[1~", non_key("G")},
+    {"\x1b[A", non_key("H")},
+};
+
+// A terminal whose keys no common form knows, one sequence the prefix of another.
+const console::TerminalKeys unusual_keys = {
+    {"\x1b!1", non_key(";")},
+    {"\x1b!12", non_key("\x86")},
+    {"\x1bOM", "\r"},
+};
+
+struct TerminalKeysCase {
+  const char* what;
+  const console::TerminalKeys* terminal_keys;
+  std::string bytes;
+  Keys keys;
+};
+
+TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
+  const TerminalKeysCase cases[] = {
+      {"F1 on the Linux console", &linux_console_keys, "\x1b[[A", {non_key(";")}},
+      {"F5 on the Linux console", &linux_console_keys, "\x1b[[E", {non_key("?")}},
+      {"F1 unknown to the common forms", nullptr, "\x1b[[A", {non_key("[["), "A"}},
+      {"F3 between letters", &linux_console_keys, "x\x1b[[Cy", {"x", non_key("="), "y"}},
+      {"common forms still known",
+       &linux_console_keys,
+       "\x1b[B\x1bOP",
+       {non_key("P"), non_key(";")}},
+      {"the longest of two sequences", &unusual_keys, "\x1b!12", {non_key("\x86")}},
+      {"the shorter one, then a letter", &unusual_keys, "\x1b!1x", {non_key(";"), "x"}},
+      {"keypad Enter", &unusual_keys, "\x1bOM", {"\r"}},
+      {"Escape, then a sequence", &linux_console_keys, "\x1b\x1b[[A", {"\x1b", non_key(";")}},
+  };
+  for (const TerminalKeysCase& c : cases) {
+    const console::TerminalKeys none;
+    EXPECT_EQ(console::decode_keys(c.bytes, c.terminal_keys ? *c.terminal_keys : none), c.keys)
+        << c.what;
+  }
+}
+
+TEST(KeyDecoder, BytesThatStopInsideOneOfTheTerminalsSequencesAreUnfinished) {
+  EXPECT_TRUE(console::ends_in_unfinished_sequence("\x1b[[", linux_console_keys));
+  EXPECT_FALSE(console::ends_in_unfinished_sequence("\x1b[[", {}));
+  EXPECT_TRUE(console::ends_in_unfinished_sequence("a\x1b!", unusual_keys));
+  EXPECT_FALSE(console::ends_in_unfinished_sequence("\x1b[[A", linux_console_keys));
+  EXPECT_TRUE(console::ends_in_unfinished_sequence("\xc3", {})) << "half a UTF-8 character";
+}
+
+// Bytes arriving in pieces: what each piece completes, and what the held bytes are taken as when
+// their rest does not come.
+struct ArrivalCase {
+  const char* what;
+  const console::TerminalKeys* terminal_keys;
+  std::vector<std::string> pieces;
+  std::vector<Keys> keys_after_each;
+  Keys given_up;  // when the host stops waiting after the last piece
+};
+
+TEST(KeyAssembly, JoinsASequenceThatArrivesInPieces) {
+  const ArrivalCase cases[] = {
+      {"arrow after its Escape", nullptr, {"\x1b", "[A"}, {{}, {non_key("H")}}, {}},
+      {"arrow a byte at a time", nullptr, {"\x1b", "[", "A"}, {{}, {}, {non_key("H")}}, {}},
+      {"F5 in three pieces", nullptr, {"\x1b[1", "5", "~"}, {{}, {}, {non_key("?")}}, {}},
+      {"Linux F1 split after ESC [",
+       &linux_console_keys,
+       {"\x1b[", "[A"},
+       {{}, {non_key(";")}},
+       {}},
+      {"Linux F2 split after ESC [ [",
+       &linux_console_keys,
+       {"\x1b[[", "B"},
+       {{}, {non_key("<")}},
+       {}},
+      {"letters before the piece", nullptr, {"ab\x1b", "OP"}, {{"a", "b"}, {non_key(";")}}, {}},
+      {"a lone Escape", nullptr, {"\x1b"}, {{}}, {"\x1b"}},
+      {"a lone Escape where the terminal's keys start with it",
+       &linux_console_keys,
+       {"\x1b"},
+       {{}},
+       {"\x1b"}},
+      {"Alt and a letter where a terminal's key starts so",
+       &unusual_keys,
+       {"\x1b!"},
+       {{}},
+       {non_key("!")}},
+      {"Escape, then an arrow", nullptr, {"\x1b", "\x1b[A"}, {{}, {"\x1b", non_key("H")}}, {}},
+      {"two lone Escapes", nullptr, {"\x1b\x1b"}, {{"\x1b"}}, {"\x1b"}},
+      {"a sequence whose rest never came", nullptr, {"\x1b["}, {{}}, {non_key("[")}},
+      {"half a Linux F1", &linux_console_keys, {"\x1b[["}, {{}}, {non_key("[[")}},
+      {"an accented letter split in two",
+       nullptr,
+       {"\xc3", "\xa9"},
+       {{}, {non_key("\xc3\xa9")}},
+       {}},
+  };
+  for (const ArrivalCase& c : cases) {
+    console::KeyAssembly assembly(c.terminal_keys ? *c.terminal_keys : console::TerminalKeys{});
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      EXPECT_EQ(assembly.add(c.pieces[i]), c.keys_after_each[i]) << c.what << ", piece " << i;
+    }
+    EXPECT_EQ(assembly.waiting_for_rest(), !c.given_up.empty()) << c.what;
+    EXPECT_EQ(assembly.without_rest(), c.given_up) << c.what;
+    EXPECT_FALSE(assembly.waiting_for_rest()) << c.what;
+  }
+}
+
 }  // namespace

@@ -155,6 +155,24 @@ TEST_F(TerminalTest, OnlyEightColoursMakeTheBrightOnesBold) {
   EXPECT_FALSE(session->cell(20, 1).bold);  // grey
 }
 
+// The keys of the terminal's own description: on the Linux console F1 to F5 send ESC [ [ A to
+// E, which the common forms would read as a sequence and a letter typed into a field.
+TEST_F(TerminalTest, KeysAreReadAsTheTerminalsDescriptionGivesThem) {
+  SessionOptions options;
+  options.term = "linux";
+  auto session = start_probe(options);
+  ASSERT_TRUE(session->wait_for_text("READY", patience_seconds)) << session->screen_text();
+  const std::pair<const char*, const char*> keys[] = {
+      {"\x1b[[A", "0 59"}, {"\x1b[[E", "0 63"}, {"\x1b[1~", "0 71"}, {"\x1b[A", "0 72"}};
+  for (const auto& [bytes, shown] : keys) {
+    session->send_text("~");
+    ASSERT_TRUE(wait_for_row(*session, 20, "KEY 126")) << session->screen_text();
+    session->send_text(bytes);
+    EXPECT_TRUE(wait_for_row(*session, 20, std::string("KEY ") + shown)) << bytes + 1 << "\n"
+                                                                         << session->screen_text();
+  }
+}
+
 TEST_F(TerminalTest, TheScreenHasEveryRowOfThePane) {
   SessionOptions options;
   options.rows = 30;
