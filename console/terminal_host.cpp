@@ -21,6 +21,7 @@
 
 #include "console/key_decoder.h"
 #include "console/platform.h"
+#include "console/terminal_type.h"
 
 namespace console {
 namespace {
@@ -80,21 +81,6 @@ std::string capability(const char* name) {
   return text;
 }
 
-std::string terminal_type() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr ? term : "(TERM unset)";
-}
-
-// What the screen needs of a terminal and this one lacks ("" when it has it all): a cursor
-// that can be put anywhere, and a way to clear. Without them every draw would be garbage.
-std::string missing_capability() {
-  if (capability("cup").empty())
-    return "cursor addressing";
-  if (capability("clear").empty())
-    return "way to clear the screen";
-  return {};
-}
-
 // The terminal's own sequences for the function, cursor and editing keys. Only those that start
 // with Escape: a key described as a control character (a left arrow sending Backspace, say)
 // keeps the meaning the programs know.
@@ -138,22 +124,17 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
     setup_failure_ = "standard input and output must be a terminal";
     return;
   }
+  if (std::optional<std::string> refusal = terminal_refusal()) {
+    setup_failure_ = std::move(*refusal);
+    return;
+  }
   guard_.emplace();
   platform::size_screen_from_terminal();  // the window's real size before any LINES or COLUMNS left in the environment
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
     guard_->restore(TerminalGuard::LeaveSequence::not_needed);
     guard_.reset();
-    setup_failure_ = "unknown terminal type " + terminal_type();
-    return;
-  }
-  if (const std::string missing = missing_capability(); !missing.empty()) {
-    delscreen(curses_);
-    curses_ = nullptr;
-    guard_->restore(TerminalGuard::LeaveSequence::not_needed);
-    guard_.reset();
-    setup_failure_ =
-        "terminal type " + terminal_type() + " cannot show the screen: it has no " + missing;
+    setup_failure_ = "the terminal cannot be set up";
     return;
   }
   active_ = true;
