@@ -228,6 +228,10 @@ int next_character_row(const Screen& shown) {
 }  // namespace
 
 std::string read_line(std::string_view prompt) {
+  // The cursor stands where the next character goes while the line is typed, whatever the
+  // program shows at its other waits.
+  const bool cursor_was_visible = screen().cursor_visible();
+  screen().set_cursor_visible(true);
   print_text(prompt);
   std::string text;
   std::vector<Position> echoed;  // where each typed character stands, for Backspace
@@ -258,6 +262,7 @@ std::string read_line(std::string_view prompt) {
     }
   }
   screen().end_line();
+  screen().set_cursor_visible(cursor_was_visible);
   return text;
 }
 

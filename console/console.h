@@ -56,7 +56,9 @@ void flush_screen();
 std::string read_key();  // waits; no echo
 std::string poll_key();  // the waiting key, or "" when none is waiting (idles briefly first)
 void flush_keys();       // drops keys typed ahead
-std::string read_line(std::string_view prompt);  // echoed, Backspace erases, Enter ends the row
+// Echoed, Backspace erases, Enter ends the row; the cursor is shown while the line is typed and
+// left as it was afterwards.
+std::string read_line(std::string_view prompt);
 
 // ---------------------------------------------------------------------------------------------
 // Values. All arithmetic of the programs is single precision.

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "game/data_files.h"
+#include "game/holds.h"
 #include "game/phases.h"
 
 namespace game {
@@ -158,11 +159,14 @@ void cast_role(GameState& game, int role) {
 
 void casting_call(GameState& game) {
   show_casting_header(game);
+  console::flush_screen();  // the header stays up while the performer files are read
   draw_candidates(game);
+  hold_screen(Hold::casting_call);
   show_candidate_list(game);
   for (int role = 1; role <= 3; ++role) {
     cast_role(game, role);
   }
+  hold_screen(Hold::last_role_cast);  // no prompt follows to keep its line up
 }
 
 }  // namespace game

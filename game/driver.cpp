@@ -3,6 +3,7 @@
 #include "game/driver.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "console/console.h"
 #include "game/phases.h"
@@ -12,9 +13,7 @@ namespace game {
 namespace {
 
 void seed_new_game(std::uint32_t game_number) {
-  const char* setting = std::getenv(replay_seed_setting);
-  const std::optional<std::uint32_t> seed =
-      setting != nullptr ? parse_replay_seed(setting) : std::nullopt;
+  const std::optional<std::uint32_t> seed = replay_seed();
   if (seed) {
     console::seed_random(*seed + game_number);  // wraps around, as unsigned sums do
   } else {
@@ -41,6 +40,21 @@ std::optional<std::uint32_t> parse_replay_seed(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
+std::optional<std::uint32_t> replay_seed() {
+  const char* setting = std::getenv(replay_seed_setting);
+  if (setting == nullptr || *setting == '\0') {
+    return std::nullopt;
+  }
+  const std::optional<std::uint32_t> seed = parse_replay_seed(setting);
+  if (!seed) {
+    // A game seeded from the clock instead would look like a replay and not be one.
+    console::end_with_failure(
+        {"read setting", replay_seed_setting,
+         "\"" + std::string(setting) + "\" is not a whole number from 0 to 4294967295"});
+  }
+  return seed;
+}
+
 void start_new_game(GameState& game, std::uint32_t game_number) {
   game.publicity = 3;
   seed_new_game(game_number);
@@ -54,6 +68,7 @@ void start_new_game(GameState& game, std::uint32_t game_number) {
 }
 
 void run_game() {
+  replay_seed();  // a bad setting is refused before the title is drawn
   check_score_file_at_start();
   title_screen();
   for (std::uint32_t game_number = 0;; ++game_number) {

@@ -15,6 +15,10 @@ inline constexpr const char* replay_seed_setting = "ZARNO_SEED";
 // The seed a setting's text stands for: decimal digits only, at most 4294967295.
 std::optional<std::uint32_t> parse_replay_seed(std::string_view text);
 
+// The replay seed the setting holds, or none when it is unset or empty. A value that is not a
+// whole number parse_replay_seed takes ends the program with a message naming the setting.
+std::optional<std::uint32_t> replay_seed();
+
 // Fills a fresh game: publicity 3, the generator seeded, the suffix and the built-in table.
 // game_number counts the games of this run from 0; with a replay seed game n is seeded with
 // seed + n, so playing again gives a new game that can itself be replayed.

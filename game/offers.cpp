@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "game/data_files.h"
+#include "game/holds.h"
 #include "game/phases.h"
 
 namespace game {
@@ -70,12 +71,14 @@ void draw_offers(GameState& game) {
     console::print_text("Buying script number");
     console::print_number(static_cast<float>(o));
     console::print_line();
+    console::flush_screen();  // each row is seen before its script is read
     const ScriptData data = read_script_data(t);
     for (int i = 2; i <= 6; ++i) {
       game.offer_lines[at(o)][at(i)] = data.lines[at(i)];
     }
     game.offer_role_traits[at(o)] = data.role_traits;
   }
+  hold_screen(Hold::scripts_bought);
 }
 
 void show_offers(const GameState& game) {
@@ -128,6 +131,7 @@ void offer_scripts(GameState& game) {
   draw_offers(game);
   show_offers(game);
   choose_offer(game);
+  hold_screen(Hold::script_chosen);
 }
 
 }  // namespace game

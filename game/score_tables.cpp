@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "game/holds.h"
 #include "game/score_file.h"
 
 namespace game {
@@ -62,10 +63,12 @@ bool taken_into_initials(const std::string& key) {
 std::string read_initials() {
   const int start_col = console::cursor_col();
   std::string typed;
+  console::show_cursor();
   for (;;) {
     const std::string key = console::read_key();
     if (key == "\r") {
       console::print_line();
+      console::hide_cursor();
       return typed;
     }
     if (key == "\b" || key == "\x7f") {  // terminals send either for Backspace
@@ -331,11 +334,14 @@ void reset_scores_dialogue() {
   console::print_line("");
   if (!yes) {
     console::print_line("THE OLD SCORES ARE STILL INTACT.");
+    hold_screen(Hold::scores_kept);
     return;
   }
   console::print_line("KISS THE OLD SCORES GOODBYE.....");
+  console::flush_screen();  // seen before the file is written
   write_default_score_file();
   board.check_failed = false;
+  hold_screen(Hold::scores_reset);
 }
 
 }  // namespace game

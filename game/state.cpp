@@ -39,11 +39,17 @@ std::string money_digits(float amount) {
 }
 
 void print_wrapped(std::string_view message) {
-  constexpr std::size_t piece_limit = 39;
-  while (message.size() >= piece_limit) {
+  for (;;) {
+    // A piece ends at a word's end and keeps off the last column of its row: from column 1 a
+    // piece is at most 39 characters, from column 4 at most 36. Later rows start at column 1.
+    const int room = console::screen_width() - console::cursor_col();
+    const std::size_t piece_limit = static_cast<std::size_t>(room > 1 ? room : 1);
+    if (message.size() < piece_limit) {
+      break;
+    }
     const std::size_t space = message.substr(0, piece_limit).rfind(' ');
-    // A piece with no space in reach is broken hard after its 39th character; the game's own
-    // messages never hold one.
+    // A piece with no space in reach is broken hard at the limit; the game's own messages
+    // never hold one.
     const std::size_t piece_length = space == std::string_view::npos ? piece_limit : space + 1;
     console::print_line(message.substr(0, piece_length));
     message.remove_prefix(piece_length);

@@ -3,6 +3,7 @@
 // and a closing screen tells how long the film ran and what it took.
 #include "game/theatrical_run.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int last_compared_trait = 8;
 constexpr int role_count = 3;
+
+constexpr int subtotal_row = 14;
 
 constexpr float takings_floor = 200;
 constexpr float hold_over_takings = 500;
@@ -43,7 +46,8 @@ void show_closing_screen(const GameState& game, float week) {
   print_wrapped("\"" + game.script_title() + "\" starring " + game.star_names[1] + ", " +
                 game.star_names[2] + " and " + game.star_names[3] +
                 " has been pulled from theaters after" + console::number_text(week) + " weeks.");
-  console::locate(14, 1);
+  // Row 14, or the first row below a message long enough to reach it.
+  console::locate(std::max(subtotal_row, console::cursor_row()), 1);
   console::print_text("Subtotal = $");
   console::print_text(money_digits(game.total_gross));
   console::print_line(",000");

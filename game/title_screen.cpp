@@ -23,6 +23,8 @@ void draw_title_block() {
 
 void title_screen() {
   console::set_width(40);
+  // The cursor shows only where the player types a line.
+  console::hide_cursor();
   console::set_colour(1, 7);
   console::clear_screen();
   draw_title_block();

@@ -1,6 +1,10 @@
 // The shared helpers of the game: money texts, wrapped messages and the two key prompts.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "console/scripted_console.h"
 #include "game/state.h"
 
@@ -100,6 +104,40 @@ TEST(PrintWrapped, BreaksAPieceWithoutASpaceAfterItsThirtyNinthCharacter) {
   });
   EXPECT_EQ(con.row_text(1), std::string(39, 'z') + " ");
   EXPECT_EQ(con.text_at(2, 1, 12), std::string(11, 'z') + " ");
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// Started past column 1, a message still breaks only at word ends and never reaches the last
+// column: each row holds what is left of it.
+TEST(PrintWrapped, FromALaterColumnWrapsWithinTheColumnsLeft) {
+  const std::string message =
+      "\"QUEST FOR HONOR\" starring Fenwick Drummage, Bartholomew Quenstock and Dusty  Tamble "
+      "has been pulled from theaters after 12 weeks.";
+  for (const int start_col : {1, 4, 12, 30}) {
+    ScriptedConsole con;
+    con.run([&] {
+      console::set_width(40);
+      console::locate(10, start_col);
+      game::print_wrapped(message);
+    });
+    EXPECT_EQ(con.text_at(10, 1, start_col - 1),
+              std::string(static_cast<std::size_t>(start_col - 1), ' '));
+    std::string shown;
+    for (int row = 10; row < console::cursor_row(); ++row) {
+      EXPECT_EQ(con.cell(row, 40).ch, ' ') << "row " << row << " from column " << start_col;
+      shown += con.row_text(row) + " ";
+    }
+    EXPECT_EQ(words_of(shown), words_of(message)) << "from column " << start_col << "\n"
+                                                  << con.dump();
+  }
 }
 
 TEST(PressKeyToContinue, WritesRow24InTheCurrentColoursAndTakesOneKey) {

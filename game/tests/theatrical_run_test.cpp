@@ -224,18 +224,18 @@ TEST(TheatricalRun, HopelessFilmEarnsTheFloorForOneWeek) {
     shown_rows += con.row_text(row);
   }
   EXPECT_EQ(without_spaces(shown_rows), without_spaces(expected)) << con.dump();
-  // The first piece, 38 characters from column 4, wraps its last space onto row 11 by
-  // itself; the next piece starts on row 12.
-  EXPECT_EQ(con.row_text(10), "   \"SPACE WARS\" starring Ada Quill, Bram");
-  EXPECT_EQ(con.row_text(11), std::string(40, ' '));
-  EXPECT_EQ(con.row_text(12), "Tolliver and Cleo Marsh has been " + std::string(7, ' '));
-  EXPECT_EQ(con.row_text(13), "pulled from theaters after 1 weeks." + std::string(5, ' '));
+  // The first piece has the 37 columns from column 4 and ends at a word's end, keeping the
+  // last column free as every piece does: "Bram" and its space would reach column 40.
+  EXPECT_EQ(con.row_text(10), "   \"SPACE WARS\" starring Ada Quill,     ");
+  EXPECT_EQ(con.row_text(11), "Bram Tolliver and Cleo Marsh has been   ");
+  EXPECT_EQ(con.row_text(12), "pulled from theaters after 1 weeks." + std::string(5, ' '));
+  EXPECT_EQ(con.row_text(13), std::string(40, ' '));
   EXPECT_EQ(con.row_text(14).substr(0, 20), "Subtotal = $200,000 ");
   EXPECT_EQ(con.cell(14, 1).fg, 12) << "light red on black for the whole phase";
   EXPECT_EQ(con.cell(14, 1).bg, 0);
 }
 
-TEST(TheatricalRun, LongMessageReachesRow14UnderTheSubtotal) {
+TEST(TheatricalRun, ALongMessageReachingRow14PutsTheSubtotalBelowIt) {
   console::ScriptedConsole con;
   GameState game = film_with(9, 0);
   game.script_lines[1] = "EXECUTIVE DECISIONS";
@@ -248,8 +248,9 @@ TEST(TheatricalRun, LongMessageReachesRow14UnderTheSubtotal) {
   EXPECT_EQ(con.row_text(11), "Bartholomew Quimbyson, Henrietta        ");
   EXPECT_EQ(con.row_text(12), "Vandersloot and Maximilian Drewcombe    ");
   EXPECT_EQ(con.row_text(13), "has been pulled from theaters after 1   ");
-  // The message's last row is 14, and the subtotal is written over its start.
-  EXPECT_EQ(con.row_text(14), "Subtotal = $200,000                     ");
+  // The week count stays readable: the subtotal goes to the first row below the message.
+  EXPECT_EQ(con.row_text(14), "weeks.                                  ");
+  EXPECT_EQ(con.row_text(15), "Subtotal = $200,000                     ");
 }
 
 // The draws come in a fixed order: the opening figure, the run profile, then one per week.
