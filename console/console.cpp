@@ -337,11 +337,36 @@ void start_program(std::string_view name, const std::vector<ChainValue>& chain) 
 // ---------------------------------------------------------------------------------------------
 // Failures
 
+namespace {
+
+// A longer part (a file name, or a reason quoting a damaged item) is cut here.
+constexpr std::size_t longest_message_part = 200;
+
+// A file name or a reason may carry text from a file or a setting: escape sequences in it
+// would act on the terminal and arbitrary bytes could run on for kilobytes. Control bytes and
+// bytes beyond ASCII are written as \xHH, and the part is cut to a length one line can carry.
+std::string printable_part(std::string_view text) {
+  static constexpr char hex_digits[] = "0123456789abcdef";
+  std::string shown;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    std::string piece(1, ch);
+    if (byte < 0x20 || byte >= 0x7f)
+      piece = std::string("\\x") + hex_digits[byte >> 4] + hex_digits[byte & 0xf];
+    if (shown.size() + piece.size() > longest_message_part)
+      return shown + "...";
+    shown += piece;
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string failure_message(const Failure& failure) {
-  std::string message = failure.operation;
+  std::string message = printable_part(failure.operation);
   if (!failure.file.empty())
-    message += " " + failure.file;
-  return message + ": " + (failure.reason.empty() ? "failed" : failure.reason);
+    message += " " + printable_part(failure.file);
+  return message + ": " + (failure.reason.empty() ? "failed" : printable_part(failure.reason));
 }
 
 void end_with_failure(const Failure& failure) {

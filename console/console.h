@@ -174,7 +174,9 @@ struct Failure {
   std::string file;       // the file, printer or program concerned
   std::string reason;     // the system's reason
 };
-std::string failure_message(const Failure& failure);  // the one line written to standard error
+// The one line written to standard error. Control bytes and bytes beyond ASCII in its parts are
+// shown as \xHH, and a part longer than a line can sensibly carry is cut short with "...".
+std::string failure_message(const Failure& failure);
 
 // Ends the program with the failure message (the terminal restored first). Programs call it for
 // data they find unusable; a trap does not catch it.

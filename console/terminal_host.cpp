@@ -285,7 +285,8 @@ void TerminalHost::show_cursor(bool visible) {
 }
 
 void TerminalHost::draw_notice(int columns_needed) {
-  const std::string notice = "Please make this window at least " + std::to_string(columns_needed) +
+  // 38 characters: it fits on one row of the 40 columns the game asks for.
+  const std::string notice = "Please enlarge this window to " + std::to_string(columns_needed) +
                              " x " + std::to_string(Screen::rows) + ".";
   werase(stdscr);
   const int width = std::max(COLS, 1);
@@ -355,11 +356,12 @@ std::optional<std::string> TerminalHost::take_key(KeyWait wait) {
     }
     pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {guard_->resize_fd(), POLLIN, 0}};
     const int ready = poll(watched, 2, timeout_ms);
-    if (ready > 0 && watched[1].revents != 0 && guard_->take_resize()) {
-      redraw_after_resize();
-    }
+    // Keys before the resize: those typed while the notice still hid the screen are dropped.
     if (ready > 0 && watched[0].revents != 0) {
       read_typed_keys();
+    }
+    if (ready > 0 && watched[1].revents != 0 && guard_->take_resize()) {
+      redraw_after_resize();
     }
     if (!typed_.empty())
       continue;
@@ -382,6 +384,9 @@ void TerminalHost::read_typed_keys() {
                                         : key_assembly_.without_rest();
     keys.insert(keys.end(), more.begin(), more.end());
   }
+  // A key typed while the notice hides the screen answers a prompt nobody could see.
+  if (showing_notice_)
+    return;
   for (std::string& key : keys) typed_.push_back(std::move(key));
 }
 

@@ -414,6 +414,22 @@ TEST(Services, TheFailureMessageNamesOperationFileAndReason) {
   EXPECT_EQ(failure_message({"print", "", "no printer"}), "print: no printer");
 }
 
+// Text from a file reaches the message as it was read: it must not drive the terminal, nor
+// turn the one line into kilobytes.
+TEST(Services, TheFailureMessageEscapesRawBytesAndCutsLongParts) {
+  EXPECT_EQ(failure_message({"read", "TOPSC.dat", "item 3 is \"\x1b[?1049h\x1b]0;owned\x07\""}),
+            "read TOPSC.dat: item 3 is \"\\x1b[?1049h\\x1b]0;owned\\x07\"");
+  EXPECT_EQ(failure_message({"open", "caf\xc3\xa9\n.txt", "gone"}),
+            "open caf\\xc3\\xa9\\x0a.txt: gone");
+  EXPECT_EQ(failure_message({"read", "a\x7f\tb", ""}), "read a\\x7f\\x09b: failed");
+
+  const std::string line = failure_message({"read", "TOPSC.dat", std::string(5000, '\x01')});
+  EXPECT_LT(line.size(), 300u);
+  EXPECT_EQ(line.substr(line.size() - 3), "...");
+  EXPECT_EQ(line.find('\x01'), std::string::npos);
+  EXPECT_EQ(line.substr(line.size() - 7), "\\x01...") << "no escape is cut in two";
+}
+
 TEST(Services, EndWithFailureIsNotCaughtByATrap) {
   ScriptedConsole console;
   const RunOutcome outcome = console.run([] {

@@ -535,13 +535,30 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   auto session = start_probe(options);
   ASSERT_TRUE(session->wait_for_text("80 x 25", patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->screen_text().find("COLOUR PROBE"), std::string::npos);
-  // The program goes on underneath: the key is read while the notice is up.
+  // A key typed while the notice hides the screen answers nothing the user has seen: it is
+  // dropped. The program reads it at once; the pause only lets a loaded machine catch up.
+  session->start_recording_output();
   session->send_keys("Enter");
+  sleep(1);
   session->resize(80, 25);
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
-  EXPECT_TRUE(session->wait_for_text("KEY 13", patience_seconds));
   EXPECT_EQ(session->screen_text().find("80 x 25"), std::string::npos);
   EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED");
+  // Keys typed once the screen shows are read as ever.
+  session->send_text("~");
+  ASSERT_TRUE(session->wait_for_text("KEY 126", patience_seconds)) << session->screen_text();
+  EXPECT_EQ(session->recorded_output().find("KEY 13"), std::string::npos)
+      << "the Enter typed under the notice was taken";
+}
+
+TEST_F(TerminalTest, TheNoticeFitsOnOneRowOfTheFortyColumnsItAsksFor) {
+  SessionOptions options;
+  options.columns = 40;
+  options.rows = 24;
+  auto session = start_probe(options, {"40"});
+  ASSERT_TRUE(session->wait_for_text("40 x 25", patience_seconds)) << session->screen_text();
+  EXPECT_EQ(session->row(1, 40), "Please enlarge this window to 40 x 25.  ");
+  EXPECT_EQ(session->row(2, 40), std::string(40, ' '));
 }
 
 }  // namespace

@@ -60,6 +60,32 @@ TEST(ParseReplaySeed, OnlyWholeNumbersThatFitCount) {
   }
 }
 
+TEST(ReplaySetting, ABadValueIsRefusedBeforeTheTitleNamingTheSetting) {
+  for (const char* value : {"abc", "-1", " 7", "7 ", "4294967296"}) {
+    ReplaySeed seed(value);
+    ScriptedConsole con;
+    const console::RunOutcome outcome = con.run(game::run_game);
+    ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::ended) << value;
+    EXPECT_NE(outcome.status, 0) << value;
+    ASSERT_TRUE(outcome.failure.has_value()) << value;
+    EXPECT_EQ(outcome.failure->file, "ZARNO_SEED") << value;
+    const std::string line = console::failure_message(*outcome.failure);
+    EXPECT_NE(line.find(value), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_TRUE(con.presented().empty() || con.presented().back().row_text(23).find(
+                                               "Do you need instructions") == std::string::npos)
+        << "refused before the title is shown";
+  }
+}
+
+TEST(ReplaySetting, AnEmptyValueCountsAsNotSet) {
+  ReplaySeed seed("");
+  ScriptedConsole con;
+  EXPECT_EQ(con.run(game::run_game).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(con.text_at(23, 2, 30), "Do you need instructions(Y/N)?");
+  EXPECT_EQ(game::replay_seed(), std::nullopt);
+}
+
 TEST(StartNewGame, FillsPublicitySuffixAndTheBuiltInTable) {
   ScriptedConsole con;
   game::GameState game;
@@ -182,6 +208,35 @@ TEST(RunGame, TitleThenThePhasesInTheirOrder) {
   }
   // The title is shown once, before everything else.
   EXPECT_EQ(first_frame_with(frames, "M O V I E    Z A R N O"), 0u);
+}
+
+// As on the original screen, the cursor stands only where a line is typed.
+TEST(RunGame, TheCursorShowsOnlyWhileALineIsTyped) {
+  game_test::DataFolder folder;
+  ReplaySeed seed("99");
+  ScriptedConsole con;
+  type_answers_to_the_budget(con);
+  con.type("abc");
+  ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
+  int casting_frames_with_cursor = 0;
+  int budget_frames_with_cursor = 0;
+  for (const console::Screen& frame : con.presented()) {
+    const std::string text = screen_text(frame);
+    const bool line_input = text.find("Who will you cast as the") != std::string::npos ||
+                            text.find("How much do you want to spend on:") != std::string::npos;
+    const bool key_wait = text.find("Do you need instructions") != std::string::npos ||
+                          text.find("Which do you want to produce") != std::string::npos ||
+                          text.find("HIT ANY KEY") != std::string::npos;
+    if (key_wait || !line_input) {
+      EXPECT_FALSE(frame.cursor_visible()) << text;
+    }
+    if (frame.cursor_visible()) {
+      casting_frames_with_cursor += text.find("Who will you cast") != std::string::npos;
+      budget_frames_with_cursor += text.find("How much do you want") != std::string::npos;
+    }
+  }
+  EXPECT_GT(casting_frames_with_cursor, 0);
+  EXPECT_GT(budget_frames_with_cursor, 0);
 }
 
 TEST(RunGame, TheSameSeedReplaysTheSameGame) {

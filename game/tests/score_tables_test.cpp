@@ -301,6 +301,23 @@ TEST(EnterInitials, TypedInitialsAsStored) {
   }
 }
 
+TEST(EnterInitials, TheCursorShowsWhileTheyAreTyped) {
+  console::ScriptedConsole con;
+  con.type("ab\r");
+  ASSERT_EQ(run_on_40_columns(con,
+                              [&] {
+                                console::hide_cursor();
+                                enter_initials(finished_film("X", 1, 1));
+                              })
+                .kind,
+            console::RunOutcome::Kind::returned);
+  ASSERT_FALSE(con.presented().empty());
+  for (const console::Screen& frame : con.presented()) {
+    EXPECT_TRUE(frame.cursor_visible()) << frame.row_text(24);
+  }
+  EXPECT_FALSE(con.screen().cursor_visible()) << "hidden again once Enter ends them";
+}
+
 TEST(EnterInitials, LongAnswersStayOnTheirRow) {
   console::ScriptedConsole con;
   con.type(std::string(30, 'w') + "\r");
