@@ -36,7 +36,7 @@ std::vector<InstructionPage> build_pages() {
        3,
        9,
        {"Will your movie turn a profit, or sink", "your studio in red ink? Will it run for",
-        "months in every theatre in the land, or", "close after one sad week? Will clever",
+        "months in every theater in the land, or", "close after one sad week? Will clever",
         "casting carry it all the way to the", "Academy Awards? Will you end up rich",
         "beyond your dreams, or flat broke?"}});
   pages.push_back({.foreground = 7,
@@ -95,7 +95,7 @@ std::vector<InstructionPage> build_pages() {
                "the grand total of its revenue so far.", "", "Some films hold up well and their",
                "takings drop slowly week after week.", "Others open big and then fade away",
                "fast.", "", "The smallest revenue a film can make is",
-               "$200,000. A film that makes only that", "much is a bomb, and theatres will not",
+               "$200,000. A film that makes only that", "much is a bomb, and theaters will not",
                "keep it for long. Let us hope yours is", "not one of them."})});
   pages.push_back(
       {11, 4, 1,

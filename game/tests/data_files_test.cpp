@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "game/casting.h"
 #include "game/state.h"
 #include "game_test_support.h"
 
@@ -67,6 +69,19 @@ TEST(ShippedDataFiles, ScriptTextsHoldTwelveGroupsOfFiveLinesThatFit) {
   }
   EXPECT_TRUE(full_description);
   EXPECT_TRUE(full_role);
+}
+
+// A role's cast line must stay on its row whoever is cast: the longest name is 21 characters,
+// and the line loses the role name's first word when it is too long.
+TEST(ShippedDataFiles, EveryRolesCastLineFitsWithTheLongestName) {
+  const std::vector<std::string> lines = crlf_lines(shipped("movies.dat"));
+  ASSERT_EQ(lines.size(), 60u);
+  const std::string longest_name(game::performer_name_width, 'N');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i % 5 >= 2) {
+      EXPECT_LE(game::cast_line(lines[i], longest_name).size(), 40u) << lines[i];
+    }
+  }
 }
 
 std::vector<std::vector<int>> requirement_rows() {
@@ -175,6 +190,33 @@ TEST(ShippedDataFiles, PerformerNamesAreDistinctAndExerciseTheNameLayouts) {
   EXPECT_EQ(names.size(), total);
   EXPECT_GE(full_field, 3);
   EXPECT_GE(double_space, 3);
+}
+
+// Twelve candidates at a time read like a cast of different people: no first name and no
+// surname comes up more than twice across both files.
+TEST(ShippedDataFiles, NoFirstNameOrSurnameMoreThanTwice) {
+  std::map<std::string, int> first_names;
+  std::map<std::string, int> surnames;
+  for (const char* file : {"ACTOR.DAT", "ACTRESS.DAT"}) {
+    for (const std::string& record : records_of(shipped(file))) {
+      std::vector<std::string> words;
+      std::istringstream in(game::performer_name(record));
+      for (std::string word; in >> word;) {
+        if (word != "Jr.") {
+          words.push_back(word);
+        }
+      }
+      ASSERT_GE(words.size(), 2u) << record;
+      ++first_names[words.front()];
+      ++surnames[words.back()];
+    }
+  }
+  for (const auto& [name, count] : first_names) {
+    EXPECT_LE(count, 2) << "first name " << name;
+  }
+  for (const auto& [name, count] : surnames) {
+    EXPECT_LE(count, 2) << "surname " << name;
+  }
 }
 
 TEST(ShippedDataFiles, TheRunFolderHoldsTheSameFiles) {
