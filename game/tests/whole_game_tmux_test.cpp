@@ -1,9 +1,11 @@
 // Two whole games in one run of the built program on a real terminal (tmux): a fixed replay
-// seed, the initials typed, both score pages viewed, the scores reset and the game quit; the
-// score file on disk is checked, and a second run with the same seed and keys must show the
-// same screens and leave the same file.
+// seed, the initials typed, both score pages viewed, the reset refused and then accepted, and
+// the game quit; the score file on disk is checked, and a second run with the same seed and
+// keys must show the same screens and leave the same file. Everything sent to the terminal is
+// recorded, so that the screens drawn without a key wait are found in it too.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -14,6 +16,7 @@
 
 #include "console/scripted_console.h"
 #include "console/testing/tmux_session.h"
+#include "game/holds.h"
 #include "game/score_file.h"
 #include "game/score_tables.h"
 #include "game/state.h"
@@ -67,14 +70,54 @@ std::string joined(const Rows& rows) {
   return text;
 }
 
+// The printable text of terminal output: escape sequences and control bytes left out, so that
+// what ncurses wrote in one go reads as the text it is.
+std::string printable_text(const std::string& output) {
+  std::string text;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '\x1b' && i + 1 < output.size()) {
+      const char kind = output[++i];
+      if (kind == '[') {  // parameters, then a final byte from @ to ~
+        while (i + 1 < output.size() && (output[i + 1] < '@' || output[i + 1] > '~')) {
+          ++i;
+        }
+        ++i;
+      } else if (kind == ']') {  // to BEL or ST
+        while (i + 1 < output.size() && output[i + 1] != '\x07' && output[i + 1] != '\x1b') {
+          ++i;
+        }
+        ++i;
+      } else if (kind == '(' || kind == ')') {
+        ++i;  // a character set
+      }
+      continue;
+    }
+    if (static_cast<unsigned char>(c) >= ' ' && c != '\x7f') {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// The screens drawn with no key wait, each found in the output sent while it was up.
+struct HeldScreensSeen {
+  bool chosen_digit = false;
+  bool casting_call = false;
+  double casting_call_seconds = 0;  // between the first and last sight of it on the terminal
+  bool last_cast_line = false;
+};
+
 // Everything the run showed at the moments it waited for a key, and the score file after
 // the second game and at the end.
 struct Transcript {
   std::vector<std::string> screens;
+  std::vector<HeldScreensSeen> held;  // per game
   std::string file_after_games;
   std::string file_at_end;
   std::vector<std::string> titles;  // the film of each game
   std::vector<bool> initials_asked;
+  std::string output;  // the printable text of everything sent to the terminal
 };
 
 // Plays through the terminal: every step sends keys, then waits for the screen the game draws
@@ -122,6 +165,9 @@ class Player {
   std::string row(int number) const { return row_of(screen_, number); }
 
   void key(const std::string& text) { session_.send_text(text); }
+  // The output sent to the terminal so far, for finding what was drawn after a given moment.
+  std::string output() const { return session_.recorded_output(); }
+  TmuxSession& session() { return session_; }
   void named_key(const std::string& tmux_name) { session_.send_keys(tmux_name); }
   void enter(const std::string& text) {
     session_.send_text(text);
@@ -192,10 +238,39 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
   if (t == 0) {
     return false;
   }
+  HeldScreensSeen held;
+  const std::size_t before_choice = player.output().size();
   player.key("1");
 
+  // The casting call is up while the performer files are read and for its hold after: it is
+  // watched on the terminal from its first sight to its last.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point first_sight{};
+  Clock::time_point last_sight{};
+  testing_tmux::wait_until(
+      [&] {
+        const Rows rows = player.session().screen();
+        if (shows(rows, "CASTING CALL") && shows(rows, "PLEASE WAIT")) {
+          last_sight = Clock::now();
+          if (!held.casting_call) {
+            first_sight = last_sight;
+          }
+          held.casting_call = true;
+        }
+        return shows(rows, "Who will you cast as the");
+      },
+      step_timeout_seconds);
+  held.casting_call_seconds = std::chrono::duration<double>(last_sight - first_sight).count();
   if (!player.wait_for("Who will you cast as the")) {
     return false;
+  }
+  {
+    // Between the key and the casting call, the first thing written is the digit itself.
+    const std::string output = player.output();
+    const std::size_t header = output.find("CASTING CALL", before_choice);
+    held.chosen_digit =
+        header != std::string::npos &&
+        printable_text(output.substr(before_choice, header - before_choice)).rfind("1", 0) == 0;
   }
   const std::set<std::string> men = actor_names(folder);
   std::vector<std::string> candidates(13);
@@ -215,7 +290,19 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
     }
     EXPECT_NE(pick, 0) << "no candidate for role " << role + 1;
     hired[pick] = true;
+    const std::size_t before_answer = player.output().size();
     player.enter(std::to_string(pick));
+    if (role == 2) {
+      // Role 3's line is sent before the salary total replaces it.
+      if (!player.wait_for("production(")) {
+        return false;
+      }
+      const std::string output = player.output();
+      const std::size_t total = output.find("Total cost of salaries", before_answer);
+      held.last_cast_line = total != std::string::npos &&
+                            printable_text(output.substr(before_answer, total - before_answer))
+                                    .find(candidates[pick]) != std::string::npos;
+    }
     const int next_prompt_row = 16 + 3 * (role + 1);
     if (role < 2 &&
         !player.wait_until(
@@ -288,6 +375,7 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
           "the initials or the end menu")) {
     return false;
   }
+  transcript.held.push_back(held);
   const bool asked = player.shows("ENTER YOUR INITIALS:");
   transcript.initials_asked.push_back(asked);
   if (asked) {
@@ -346,6 +434,7 @@ Transcript play_two_games() {
   options.working_directory = folder.path().string();
   options.env["ZARNO_SEED"] = replay_seed;
   TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+  session.start_recording_output();
   Player player(session, transcript);
 
   if (!player.wait_for("Do you need instructions(Y/N)?")) {
@@ -388,6 +477,20 @@ Transcript play_two_games() {
   EXPECT_TRUE(entries_with(after_second, transcript.titles[1], "ABC"))
       << "the initials as typed, less the comma and the erased x";
 
+  // Refused first: the file stays, and the menu comes back on page 1.
+  player.key("r");
+  if (!player.wait_for("IS THAT WHAT YOU WANT(Y/N)?")) {
+    return transcript;
+  }
+  player.key("n");
+  if (!player.wait_until(
+          [](const Rows& rows) {
+            return shows(rows, "HIGHEST PROFIT") && shows(rows, "P)LAY AGAIN");
+          },
+          "page 1 after the refused reset")) {
+    return transcript;
+  }
+  EXPECT_EQ(read_file(folder.path() / "TOPSC.dat"), transcript.file_after_games);
   player.key("r");
   if (!player.wait_for("IS THAT WHAT YOU WANT(Y/N)?")) {
     return transcript;
@@ -404,6 +507,7 @@ Transcript play_two_games() {
   EXPECT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
   EXPECT_EQ(session.exit_status(), 0);
   transcript.file_at_end = read_file(folder.path() / "TOPSC.dat");
+  transcript.output = printable_text(session.recorded_output());
   EXPECT_EQ(folder.file_names(),
             (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat", "TOPSC.lock",
                                       "movies.dat", "moviesst.dat"}))
@@ -428,6 +532,25 @@ TEST(WholeGame, TwoGamesScoresResetAndQuit) {
   EXPECT_EQ(at_end[2], "10000");
   EXPECT_EQ(at_end[59], "1000");
   EXPECT_NE(first.file_after_games, first.file_at_end);
+
+  // The screens that wait for no key reached the terminal, in both games.
+  std::size_t buying_rows = 0;
+  for (std::size_t at = 0;
+       (at = first.output.find("Buying script number", at)) != std::string::npos; ++at) {
+    ++buying_rows;
+  }
+  EXPECT_GE(buying_rows, 6u) << "three rows for each game's offers";
+  ASSERT_EQ(first.held.size(), 2u);
+  for (std::size_t g = 0; g < first.held.size(); ++g) {
+    EXPECT_TRUE(first.held[g].chosen_digit) << "game " << g + 1;
+    EXPECT_TRUE(first.held[g].casting_call) << "game " << g + 1;
+    // Seen for most of its hold, however the terminal's reads fell.
+    EXPECT_GE(first.held[g].casting_call_seconds, hold_seconds(Hold::casting_call) / 2)
+        << "game " << g + 1;
+    EXPECT_TRUE(first.held[g].last_cast_line) << "game " << g + 1;
+  }
+  EXPECT_NE(first.output.find("THE OLD SCORES ARE STILL INTACT."), std::string::npos);
+  EXPECT_NE(first.output.find("KISS THE OLD SCORES GOODBYE....."), std::string::npos);
 
   // The same seed and the same keys: the same screens and the same score file.
   const Transcript second = play_two_games();
