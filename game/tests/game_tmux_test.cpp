@@ -78,6 +78,9 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
 
   ASSERT_TRUE(session.wait_for_text("Do you need instructions(Y/N)?")) << session.screen_text();
   EXPECT_NE(session.screen_text().find("M O V I E    Z A R N O"), std::string::npos);
+  // The cursor shows only where a line is typed, never at a single-key wait.
+  EXPECT_TRUE(testing_tmux::wait_until([&] { return !session.cursor_visible(); }))
+      << "hidden at the instructions question";
   session.send_text("x");  // not an answer: nothing happens
   session.send_text("n");
 
@@ -91,9 +94,14 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
         << session.screen_text();
     EXPECT_EQ(trimmed(offers[7 * (o - 1) + 4]), trimmed("*Roles==> " + g.offer_lines[o][4]));
   }
+  EXPECT_FALSE(session.cursor_visible()) << "hidden at the offers";
   session.send_text("2");
 
   ASSERT_TRUE(session.wait_for_text("Who will you cast as the")) << session.screen_text();
+  EXPECT_TRUE(testing_tmux::wait_until([&] {
+    return session.cursor_visible() && session.cursor_row() == 17 &&
+           session.cursor_col() == static_cast<int>(g.script_lines[4].size()) + 2;
+  })) << "shown after the role name, where the answer is typed";
   const std::vector<std::string> list = session.screen();
   EXPECT_EQ(trimmed(list[0]), "     NAME                        PAY");
   for (std::size_t i = 1; i <= 12; ++i) {
@@ -106,7 +114,8 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
   }
   EXPECT_EQ(trimmed(list[16]), trimmed(g.script_lines[4]));
 
-  // Role 3's line stands only for a moment before the budget screen: roles 1 and 2 are checked.
+  // Role 3's line is held only briefly before the budget screen (the whole-game test finds it
+  // in what was sent to the terminal): roles 1 and 2 are checked here.
   float salaries = 0;
   for (std::size_t role = 1; role <= 3; ++role) {
     const std::size_t pick = static_cast<std::size_t>(expected.picks[role]);
@@ -121,6 +130,8 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
   }
 
   ASSERT_TRUE(session.wait_for_text("How much do you want to spend on:")) << session.screen_text();
+  EXPECT_TRUE(testing_tmux::wait_until([&] { return session.cursor_visible(); }))
+      << "shown at the budget";
   EXPECT_NE(session.screen_text().find("Total cost of salaries: $" + game::money_digits(salaries) +
                                        ",000"),
             std::string::npos)
@@ -135,6 +146,8 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
 
   ASSERT_TRUE(session.wait_for_text("TOTAL COST = $")) << session.screen_text();
   ASSERT_TRUE(session.wait_for_text(" HIT ANY KEY TO CONTINUE")) << session.screen_text();
+  EXPECT_TRUE(testing_tmux::wait_until([&] { return !session.cursor_visible(); }))
+      << "hidden again once the budget is typed";
   EXPECT_EQ(trimmed(session.screen()[4]), "$30,000,000") << session.screen_text();
   session.send_keys("Enter");
 
