@@ -103,6 +103,8 @@ const StudioPage = (() => {
 
   function placeCursor(row, col, visible) {
     cursor.hidden = !visible;
+    cursor.dataset.row = row;
+    cursor.dataset.col = col;
     cursor.style.left = (col - 1) + "ch";
     cursor.style.top = `calc(${row - 1} * var(--row-height))`;
   }
@@ -272,6 +274,18 @@ const StudioPage = (() => {
     });
   }
 
+  // The frame as the page draws it, for tests: the columns, the border's colour number (read
+  // back from the page's background) and the cursor.
+  function frameShown() {
+    const rgb = getComputedStyle(document.body).backgroundColor.match(/\d+/g).map(Number);
+    const border = palette.findIndex(colour =>
+      [1, 3, 5].every((at, i) => parseInt(colour.slice(at, at + 2), 16) === rgb[i]));
+    return {
+      columns: parseInt(screen.style.width, 10), border,
+      cursor: cursor.hidden ? null : [Number(cursor.dataset.row), Number(cursor.dataset.col)],
+    };
+  }
+
   // A program that never starts (its .wasm refused, as for a page opened as file://) is told
   // on the page rather than leaving it blank.
   function failToStart(reason) {
@@ -287,7 +301,7 @@ const StudioPage = (() => {
   return {
     state, drawRow, setFrame, placeCursor, takeKey, dropKeys, countKeyRead, keyArrival,
     sleepUntil, mountKeptFolder, writeBack, textForProgram, takeHandover, moveTo, showEnd,
-    offerPrintout, printPage, screenRows, failToStart,
+    offerPrintout, printPage, screenRows, frameShown, failToStart, keyOf,
   };
 })();
 

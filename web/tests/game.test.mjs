@@ -1,11 +1,13 @@
 // A whole game of zarno played by keys in the page, screen by screen against the same game on
-// the scripted console; then a reload, and the score of the first game is still in the tables.
+// the scripted console; then a reload, and the score of the first game is still in the tables;
+// then a damaged score file kept in the browser, which ends the game as on the terminal.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { rmSync } from "node:fs";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import {
-  gameFolder, nativeTranscript, openPage, screenRows, serveSite, startBrowser, typeKey,
-  waitForKeyRead,
+  gameFolder, nativeTranscript, openPage, screenRows, serveSite, startBrowser, stepTimeoutMs,
+  typeKey, waitForKeyRead,
 } from "./browser.mjs";
 
 const seed = 7;
@@ -37,19 +39,30 @@ async function playAlong(page, transcript) {
     assert.equal(describeRows(shown), describeRows(expected), `the text at key ${i + 1}`);
     assert.deepEqual(shown.map(row => row.looks), expected.map(row => row.looks),
                      `the colours at key ${i + 1}`);
+    assert.deepEqual(await page.evaluate(() => StudioPage.frameShown()), steps[i].frame,
+                     `the columns, border and cursor at key ${i + 1}`);
     if (steps[i].key) await typeKey(page, steps[i].key);
   }
-  assert.equal(await page.evaluate(() => StudioPage.state.keyReads), steps.length,
-               "the page waits at the end menu, as the scripted console did");
+  if (transcript.end.menu) {
+    assert.equal(await page.evaluate(() => StudioPage.state.keyReads), steps.length,
+                 "the page waits at the end menu, as the scripted console did");
+    return;
+  }
+  await page.waitForFunction(() => StudioPage.state.ended, { timeout: stepTimeoutMs });
+  assert.deepEqual(await page.evaluate(() => ({
+    status: StudioPage.state.status, message: StudioPage.state.message,
+    shown: document.querySelector("#closing .reason").textContent,
+  })), { ...transcript.end, shown: `The program stopped: ${transcript.end.message}` });
 }
 
 const storedScoreFile = page =>
   page.evaluate(() => FS.analyzePath("/zarno/TOPSC.dat").exists
     ? FS.readFile("/zarno/TOPSC.dat", { encoding: "utf8" }) : null);
 
-test("a whole game, then a reload that keeps its score", async () => {
+test("a whole game, a reload that keeps its score, and a damaged kept file", async () => {
   const first = nativeTranscript(folder, seed);
   const second = nativeTranscript(folder, seed);  // the same game, with the first one's scores
+  assert.ok(first.end.menu && second.end.menu, "both games reach the end menu");
   assert.ok(second.steps.at(-1).rows.some(row => row.text.includes("XYZ")),
             "the second game's tables show the first game's initials");
 
@@ -63,6 +76,18 @@ test("a whole game, then a reload that keeps its score", async () => {
   await playAlong(page, second);
   assert.equal(await storedScoreFile(page), second.score_file,
                "after the reload the game read the kept file and added to it");
+
+  // The same damage in both places: the file cut after its tenth line.
+  const damaged = second.score_file.split("\r\n").slice(0, 10).join("\r\n") + "\r\n";
+  writeFileSync(join(folder, "TOPSC.dat"), damaged, "latin1");
+  const third = nativeTranscript(folder, seed);
+  assert.equal(third.end.status, 1, "the scripted console ends the game on the damaged file");
+  await page.evaluate(async text => {
+    FS.writeFile("/zarno/TOPSC.dat", text);
+    await StudioPage.writeBack();
+  }, damaged);
+  await page.reload();
+  await playAlong(page, third);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -1,12 +1,14 @@
 // Plays one game of zarno on the scripted console and prints, as JSON, every screen the game
-// showed when it waited for a key, the key it was given, and the score file it left. The
-// browser test gives the page the same keys and expects the same screens and the same file.
+// showed when it waited for a key, the key it was given, how the run ended (at the end menu,
+// or with a failure) and the score file it left. The browser test gives the page the same keys
+// and expects the same screens, the same end and the same file.
 //
 //   game_transcript        (in a folder with the game's data files; ZARNO_SEED fixes the game)
 //
 // The keys come from a simple player: no instructions, the first script, each role to the
 // first candidate the game accepts, a budget of $5,000,000, the initials XYZ, and any other key
 // a space. The run stops at the end menu.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -163,6 +165,17 @@ std::string row_json(const console::Screen& screen, int row) {
   return "{\"text\":" + json_text(text) + ",\"looks\":" + json_text(looks) + "}";
 }
 
+// The columns, the border's colour and the cursor (row and column, null when hidden), as the
+// page draws them: after a text that exactly filled its row the cursor stays on the last column.
+std::string frame_json(const console::Screen& screen) {
+  const std::string cursor = screen.cursor_visible()
+                                 ? "[" + std::to_string(screen.row()) + "," +
+                                       std::to_string(std::min(screen.col(), screen.width())) + "]"
+                                 : "null";
+  return "{\"columns\":" + std::to_string(screen.width()) +
+         ",\"border\":" + std::to_string(screen.border()) + ",\"cursor\":" + cursor + "}";
+}
+
 std::string file_text(const char* name) {
   std::ifstream file(name, std::ios::binary);
   std::ostringstream content;
@@ -180,15 +193,22 @@ int main() {
   console::install_host(&scripted);
   const bool at_end_menu = outcome.kind == console::RunOutcome::Kind::keys_exhausted &&
                            !host.steps.empty() && host.steps.back().key.empty();
-  if (!at_end_menu) {
-    std::fprintf(stderr, "game_transcript: the game did not reach its end menu\n");
+  const bool failed = outcome.kind == console::RunOutcome::Kind::ended && outcome.failure;
+  if (!at_end_menu && !failed) {
+    std::fprintf(stderr, "game_transcript: the game neither reached its end menu nor failed\n");
     return 1;
   }
-  std::string json = "{\"steps\":[";
+  std::string json = "{\"end\":";
+  json += at_end_menu
+              ? "{\"menu\":true}"
+              : "{\"status\":" + std::to_string(outcome.status) +
+                    ",\"message\":" + json_text(console::failure_message(*outcome.failure)) + "}";
+  json += ",\"steps\":[";
   for (std::size_t i = 0; i < host.steps.size(); ++i) {
     const Step& step = host.steps[i];
     json += i == 0 ? "\n" : ",\n";
-    json += "{\"key\":" + json_text(step.key) + ",\"rows\":[";
+    json +=
+        "{\"key\":" + json_text(step.key) + ",\"frame\":" + frame_json(step.screen) + ",\"rows\":[";
     for (int row = 1; row <= console::Screen::rows; ++row) {
       json += (row == 1 ? "" : ",") + row_json(step.screen, row);
     }

@@ -106,7 +106,10 @@ test("the survey from the launcher's page to the saved report", async t => {
   // The launcher: the slowest machine type; the cover; three pages; the fourth starts the
   // survey, whose page takes over the launcher's last screen and its first prompt stands under it.
   await reader.press(["Enter Selection"], "4");
-  await reader.press(["_".repeat(63)], "x");
+  await reader.waitFor(["_".repeat(63)]);
+  assert.deepEqual(await page.evaluate(() => StudioPage.frameShown()),
+                   { columns: 80, border: 1, cursor: null }, "the cover in 80 columns, a blue border");
+  await reader.typeText("x");
   await reader.press([trimmed(intro[0])], "x");
   await reader.press([trimmed(intro[9])], "x");
   await reader.press([trimmed(intro[18])], "x");
