@@ -239,6 +239,9 @@ const StudioPage = (() => {
     const closing = document.getElementById("closing");
     closing.querySelector(".reason").textContent =
       message ? `The program stopped: ${message}` : "The program has ended.";
+    // A file kept in the browser that makes the program fail (a damaged score file) would fail
+    // every visit, and there is no folder to move it out of: offer to forget it.
+    closing.querySelector(".forget").hidden = !(status !== 0 && keptFolder !== null);
     frame.hidden = true;
     closing.hidden = false;
     document.body.style.backgroundColor = "";
@@ -257,6 +260,12 @@ const StudioPage = (() => {
   }
 
   function printPage() { window.print(); }
+
+  // IDBFS keeps a folder in a database named after its path.
+  function forgetKeptFiles() {
+    const request = indexedDB.deleteDatabase(keptFolder);
+    request.onsuccess = request.onerror = request.onblocked = () => location.reload();
+  }
 
   // What the page shows, row by row, for tests: the text, and each cell's look as
   // foreground, background and blinking in hexadecimal.
@@ -301,7 +310,7 @@ const StudioPage = (() => {
   return {
     state, drawRow, setFrame, placeCursor, takeKey, dropKeys, countKeyRead, keyArrival,
     sleepUntil, mountKeptFolder, writeBack, textForProgram, takeHandover, moveTo, showEnd,
-    offerPrintout, printPage, screenRows, frameShown, failToStart, keyOf,
+    offerPrintout, printPage, forgetKeptFiles, screenRows, frameShown, failToStart, keyOf,
   };
 })();
 

@@ -52,7 +52,8 @@ async function playAlong(page, transcript) {
   assert.deepEqual(await page.evaluate(() => ({
     status: StudioPage.state.status, message: StudioPage.state.message,
     shown: document.querySelector("#closing .reason").textContent,
-  })), { ...transcript.end, shown: `The program stopped: ${transcript.end.message}` });
+  })), { ...transcript.end, shown: `The program stopped: ${transcript.end.message}` },
+  "the same failure, the score file named by its folder in the page");
 }
 
 const storedScoreFile = page =>
@@ -81,6 +82,7 @@ test("a whole game, a reload that keeps its score, and a damaged kept file", asy
   const damaged = second.score_file.split("\r\n").slice(0, 10).join("\r\n") + "\r\n";
   writeFileSync(join(folder, "TOPSC.dat"), damaged, "latin1");
   const third = nativeTranscript(folder, seed);
+  third.end.message = third.end.message.replaceAll(folder, "/zarno");
   assert.equal(third.end.status, 1, "the scripted console ends the game on the damaged file");
   await page.evaluate(async text => {
     FS.writeFile("/zarno/TOPSC.dat", text);
@@ -88,6 +90,12 @@ test("a whole game, a reload that keeps its score, and a damaged kept file", asy
   }, damaged);
   await page.reload();
   await playAlong(page, third);
+
+  // A browser has no folder to move the file out of: the closing screen offers to forget the
+  // stored files, and the next visit starts from the built-in tables.
+  await Promise.all([page.waitForNavigation(), page.click("#closing button.forget")]);
+  await waitForKeyRead(page, 1);
+  assert.equal(await storedScoreFile(page), null, "the damaged file is gone");
   assert.deepEqual(page.errors, []);
   await page.close();
 });
