@@ -1,11 +1,14 @@
 // The copy engine: opens a matched source, names and opens the target, copies through the one
 // static buffer, carries the date and time, recovers from a full target disk and deletes the
-// source under -d. A copy that would overwrite its own source, or whose source cannot be read
-// to the end, is given up with a message instead of losing data.
+// source under -d. A copy that would overwrite its own source or a file this run wrote, whose
+// source cannot be read to the end, or whose target cannot be closed well, is given up with
+// a message instead of losing data; a partial target is never left behind.
 #include "copy_engine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <unordered_set>
 
 namespace {
 
@@ -14,127 +17,298 @@ std::array<std::byte, copy_block_size> copy_buffer;
 
 constexpr unsigned char ctrl_c = 3;
 
-void report_cant_create(const CopyJob& job) {
-  sys::put_texts("Can't create ", job.target_path.shown, "\n");
+struct IdentityHash {
+  std::size_t operator()(const sys::FileIdentity& identity) const {
+    return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
+  }
+};
+
+// Every file this run has copied to, so that no later copy overwrites one of them.
+std::unordered_set<sys::FileIdentity, IdentityHash>& written_by_run() {
+  static std::unordered_set<sys::FileIdentity, IdentityHash> written;
+  return written;
 }
 
-// Opens an existing target or creates a new one; none after reporting that neither could be.
-std::optional<sys::FileHandle> open_target(const CopyJob& job) {
-  const std::string& target = job.target_path.typed;
-  bool target_existed = true;
-  auto handle = sys::open_write(target);
-  if (!handle) {
-    handle = sys::create_file(target);
-    target_existed = false;
+sys::FilePlace place_at(const JobPath& path, std::size_t slot) {
+  std::string_view typed = path.typed;
+  return {typed.substr(0, slot), typed.substr(slot)};
+}
+
+sys::FilePlace source_place(const CopyJob& job) {
+  return place_at(job.source_path, job.source_name_slot);
+}
+
+// A matched name written into the target stays one name; a target file typed whole is a path.
+sys::FilePlace target_place(const CopyJob& job) {
+  if (job.target_name_slot)
+    return place_at(job.target_path, *job.target_name_slot);
+  return sys::place_of_path(job.target_path.typed);
+}
+
+sys::Name source_name(const CopyJob& job) {
+  return {job.source_path.shown};
+}
+
+sys::Name target_name(const CopyJob& job) {
+  return {job.target_path.shown};
+}
+
+void report_cant_create(const CopyJob& job) {
+  sys::put_texts("Can't create ", target_name(job), "\n");
+}
+
+// An existing target must be neither the source itself nor a copy this run made before.
+bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
+                   const sys::FileHandle& target) {
+  if (target.identity == source.identity) {
+    sys::put_texts("Can't copy ", source_name(job), " onto itself\n");
+    return false;
   }
+  if (written_by_run().contains(target.identity)) {
+    sys::put_texts("Can't copy ", source_name(job), " onto ", target_name(job),
+                   ", written earlier in this run\n");
+    return false;
+  }
+  return true;
+}
+
+// The target as it is, if it exists, else a new one. A name that appears between the look
+// and the creation is looked at again, as an existing file.
+std::optional<sys::FileHandle> open_or_create(const CopyJob& job, const sys::FileHandle& source,
+                                              bool& target_existed) {
+  const sys::FilePlace place = target_place(job);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    sys::OpenResult existing = sys::open_write(place);
+    if (existing.status == sys::OpenStatus::opened) {
+      target_existed = true;
+      return existing.handle;
+    }
+    if (existing.status == sys::OpenStatus::refused)
+      return std::nullopt;
+    sys::OpenResult created = sys::create_file(place, source.permissions);
+    if (created.status == sys::OpenStatus::opened) {
+      target_existed = false;
+      return created.handle;
+    }
+    if (created.status == sys::OpenStatus::refused)
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The old file goes first, so its space is free for the copy and its attributes go too.
+// Should a file of the name be there again, it is emptied instead, after the same checks.
+std::optional<sys::FileHandle> replace_target(const CopyJob& job, const sys::FileHandle& source,
+                                              sys::FileHandle& old_target) {
+  const sys::FilePlace place = target_place(job);
+  sys::close_file(old_target);
+  sys::delete_file(place, sys::Spelling::any_case);
+  sys::OpenResult created = sys::create_file(place, source.permissions);
+  if (created.status == sys::OpenStatus::opened)
+    return created.handle;
+  if (created.status == sys::OpenStatus::missing) {
+    sys::OpenResult existing = sys::open_write(place);
+    if (existing.status == sys::OpenStatus::opened) {
+      if (existing.handle.identity != source.identity &&
+          !written_by_run().contains(existing.handle.identity) &&
+          sys::truncate_file(existing.handle)) {
+        return existing.handle;
+      }
+      sys::close_file(existing.handle);
+    }
+  }
+  report_cant_create(job);
+  return std::nullopt;
+}
+
+// Opens an existing target or creates a new one, and writes the progress line; none after
+// reporting why the copy cannot be made. Nothing is truncated or deleted before the opened
+// file is known to be neither the source nor a copy of this run.
+std::optional<sys::FileHandle> open_target(const CopyJob& job, const sys::FileHandle& source) {
+  bool target_existed = false;
+  auto handle = open_or_create(job, source, target_existed);
   if (!handle) {
     report_cant_create(job);
     return std::nullopt;
   }
-  if (!job.quiet) {
-    sys::put_texts(target_existed ? "Overwriting " : "Copying ", job.source_path.shown, " --> ",
-                   job.target_path.shown, " ... ");
-  }
-  if (target_existed) {
-    // The old file goes first, so its space is free for the copy and its attributes go too.
+  if (target_existed && !may_overwrite(job, source, *handle)) {
     sys::close_file(*handle);
-    sys::delete_file(target);
-    handle = sys::create_file(target);
-    if (!handle)
-      report_cant_create(job);
+    return std::nullopt;
   }
+  if (!job.quiet) {
+    sys::put_texts(target_existed ? "Overwriting " : "Copying ", source_name(job), " --> ",
+                   target_name(job), " ... ");
+  }
+  if (target_existed)
+    return replace_target(job, source, *handle);
   return handle;
 }
 
-void report_read_error(const CopyJob& job) {
+void report_given_up(const CopyJob& job, CopyOutcome outcome) {
   if (!job.quiet)
     sys::put_text("\n");
-  sys::put_texts("Can't read ", job.source_path.shown, "; ", job.target_path.shown, " deleted\n");
+  if (outcome == CopyOutcome::read_failed) {
+    sys::put_texts("Can't read ", source_name(job), "; ", target_name(job), " deleted\n");
+  } else {
+    sys::put_texts("Can't write ", target_name(job), "; deleted\n");
+  }
 }
 
 // Returns when the user has changed disks; Ctrl-C ends the program with the source untouched.
 void wait_for_disk_change(const CopyJob& job) {
   sys::discard_typeahead();
-  sys::put_texts("\n\nTarget disk full; ", job.target_path.shown, " deleted\n",
-                 "Change disks; strike a key when ready (^C aborts): ");
+  sys::put_prompt_texts("\n\nTarget disk full; ", target_name(job), " deleted\n",
+                        "Change disks; strike a key when ready (^C aborts): ");
   if (sys::read_raw_key() == ctrl_c) {
-    sys::put_text("^C\n");
+    sys::put_prompt("^C\n");
     sys::end_program(1);
   }
-  sys::put_text("\n\n");
+  sys::put_prompt("\n\n");
+}
+
+// A copy that is to replace its source under -d must be on the device, and every copy must
+// close well: a close that fails may have lost data that the writes had accepted.
+CopyOutcome finish_target(const CopyJob& job, sys::FileHandle& target, CopyOutcome outcome) {
+  if (outcome == CopyOutcome::copied && job.delete_after && !sys::flush_to_device(target))
+    outcome = CopyOutcome::close_failed;
+  bool closed = sys::close_file(target);
+  if (outcome == CopyOutcome::copied && !closed)
+    return CopyOutcome::close_failed;
+  return outcome;
+}
+
+enum class Attempt { copied, given_up, retry };
+
+// One attempt: the partial target is deleted unless the copy is whole.
+Attempt copy_once(const CopyJob& job, sys::FileHandle& source, sys::FileHandle& target) {
+  CopyResult result = copy_contents(source, target);
+  CopyOutcome outcome = finish_target(job, target, result.outcome);
+  if (outcome == CopyOutcome::copied) {
+    if (!job.quiet)
+      sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
+    written_by_run().insert(target.identity);
+    return Attempt::copied;
+  }
+  sys::delete_file(target_place(job), sys::Spelling::exact);
+  if (outcome == CopyOutcome::interrupted)
+    sys::end_by_signal();
+  if (outcome == CopyOutcome::write_failed)
+    return Attempt::retry;
+  report_given_up(job, outcome);
+  return Attempt::given_up;
 }
 
 // Copies until one attempt succeeds; false when the copy was given up and reported.
 bool copy_until_done(const CopyJob& job, sys::FileHandle& source) {
   for (;;) {
-    auto target = open_target(job);
+    auto target = open_target(job, source);
     if (!target)
       return false;
-    CopyResult result = copy_contents(source, *target);
-    sys::close_file(*target);
-    if (result.outcome == CopyOutcome::copied) {
-      if (!job.quiet)
-        sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
-      return true;
-    }
-    // No partial copy is ever left behind.
-    sys::delete_file(job.target_path.typed);
-    if (result.outcome == CopyOutcome::read_failed) {
-      report_read_error(job);
-      return false;
-    }
+    Attempt attempt = copy_once(job, source, *target);
+    if (attempt != Attempt::retry)
+      return attempt == Attempt::copied;
     wait_for_disk_change(job);
   }
 }
 
-void delete_source(const CopyJob& job, sys::FileHandle& source) {
+bool delete_source(const CopyJob& job, sys::FileHandle& source) {
   sys::close_file(source);
-  if (!sys::delete_file(job.source_path.typed)) {
-    sys::put_texts("Can't delete ", job.source_path.shown, "\n");
-  } else if (!job.quiet) {
-    sys::put_texts(job.source_path.shown, " deleted\n");
+  if (!sys::delete_file(source_place(job), sys::Spelling::exact)) {
+    sys::put_texts("Can't delete ", source_name(job), "\n");
+    return false;
+  }
+  if (!job.quiet)
+    sys::put_texts(source_name(job), " deleted\n");
+  return true;
+}
+
+enum class Progress { go_on, interrupted };
+
+Progress check_signals() {
+  return sys::ending_signal_pending() ? Progress::interrupted : Progress::go_on;
+}
+
+// A source that the file system keeps with holes: each hole is passed over by a seek on
+// both files instead of being read and written as zeros.
+CopyResult copy_with_holes(sys::FileHandle& from, sys::FileHandle& to) {
+  std::uint64_t position = 0;
+  for (;;) {
+    if (check_signals() == Progress::interrupted)
+      return {CopyOutcome::interrupted, position};
+    auto run = sys::next_data(from, position);
+    if (!run) {
+      // Nothing but a hole to the end: the target gets the source's length.
+      std::uint64_t length = std::max(position, sys::current_length(from));
+      if (!sys::set_length(to, length))
+        return {CopyOutcome::write_failed, position};
+      return {CopyOutcome::copied, length};
+    }
+    if (!sys::seek_to(from, run->start))
+      return {CopyOutcome::read_failed, position};
+    if (!sys::seek_to(to, run->start))
+      return {CopyOutcome::write_failed, position};
+    position = run->start;
+    while (position < run->end) {
+      if (check_signals() == Progress::interrupted)
+        return {CopyOutcome::interrupted, position};
+      std::size_t wanted = static_cast<std::size_t>(
+          std::min<std::uint64_t>(copy_block_size, run->end - position));
+      sys::ReadResult block = sys::read_block(from, std::span(copy_buffer).first(wanted));
+      if (block.status == sys::ReadStatus::failed)
+        return {CopyOutcome::read_failed, position};
+      if (block.status == sys::ReadStatus::end_of_file)
+        return {CopyOutcome::copied, position};
+      auto data = std::span<const std::byte>(copy_buffer).first(block.count);
+      if (sys::write_block(to, data) != sys::WriteStatus::complete)
+        return {CopyOutcome::write_failed, position};
+      position += block.count;
+    }
+  }
+}
+
+CopyResult copy_every_block(sys::FileHandle& from, sys::FileHandle& to) {
+  CopyResult result;
+  for (;;) {
+    if (check_signals() == Progress::interrupted)
+      return {CopyOutcome::interrupted, result.bytes};
+    sys::ReadResult block = sys::read_block(from, copy_buffer);
+    if (block.status == sys::ReadStatus::end_of_file)
+      return result;
+    if (block.status == sys::ReadStatus::failed)
+      return {CopyOutcome::read_failed, result.bytes};
+    auto data = std::span<const std::byte>(copy_buffer).first(block.count);
+    if (sys::write_block(to, data) != sys::WriteStatus::complete)
+      return {CopyOutcome::write_failed, result.bytes};
+    result.bytes += block.count;
   }
 }
 
 }  // namespace
 
 CopyResult copy_contents(sys::FileHandle& from, sys::FileHandle& to) {
-  CopyResult result;
   if (!sys::seek_start(to))
     return {CopyOutcome::write_failed, 0};
   if (!sys::seek_start(from))
     return {CopyOutcome::read_failed, 0};
-  for (;;) {
-    sys::ReadResult block = sys::read_block(from, copy_buffer);
-    if (block.status == sys::ReadStatus::end_of_file)
-      break;
-    if (block.status == sys::ReadStatus::failed)
-      return {CopyOutcome::read_failed, result.bytes};
-    auto data = std::span<const std::byte>(copy_buffer).first(block.count);
-    if (sys::write_block(to, data) != sys::WriteStatus::complete) {
-      return {CopyOutcome::write_failed, result.bytes};
-    }
-    result.bytes += block.count;
-  }
-  sys::set_stamp(to, sys::get_stamp(from));
+  CopyResult result = sys::has_holes(from) ? copy_with_holes(from, to) : copy_every_block(from, to);
+  if (result.outcome == CopyOutcome::copied)
+    sys::set_stamp(to, sys::get_stamp(from));
   return result;
 }
 
-bool copy_match(CopyJob& job, std::string_view name) {
+MatchResult copy_match(CopyJob& job, std::string_view name) {
+  if (sys::ending_signal_pending())
+    sys::end_by_signal();
   job.source_path.write_at(job.source_name_slot, name);
-  auto source = sys::open_read(job.source_path.typed);
+  auto source = sys::open_read(source_place(job));
   if (!source)
-    return false;
+    return MatchResult::skipped;
   if (job.target_name_slot)
     job.target_path.write_at(*job.target_name_slot, name);
-  // Recognised before anything is deleted or created, so the source stays whole.
-  if (sys::names_same_file(*source, job.target_path.typed)) {
-    sys::put_texts("Can't copy ", job.source_path.shown, " onto itself\n");
-    sys::close_file(*source);
-    return true;
-  }
-  if (copy_until_done(job, *source) && job.delete_after)
-    delete_source(job, *source);
+  MatchResult result = MatchResult::not_copied;
+  if (copy_until_done(job, *source))
+    result = !job.delete_after || delete_source(job, *source) ? MatchResult::copied
+                                                              : MatchResult::not_copied;
   sys::close_file(*source);
-  return true;
+  return result;
 }

@@ -11,13 +11,43 @@
 
 namespace {
 
+constexpr std::string_view usage_lines =
+    "Usage: dupl! [-diq] file,file,... target\n"
+    "With multiple sources, target must be directory\n"
+    "DUPL Version 2.3\n"
+    "Written afresh for the studio disk by its own small team\n";
+
 [[noreturn]] void show_usage() {
-  sys::put_text(
-      "Usage: dupl! [-diq] file,file,... target\n"
-      "With multiple sources, target must be directory\n"
-      "DUPL Version 2.3\n"
-      "Written afresh for the studio disk by its own small team\n");
+  sys::put_text(usage_lines);
   sys::end_program(1);
+}
+
+void show_help() {
+  sys::put_text(usage_lines);
+  sys::put_text(
+      "\n"
+      "Copies each file of a comma-separated list (wildcards * and ?) or, with -i, of the\n"
+      "lines of standard input, to a target file, directory or drive.\n"
+      "Options, in either case, combined (-dq) or apart, anywhere on the line:\n"
+      "  -d      delete each source after a good copy\n"
+      "  -i      read the source specifications from standard input, one per line\n"
+      "  -q      quiet: no progress lines\n"
+      "  --help  this text\n"
+      "Drives: X: stands for the folder named by the setting DUPL_DRIVE_X (X from A to Z).\n"
+      "Return codes:\n"
+      "  0  every file copied\n"
+      "  1  usage error, or Ctrl-C at the disk-change prompt\n"
+      "  2  not enough memory\n"
+      "  3  some file not copied (not found, can't create, can't read or write, onto\n"
+      "     itself, or onto a file written earlier in the run), or a source not deleted\n");
+}
+
+bool asks_for_help(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (word == "--help")
+      return true;
+  }
+  return false;
 }
 
 bool is_separator(char c) {
@@ -96,32 +126,50 @@ void compose_source(std::string_view specification, ShownCase shown_case, Prefix
     convert_to_upper(source.shown);
 }
 
-void copy_specification(std::string_view specification, ShownCase shown_case, Prefixes& prefixes,
-                        CopyJob& job) {
+// Whether every file of the run so far was copied.
+enum class RunOutcome { all_copied, some_not_copied };
+
+RunOutcome copy_specification(std::string_view specification, ShownCase shown_case,
+                             Prefixes& prefixes, CopyJob& job) {
   compose_source(specification, shown_case, prefixes, job);
   int match_count = 0;
+  RunOutcome run = RunOutcome::all_copied;
   sys::find_reset();
   // The search keeps its own state, so the names written into the source path don't disturb it.
   while (auto name = sys::find_match(job.source_path.typed)) {
-    if (copy_match(job, *name))
+    MatchResult result = copy_match(job, *name);
+    if (result != MatchResult::skipped)
       ++match_count;
+    if (result == MatchResult::not_copied)
+      run = RunOutcome::some_not_copied;
   }
-  if (match_count == 0)
-    sys::put_texts(job.source_path.shown, ": Not found\n");
+  if (match_count == 0) {
+    sys::put_texts(sys::Name{job.source_path.shown}, ": Not found\n");
+    run = RunOutcome::some_not_copied;
+  }
+  return run;
 }
 
-void copy_list_from_input(Prefixes& prefixes, CopyJob& job) {
+RunOutcome worse(RunOutcome a, RunOutcome b) {
+  return a == RunOutcome::all_copied ? b : a;
+}
+
+RunOutcome copy_list_from_input(Prefixes& prefixes, CopyJob& job) {
+  RunOutcome run = RunOutcome::all_copied;
   while (auto line = sys::read_list_line()) {
-    copy_specification(*line, ShownCase::as_typed, prefixes, job);
+    run = worse(run, copy_specification(*line, ShownCase::as_typed, prefixes, job));
   }
+  return run;
 }
 
-void copy_source_list(std::string_view source_list, Prefixes& prefixes, CopyJob& job) {
+RunOutcome copy_source_list(std::string_view source_list, Prefixes& prefixes, CopyJob& job) {
+  RunOutcome run = RunOutcome::all_copied;
   for (;;) {
     std::size_t comma = source_list.find(',');
-    copy_specification(source_list.substr(0, comma), ShownCase::upper, prefixes, job);
+    run = worse(run,
+                copy_specification(source_list.substr(0, comma), ShownCase::upper, prefixes, job));
     if (comma == std::string_view::npos)
-      return;
+      return run;
     source_list.remove_prefix(comma + 1);
   }
 }
@@ -139,6 +187,11 @@ void reserve_working_storage(CopyJob& job, Prefixes& prefixes) {
 }  // namespace
 
 int run_dupl(std::vector<std::string> words) {
+  sys::watch_ending_signals();
+  if (asks_for_help(words)) {
+    show_help();
+    return 0;
+  }
   CopyJob job;
   Prefixes prefixes;
   reserve_working_storage(job, prefixes);
@@ -149,10 +202,8 @@ int run_dupl(std::vector<std::string> words) {
   job.delete_after = line->delete_after;
   if (!classify_target(words, *line, job))
     show_usage();
-  if (line->list_mode) {
-    copy_list_from_input(prefixes, job);
-  } else {
-    copy_source_list(words[line->source_index], prefixes, job);
-  }
-  return 0;
+  RunOutcome run = line->list_mode ? copy_list_from_input(prefixes, job)
+                                  : copy_source_list(words[line->source_index], prefixes, job);
+  constexpr int some_file_not_copied = 3;
+  return run == RunOutcome::all_copied ? 0 : some_file_not_copied;
 }

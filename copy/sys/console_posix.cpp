@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shown_name.h"
 #include "sys.h"
 
 namespace sys {
@@ -23,10 +24,17 @@ std::array<char, 8192> output_buffer;
 std::size_t output_used = 0;
 int output_is_terminal = -1;
 
+volatile sig_atomic_t pending_signal = 0;
+
+void note_signal(int signal_number) {
+  pending_signal = signal_number;
+}
+
 void write_all(int descriptor, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t count = ::write(descriptor, data, size);
-    if (count < 0 && errno == EINTR)
+    // A reader that does not read must not keep a signal from ending the program.
+    if (count < 0 && errno == EINTR && pending_signal == 0)
       continue;
     if (count <= 0)
       return;  // nowhere left to report to
@@ -66,7 +74,8 @@ int next_input_byte() {
     ssize_t count;
     do {
       count = ::read(STDIN_FILENO, input_buffer.data(), input_buffer.size());
-    } while (count < 0 && errno == EINTR);
+    } while (count < 0 && errno == EINTR && pending_signal == 0);
+    // A signal ends the list; the program then ends as the signal asks.
     if (count <= 0)
       return -1;
     input_size = static_cast<std::size_t>(count);
@@ -185,21 +194,80 @@ bool skip_escape_sequence(int descriptor) {
   }
 }
 
-}  // namespace
-
-void put_text(std::string_view text) {
+// Calls `put` with the pieces of `text`, each line feed as carriage return and line feed.
+template <typename Put>
+void with_line_ends(std::string_view text, Put put) {
   for (;;) {
     std::size_t line_end = text.find('\n');
-    put_bytes(text.substr(0, line_end));
+    put(text.substr(0, line_end));
     if (line_end == std::string_view::npos)
       break;
-    put_bytes("\r\n");
+    put("\r\n");
     text.remove_prefix(line_end + 1);
   }
+}
+
+void flush_if_terminal() {
   if (output_is_terminal < 0)
     output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
   if (output_is_terminal == 1)
     flush_output();
+}
+
+std::string& shown_scratch() {
+  static std::string shown;
+  return shown;
+}
+
+std::string_view shown(std::string_view name) {
+  std::string& text = shown_scratch();
+  text.clear();
+  append_shown_name(name, text);
+  return text;
+}
+
+// The controlling terminal when standard output goes elsewhere, else -1: a prompt written
+// only to a file or pipe would leave the user waiting on a silent terminal.
+int separate_terminal() {
+  static int separate = -2;
+  if (separate == -2) {
+    // A terminal is the controlling terminal of one session only: standard output is that
+    // terminal when it is a terminal of this process's session.
+    bool same = ::isatty(STDOUT_FILENO) && ::tcgetsid(STDOUT_FILENO) == ::getsid(0);
+    separate = same ? -1 : controlling_terminal();
+  }
+  return separate;
+}
+
+void put_on_terminal(std::string_view text) {
+  int descriptor = separate_terminal();
+  if (descriptor < 0)
+    return;
+  with_line_ends(text, [&](std::string_view piece) {
+    write_all(descriptor, piece.data(), piece.size());
+  });
+}
+
+}  // namespace
+
+void put_text(std::string_view text) {
+  with_line_ends(text, put_bytes);
+  flush_if_terminal();
+}
+
+void put_name(std::string_view name) {
+  put_bytes(shown(name));
+  flush_if_terminal();
+}
+
+void put_prompt(std::string_view text) {
+  put_text(text);
+  put_on_terminal(text);
+}
+
+void put_prompt_name(std::string_view name) {
+  put_name(name);
+  put_on_terminal(shown(name));
 }
 
 std::string decimal_text(std::uint64_t number) {
@@ -256,7 +324,38 @@ unsigned char read_raw_key() {
   }
 }
 
+void watch_ending_signals() {
+  struct sigaction noting {};
+  noting.sa_handler = note_signal;
+  sigemptyset(&noting.sa_mask);
+  // No SA_RESTART: a blocked read or write comes back, so that the signal is seen.
+  for (int signal_number : ending_signals) {
+    struct sigaction earlier {};
+    ::sigaction(signal_number, nullptr, &earlier);
+    if (earlier.sa_handler != SIG_IGN)
+      ::sigaction(signal_number, &noting, nullptr);
+  }
+}
+
+bool ending_signal_pending() {
+  return pending_signal != 0;
+}
+
+void end_by_signal() {
+  const int signal_number = pending_signal;
+  flush_output();
+  ::signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal_number);
+  ::_exit(128 + signal_number);
+}
+
 void end_program(int code) {
+  if (pending_signal != 0)
+    end_by_signal();
   flush_output();
   std::exit(code);
 }

@@ -1,13 +1,19 @@
 // The mapping from DOS-style paths to host paths, with two caches: the host folder found for
 // each directory text, and the names of each host folder, shared by every text that reaches
-// it so that files this program creates or deletes are seen under any alias.
+// it so that files this program creates or deletes are seen under any alias. Only a few
+// folders are held open at a time, so a run may touch any number of folders.
 #include "host_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <vector>
+
+#include "host.h"
 
 namespace sys {
 namespace {
@@ -17,9 +23,10 @@ namespace {
 struct FolderNames {
   dev_t device = 0;
   ino_t inode = 0;
-  int descriptor = -1;  // the folder itself, held open for the whole run
+  int descriptor = -1;  // the folder itself while it is among the few held open
   std::string host;
   bool read = false;
+  bool readable = false;  // its entries could be listed
   NameIndex names;
 };
 
@@ -29,59 +36,126 @@ struct DirectoryMapping {
   FolderNames* folder = nullptr;
 };
 
-std::deque<FolderNames> folder_cache;
-std::deque<DirectoryMapping> directory_cache;
-std::string key_scratch;
-std::string path_scratch;
-
-bool is_directory_at(const std::string& host, struct stat& info) {
-  const char* name = host.empty() ? "." : host.c_str();
-  return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+// Constructed at first use, so that nothing is allocated before the program can report a
+// lack of memory.
+std::deque<FolderNames>& folder_cache() {
+  static std::deque<FolderNames> cache;
+  return cache;
+}
+std::deque<DirectoryMapping>& directory_cache() {
+  static std::deque<DirectoryMapping> cache;
+  return cache;
+}
+std::string& key_scratch() {
+  static std::string scratch;
+  return scratch;
+}
+std::string& path_scratch() {
+  static std::string scratch;
+  return scratch;
 }
 
-void read_folder_names(const std::string& host, NameIndex& names) {
-  DIR* directory = ::opendir(host.empty() ? "." : host.c_str());
+const char* host_text(const std::string& host) {
+  return host.empty() ? "." : host.c_str();
+}
+
+bool is_directory_at(const std::string& host, struct stat& info) {
+  return ::stat(host_text(host), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void read_folder_names(FolderNames& folder) {
+  folder.read = true;
+  DIR* directory = ::opendir(host_text(folder.host));
   if (directory == nullptr)
     return;
+  folder.readable = true;
   while (const dirent* entry = ::readdir(directory)) {
     std::string_view name(entry->d_name);
     if (name != "." && name != "..")
-      names.set_present(name, true);
+      folder.names.set_present(name, Presence::present);
   }
   ::closedir(directory);
 }
 
+// The latest mapping, reused while the same file is asked about again: the copy engine asks
+// several questions about one target in a row. Any change to a folder's names ends it.
+struct LatestMapping {
+  bool valid = false;
+  bool match_name = false;
+  std::string folder_text;
+  std::string name;
+  HostName result;
+};
+LatestMapping& latest() {
+  static LatestMapping mapping;
+  return mapping;
+}
+
+// The folders held open, the latest used last.
+constexpr std::size_t folders_held_open = 8;
+std::vector<FolderNames*>& open_folders() {
+  static std::vector<FolderNames*> folders;
+  return folders;
+}
+
+// The folder's descriptor, opened again if it was let go; -1 when it cannot be opened.
+int descriptor_of(FolderNames& folder) {
+  auto& held = open_folders();
+  auto found = std::find(held.begin(), held.end(), &folder);
+  if (found != held.end()) {
+    std::rotate(found, found + 1, held.end());
+    return folder.descriptor;
+  }
+  int descriptor = host::open_folder(AT_FDCWD, host_text(folder.host));
+  struct stat info {};
+  // A folder replaced since it was first found is reached by its path instead.
+  if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || info.st_dev != folder.device ||
+                          info.st_ino != folder.inode)) {
+    ::close(descriptor);
+    descriptor = -1;
+  }
+  if (descriptor < 0)
+    return -1;
+  if (held.size() == folders_held_open) {
+    ::close(held.front()->descriptor);
+    held.front()->descriptor = -1;
+    held.erase(held.begin());
+    latest().valid = false;
+  }
+  folder.descriptor = descriptor;
+  held.push_back(&folder);
+  return descriptor;
+}
+
 FolderNames* folder_for(const struct stat& info, const std::string& host) {
-  for (FolderNames& folder : folder_cache) {
+  for (FolderNames& folder : folder_cache()) {
     if (folder.device == info.st_dev && folder.inode == info.st_ino)
       return &folder;
   }
-  FolderNames& folder = folder_cache.emplace_back();
+  FolderNames& folder = folder_cache().emplace_back();
   folder.device = info.st_dev;
   folder.inode = info.st_ino;
   folder.host = host;
-  folder.descriptor = ::open(host.empty() ? "." : host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   return &folder;
 }
 
-// A folder that is not there as written is looked for among its parent's entries; a file
-// of the same name in another case is passed over.
+// A folder that is not there as written is looked for among its parent's entries: of those
+// equal but for case, the first in byte order; a file of the same name is passed over.
 std::string_view find_folded_folder(const std::string& parent, std::string_view component,
                                     std::string& found) {
-  DIR* directory = ::opendir(parent.empty() ? "." : parent.c_str());
+  DIR* directory = ::opendir(host_text(parent));
   if (directory == nullptr)
     return {};
   std::string candidate;
   struct stat info {};
   while (const dirent* entry = ::readdir(directory)) {
-    if (!equal_ignoring_case(entry->d_name, component))
+    std::string_view name(entry->d_name);
+    if (!equal_ignoring_case(name, component) || (!found.empty() && name >= found))
       continue;
     candidate = parent;
-    candidate.append(entry->d_name);
-    if (is_directory_at(candidate, info)) {
-      found = entry->d_name;
-      break;
-    }
+    candidate.append(name);
+    if (is_directory_at(candidate, info))
+      found = name;
   }
   ::closedir(directory);
   return found;
@@ -137,12 +211,20 @@ bool folder_of_drive(char drive, std::string& host) {
   return true;
 }
 
-DirectoryMapping* mapping_for(char drive, std::string_view directory) {
-  key_scratch.clear();
-  key_scratch.push_back(drive == 0 ? '\0' : fold_case(drive));
-  key_scratch.append(directory);
-  for (DirectoryMapping& mapping : directory_cache) {
-    if (mapping.key == key_scratch)
+// The folder text is a drive, directories, or both; its end is a separator or the colon.
+DirectoryMapping* mapping_for(std::string_view folder_text) {
+  char drive = 0;
+  std::string_view directory = folder_text;
+  if (directory.size() >= 2 && directory[1] == ':') {
+    drive = directory[0];
+    directory.remove_prefix(2);
+  }
+  std::string& key = key_scratch();
+  key.clear();
+  key.push_back(drive == 0 ? '\0' : fold_case(drive));
+  key.append(directory);
+  for (DirectoryMapping& mapping : directory_cache()) {
+    if (mapping.key == key)
       return &mapping;
   }
   std::string base;
@@ -160,63 +242,64 @@ DirectoryMapping* mapping_for(char drive, std::string_view directory) {
     host = base;
     match_components(host, directory);
   }
-  DirectoryMapping& mapping = directory_cache.emplace_back();
-  mapping.key = key_scratch;
+  DirectoryMapping& mapping = directory_cache().emplace_back();
+  mapping.key = key;
   mapping.host = std::move(host);
   if (is_directory_at(mapping.host, info))
     mapping.folder = folder_for(info, mapping.host);
   return &mapping;
 }
 
-// The latest mapping, reused while the same path is asked about again: the copy engine asks
-// several questions about one target in a row. Any change to a folder's names ends it.
-struct LatestMapping {
-  bool valid = false;
-  bool match_last = false;
-  std::string dos_path;
-  HostName result;
-};
-LatestMapping latest;
+Known look_up_name(FolderNames* folder, std::string_view& name) {
+  if (folder == nullptr)
+    return Known::absent;
+  if (!folder->read)
+    read_folder_names(*folder);
+  if (!folder->readable)
+    return Known::unknown;
+  if (auto stored = folder->names.find(name)) {
+    name = *stored;
+    return Known::present;
+  }
+  return Known::absent;
+}
 
-bool map_path(std::string_view dos_path, HostName& result, bool match_last) {
-  if (latest.valid && latest.match_last == match_last && latest.dos_path == dos_path) {
-    result = latest.result;
+enum class NameMatch { as_written, in_any_case };
+
+bool map_place(FilePlace place, HostName& result, NameMatch match) {
+  LatestMapping& cached = latest();
+  const bool match_name = match == NameMatch::in_any_case;
+  if (cached.valid && cached.match_name == match_name && cached.name == place.name &&
+      cached.folder_text == place.folder) {
+    result = cached.result;
     return true;
   }
-  latest.valid = false;
-  DosPathParts parts = split_dos_path(dos_path);
-  DirectoryMapping* mapping = mapping_for(parts.drive, parts.directory);
+  cached.valid = false;
+  DirectoryMapping* mapping = mapping_for(place.folder);
   if (mapping == nullptr)
     return false;
-  std::string_view name = parts.name;
-  result.exists = false;
+  std::string_view name = place.name;
   FolderNames* folder = mapping->folder;
-  if (match_last && folder != nullptr && !folder->read) {
-    read_folder_names(folder->host, folder->names);
-    folder->read = true;
-  }
-  result.names = folder != nullptr && folder->read ? &folder->names : nullptr;
-  if (match_last && result.names != nullptr) {
-    if (auto stored = result.names->find(name)) {
-      name = *stored;
-      result.exists = true;
-    }
-  }
-  path_scratch.assign(mapping->host);
-  path_scratch.append(name);
-  result.path = &path_scratch;
-  result.name = std::string_view(path_scratch).substr(mapping->host.size());
-  if (folder != nullptr && folder->descriptor >= 0 && !name.empty()) {
-    result.folder = folder->descriptor;
-    result.relative = path_scratch.c_str() + mapping->host.size();
+  result.known = match_name ? look_up_name(folder, name) : Known::unknown;
+  result.names = folder != nullptr && folder->readable ? &folder->names : nullptr;
+  std::string& path = path_scratch();
+  path.assign(mapping->host);
+  path.append(name);
+  result.path = &path;
+  result.name = std::string_view(path).substr(mapping->host.size());
+  int descriptor = folder != nullptr && !name.empty() ? descriptor_of(*folder) : -1;
+  if (descriptor >= 0) {
+    result.folder = descriptor;
+    result.relative = path.c_str() + mapping->host.size();
   } else {
     result.folder = AT_FDCWD;
-    result.relative = path_scratch.empty() ? "." : path_scratch.c_str();
+    result.relative = host_text(path);
   }
-  latest.dos_path.assign(dos_path);
-  latest.match_last = match_last;
-  latest.result = result;
-  latest.valid = true;
+  cached.folder_text.assign(place.folder);
+  cached.name.assign(place.name);
+  cached.match_name = match_name;
+  cached.result = result;
+  cached.valid = true;
   return true;
 }
 
@@ -239,6 +322,11 @@ DosPathParts split_dos_path(std::string_view path) {
   return parts;
 }
 
+FilePlace place_of_path(std::string_view dos_path) {
+  DosPathParts parts = split_dos_path(dos_path);
+  return {dos_path.substr(0, dos_path.size() - parts.name.size()), parts.name};
+}
+
 bool is_drive_or_root(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':')
     path.remove_prefix(2);
@@ -247,18 +335,18 @@ bool is_drive_or_root(std::string_view path) {
   return path.empty() || (path.size() == 1 && is_separator(path[0]));
 }
 
-bool map_as_written(std::string_view dos_path, HostName& result) {
-  return map_path(dos_path, result, false);
+bool map_as_written(FilePlace place, HostName& result) {
+  return map_place(place, result, NameMatch::as_written);
 }
 
-bool map_matched(std::string_view dos_path, HostName& result) {
-  return map_path(dos_path, result, true);
+bool map_matched(FilePlace place, HostName& result) {
+  return map_place(place, result, NameMatch::in_any_case);
 }
 
-void note_presence(const HostName& host_name, bool present) {
-  latest.valid = false;
+void note_presence(const HostName& host_name, Presence presence) {
+  latest().valid = false;
   if (host_name.names != nullptr)
-    host_name.names->set_present(host_name.name, present);
+    host_name.names->set_present(host_name.name, presence);
 }
 
 }  // namespace sys

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "name_index.h"
+#include "sys.h"
 
 namespace sys {
 
@@ -24,24 +25,27 @@ DosPathParts split_dos_path(std::string_view path);
 // A drive alone ("X:") or a root alone ("\", "X:\").
 bool is_drive_or_root(std::string_view path);
 
+// Whether a name is known to be in its folder.
+enum class Known { present, absent, unknown };
+
 // One host path, valid until the next call of a mapping function.
 struct HostName {
   const std::string* path = nullptr;
-  NameIndex* names = nullptr;  // the names of the directory the path lies in, if it exists
+  NameIndex* names = nullptr;  // the names of the directory the path lies in, if they are known
   std::string_view name;       // the last component as it stands in `path`
-  bool exists = false;         // known only for `map_matched`
+  Known known = Known::unknown;  // looked up only by `map_matched`
   // The same file for the host calls: a name relative to an open folder, so that the folders
   // on the way are not looked up again for every file.
   int folder = AT_FDCWD;
   const char* relative = ".";
 };
 
-// The directories matched, the last component as written; false for a drive without a setting.
-bool map_as_written(std::string_view dos_path, HostName& result);
-// The same, with the last component looked up among the directory's names.
-bool map_matched(std::string_view dos_path, HostName& result);
+// The folder matched, the name as given; false for a drive without a setting.
+bool map_as_written(FilePlace place, HostName& result);
+// The same, with the name looked up among the folder's names when they can be read.
+bool map_matched(FilePlace place, HostName& result);
 
 // Keeps the directory's names in step with a file that this program created or removed.
-void note_presence(const HostName& host_name, bool present);
+void note_presence(const HostName& host_name, Presence presence);
 
 }  // namespace sys

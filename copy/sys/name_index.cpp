@@ -56,13 +56,16 @@ std::optional<std::string_view> NameIndex::find(std::string_view name) const {
   std::optional<std::string_view> folded_match;
   probe(name, [&](std::size_t entry) {
     std::string_view stored = name_at(entry);
-    if (!present_at(entry) || !equal_ignoring_case(stored, name))
+    Presence presence = presence_at(entry);
+    if (presence == Presence::absent || !equal_ignoring_case(stored, name))
       return false;
     if (stored == name) {
       exact_match = stored;
       return true;
     }
-    if (!folded_match)
+    // A name this run made must not stand in for another spelling: two sources that differ
+    // only in case keep both their names where the folder can hold them.
+    if (presence != Presence::created_by_run && (!folded_match || stored < *folded_match))
       folded_match = stored;
     return false;
   });
@@ -80,23 +83,23 @@ std::size_t NameIndex::entry_of_exact(std::string_view name) const {
   return found;
 }
 
-void NameIndex::set_present(std::string_view stored_name, bool present) {
+void NameIndex::set_present(std::string_view stored_name, Presence presence) {
   // A name too long for the host is never stored; lookups then simply miss it.
   if (stored_name.empty() || stored_name.size() > longest_name)
     return;
   std::size_t entry = entry_of_exact(stored_name);
   if (entry != no_entry) {
-    arena_[entry] = present ? 1 : 0;
-  } else if (present) {
-    insert(stored_name);
+    arena_[entry] = static_cast<char>(presence);
+  } else if (presence != Presence::absent) {
+    insert(stored_name, presence);
   }
 }
 
-void NameIndex::insert(std::string_view name) {
+void NameIndex::insert(std::string_view name, Presence presence) {
   if ((entries_ + 1) * 2 > slots_.size())
     grow();
   std::size_t entry = arena_.size();
-  arena_.push_back(1);
+  arena_.push_back(static_cast<char>(presence));
   arena_.push_back(static_cast<char>(static_cast<unsigned char>(name.size())));
   arena_.append(name);
   place(Slot{folded_hash(name), static_cast<std::uint32_t>(entry + 1)});

@@ -10,12 +10,16 @@
 
 namespace sys {
 
+// Whether a name is in the directory, and whether this run made it.
+enum class Presence : char { absent = 0, present = 1, created_by_run = 2 };
+
 class NameIndex {
  public:
-  // The stored name equal to `name`, preferring the exact spelling over one equal but for case.
+  // The stored name equal to `name`: the exact spelling, else the first in byte order that is
+  // equal but for case and was not created by this run.
   std::optional<std::string_view> find(std::string_view name) const;
-  // Records that `stored_name` now exists (or no longer does) in the directory.
-  void set_present(std::string_view stored_name, bool present);
+  // Records that `stored_name` now exists as `presence` says.
+  void set_present(std::string_view stored_name, Presence presence);
 
  private:
   // The folded hash of a name, kept so that most probes need not look at the name itself,
@@ -28,11 +32,11 @@ class NameIndex {
   template <typename Visit>
   void probe(std::string_view name, Visit visit) const;
   std::size_t entry_of_exact(std::string_view name) const;
-  void insert(std::string_view name);
+  void insert(std::string_view name, Presence presence);
   void grow();
   void place(Slot slot);
   std::string_view name_at(std::size_t entry) const;
-  bool present_at(std::size_t entry) const { return arena_[entry] != 0; }
+  Presence presence_at(std::size_t entry) const { return static_cast<Presence>(arena_[entry]); }
 
   // Each entry: a presence byte, a length byte and the name.
   std::string arena_;

@@ -1,8 +1,11 @@
 // The directory search on POSIX: one open directory stream, read once from start to end.
 // Hidden names and subdirectories take part; "." and ".." are no files and are passed over.
+// A name without wildcards is no pattern: it yields one file at most.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "host_path.h"
+#include "name_index.h"
 #include "sys.h"
 #include "wildcard.h"
 
@@ -11,7 +14,17 @@ namespace {
 
 DIR* search_stream = nullptr;
 bool search_restart = true;
-std::string search_pattern;
+// Set when a name without wildcards has been answered: the search has nothing more.
+bool search_done = false;
+
+std::string& search_pattern() {
+  static std::string pattern;
+  return pattern;
+}
+std::string& found_name() {
+  static std::string name;
+  return name;
+}
 
 void close_search() {
   if (search_stream != nullptr)
@@ -19,17 +32,45 @@ void close_search() {
   search_stream = nullptr;
 }
 
-bool start_search(std::string_view pattern) {
-  DosPathParts parts = split_dos_path(pattern);
-  if (parts.name.empty())
-    return false;
-  search_pattern.assign(parts.name);
+bool open_folder_stream(std::string_view folder_text) {
   HostName folder;
-  std::string_view directory_part = pattern.substr(0, pattern.size() - parts.name.size());
-  if (!map_as_written(directory_part, folder))
+  if (!map_as_written({folder_text, {}}, folder))
     return false;
   search_stream = ::opendir(folder.path->empty() ? "." : folder.path->c_str());
   return search_stream != nullptr;
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// The exact spelling when it exists, else of the names equal but for case the first in byte
+// order, so that the choice does not hang on the order of the directory.
+std::optional<std::string_view> find_one_name(FilePlace place) {
+  HostName host;
+  struct stat info {};
+  if (!map_as_written(place, host))
+    return std::nullopt;
+  if (::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    found_name().assign(place.name);
+    return found_name();
+  }
+  if (!open_folder_stream(place.folder))
+    return std::nullopt;
+  bool found = false;
+  while (const dirent* entry = ::readdir(search_stream)) {
+    std::string_view name(entry->d_name);
+    if (name == "." || name == ".." || !equal_ignoring_case(name, place.name))
+      continue;
+    if (!found || name < found_name()) {
+      found_name().assign(name);
+      found = true;
+    }
+  }
+  close_search();
+  if (!found)
+    return std::nullopt;
+  return found_name();
 }
 
 }  // namespace
@@ -37,21 +78,30 @@ bool start_search(std::string_view pattern) {
 void find_reset() {
   close_search();
   search_restart = true;
+  search_done = false;
 }
 
 std::optional<std::string_view> find_match(std::string_view pattern) {
   if (search_restart) {
     search_restart = false;
-    if (!start_search(pattern))
+    FilePlace place = place_of_path(pattern);
+    if (place.name.empty())
+      return std::nullopt;
+    if (!has_wildcard(place.name)) {
+      search_done = true;
+      return find_one_name(place);
+    }
+    search_pattern().assign(place.name);
+    if (!open_folder_stream(place.folder))
       return std::nullopt;
   }
-  if (search_stream == nullptr)
+  if (search_stream == nullptr || search_done)
     return std::nullopt;
   while (const dirent* entry = ::readdir(search_stream)) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..")
       continue;
-    if (matches_pattern(search_pattern, name))
+    if (matches_pattern(search_pattern(), name))
       return name;
   }
   close_search();

@@ -22,16 +22,31 @@ struct FileStamp {
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
-// An open file. The stamp and identity are taken once, when a file is opened for reading.
+// An open file. The stamp, identity and permissions are taken once, when it is opened.
 struct FileHandle {
   int descriptor = -1;
   FileStamp stamp;
   FileIdentity identity;
+  unsigned permissions = 0;  // the owner, group and other bits
+  std::uint64_t length = 0;
+  bool may_have_holes = false;  // fewer blocks kept than its length needs
+  std::size_t blocks_written = 0;
   // Not yet read or written since it was opened or sought, so already at its first byte.
   bool at_start = true;
 };
+
+// A file named inside a folder. The folder is DOS-style text (drive, directories, ending in a
+// separator or colon, or empty for the current one); the name is one file name used exactly
+// as it stands, never taken apart again, so that a name holding "\" or "X:" stays one name.
+struct FilePlace {
+  std::string_view folder;
+  std::string_view name;
+};
+// A whole DOS-style path split at its last separator or drive colon.
+FilePlace place_of_path(std::string_view dos_path);
 
 enum class ReadStatus { data, end_of_file, failed };
 struct ReadResult {
@@ -42,38 +57,96 @@ struct ReadResult {
 // A short write is its own outcome: it is how a full disk or a file-size limit shows.
 enum class WriteStatus { complete, short_write, failed };
 
-// Directory search: one at a time. The name yielded stays valid until the next call.
+// Directory search: one at a time. The name yielded stays valid until the next call. A name
+// without "*" or "?" yields one file: its exact spelling, else the first equal but for case
+// in byte order (upper case before lower case).
 void find_reset();
 std::optional<std::string_view> find_match(std::string_view pattern);
 
 // True for an existing directory; false for a drive ("X:") or a root ("\", "X:\") alone.
 bool is_directory(std::string_view path);
 
-// Regular files only: a directory, device or pipe cannot be opened for reading.
-std::optional<FileHandle> open_read(std::string_view path);
-// An existing, writable regular file. A file without its owner's write permission is
-// read-only here, whoever runs the program.
-std::optional<FileHandle> open_write(std::string_view path);
-// A new empty file with normal permissions; an existing writable file is emptied.
-std::optional<FileHandle> create_file(std::string_view path);
-void close_file(FileHandle& handle);
+// Regular files only: a directory, device or pipe is never opened.
+std::optional<FileHandle> open_read(FilePlace place);
+
+enum class OpenStatus { opened, missing, refused };
+struct OpenResult {
+  OpenStatus status = OpenStatus::refused;
+  FileHandle handle;
+};
+// An existing, writable regular file, left as it is. A file without its owner's write
+// permission is read-only here, whoever runs the program; a directory, device or pipe is
+// refused without being opened. The name is matched in any case, an exact spelling first;
+// a file that this run created is matched only by its exact spelling.
+OpenResult open_write(FilePlace place);
+// A new file that did not exist, with `permissions` less the umask, never without its
+// owner's write permission. `missing` here means that a file of that name exists already.
+OpenResult create_file(FilePlace place, unsigned permissions);
+// Empties an open file.
+bool truncate_file(FileHandle& handle);
+// False when the system reports that data may not have reached the file.
+bool close_file(FileHandle& handle);
+// The file's data and size are on the device.
+bool flush_to_device(FileHandle& handle);
 
 ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer);
 WriteStatus write_block(FileHandle& handle, std::span<const std::byte> data);
 bool seek_start(FileHandle& handle);
+// Which spellings of a name a deletion may take.
+enum class Spelling { exact, any_case };
 // Refused for a read-only file, as for a missing one.
-bool delete_file(std::string_view path);
+bool delete_file(FilePlace place, Spelling spelling);
 
 FileStamp get_stamp(const FileHandle& handle);
 bool set_stamp(const FileHandle& handle, FileStamp stamp);
-// True when `path` names the very file that `open_file` is, by whatever name or link.
-bool names_same_file(const FileHandle& open_file, std::string_view path);
+
+// Where the file system keeps no data: the copy may skip such a run of zeros with a seek.
+struct DataRun {
+  std::uint64_t start = 0;  // the first byte of data at or after the offset asked about
+  std::uint64_t end = 0;    // the end of that data: a hole or the end of the file
+};
+// None when the file holds no data from `offset` to its end. A host that reports no holes
+// gives one run from `offset` to the end of the file.
+std::optional<DataRun> next_data(const FileHandle& handle, std::uint64_t offset);
+// True when the file system reports a hole somewhere in the file; the file is left at its
+// first byte.
+bool has_holes(FileHandle& handle);
+std::uint64_t current_length(const FileHandle& handle);
+bool seek_to(FileHandle& handle, std::uint64_t offset);
+// Sets the file's length, so that a copy that ends in a hole has its full size.
+bool set_length(FileHandle& handle, std::uint64_t length);
 
 // Console. Each line feed written goes out as carriage return and line feed.
 void put_text(std::string_view text);
-template <typename... Texts>
-void put_texts(const Texts&... texts) {
-  (put_text(std::string_view(texts)), ...);
+// A name or path: control characters and bytes that are no UTF-8 text are shown escaped.
+void put_name(std::string_view name);
+// A part of a message that is a name or path, for `put_texts`.
+struct Name {
+  std::string_view text;
+};
+inline void put_piece(std::string_view text) {
+  put_text(text);
+}
+inline void put_piece(Name name) {
+  put_name(name.text);
+}
+template <typename... Pieces>
+void put_texts(const Pieces&... pieces) {
+  (put_piece(pieces), ...);
+}
+// The same, and also on the controlling terminal when standard output is not that
+// terminal, so that a prompt is seen where its answer is read.
+void put_prompt(std::string_view text);
+void put_prompt_name(std::string_view name);
+inline void put_prompt_piece(std::string_view text) {
+  put_prompt(text);
+}
+inline void put_prompt_piece(Name name) {
+  put_prompt_name(name.text);
+}
+template <typename... Pieces>
+void put_prompt_texts(const Pieces&... pieces) {
+  (put_prompt_piece(pieces), ...);
 }
 std::string decimal_text(std::uint64_t number);
 // The next line of standard input, or none at the end of the list.
@@ -81,6 +154,13 @@ std::optional<std::string_view> read_list_line();
 void discard_typeahead();
 // One key from the controlling terminal, unechoed; Ctrl-C is 3. With no terminal, 3.
 unsigned char read_raw_key();
+
+// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT are only noted while the program runs, so that a copy
+// in progress can delete its partial target before the program ends as the signal asks.
+void watch_ending_signals();
+bool ending_signal_pending();
+[[noreturn]] void end_by_signal();
+// Ends by a signal that came meanwhile, else with `code`.
 [[noreturn]] void end_program(int code);
 
 }  // namespace sys

@@ -134,7 +134,7 @@ TEST_P(RefusedTarget, IsReportedAndLeftUnchanged) {
   if (c.quiet)
     arguments.push_back("-q");
   RunResult result = run_dupl(arguments, {folder.root(), "", {}});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines({"Can't create OUT\\NOTE.TXT"}));
   if (c.make_folder) {
     EXPECT_TRUE(fs::is_directory(folder.path("out/NOTE.TXT")));
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedTarget,
                            return "case" + std::to_string(case_info.index);
                          });
 
-TEST(HiddenSource, IsMatchedAndCopiedWithNormalPermissions) {
+TEST(HiddenSource, IsMatchedAndCopiedKeepingItPrivate) {
   for (const char* pattern : {"*", "*.*", ".h*"}) {
     TempFolder folder;
     folder.make_folder("src");
@@ -164,7 +164,8 @@ TEST(HiddenSource, IsMatchedAndCopiedWithNormalPermissions) {
     EXPECT_EQ(result.output, crlf_lines({"Copying SRC/.hidden --> OUT\\.hidden ... 6 bytes"}))
         << pattern;
     EXPECT_EQ(folder.read("out/.hidden"), "secret");
-    EXPECT_EQ(stat_of(folder.path("out/.hidden")).st_mode & 07777, normal_mode());
+    // Private stays private; the owner may write the copy.
+    EXPECT_EQ(stat_of(folder.path("out/.hidden")).st_mode & 07777, 0600u);
   }
 }
 
@@ -190,7 +191,8 @@ TEST_P(DeleteAfter, DeletesAGoodCopysSourceAndReportsAFailureEvenQuietly) {
   std::vector<std::string> arguments = c.options;
   arguments.insert(arguments.end(), {"note.txt", "out"});
   RunResult result = run_dupl(arguments, {folder.root(), "", {}});
-  EXPECT_EQ(result.exit_code, 0);
+  // A source that -d could not delete is reported in the return code too.
+  EXPECT_EQ(result.exit_code, c.source_read_only ? 3 : 0);
   EXPECT_EQ(result.output, crlf_lines(c.output));
   EXPECT_EQ(folder.read("out/NOTE.TXT"), "note");
   EXPECT_EQ(folder.exists("NOTE.TXT"), c.source_read_only);
@@ -229,7 +231,7 @@ TEST_P(CopyOntoItself, IsRefusedWithTheSourceIntact) {
   folder.make_folder("hard");
   fs::create_hard_link(folder.path("note.txt"), folder.path("hard/NOTE.TXT"));
   RunResult result = run_dupl(c.arguments, {folder.root(), "", {{'C', folder.root()}}});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines({"Can't copy " + c.shown_source + " onto itself"}));
   EXPECT_EQ(folder.read("note.txt"), "precious");
   EXPECT_EQ(folder.read("hard/NOTE.TXT"), "precious");
@@ -254,7 +256,7 @@ TEST(UnreadableSource, EndsThatCopyKeepsTheSourceAndGoesOn) {
   folder.write("GOOD.TXT", "good");
   folder.make_folder("out");
   RunResult result = run_dupl({"-d", "bad.bin,good.txt", "out"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output,
             crlf_lines({"Copying BAD.BIN --> OUT\\BAD.BIN ... ",
                         "Can't read BAD.BIN; OUT\\BAD.BIN deleted",
@@ -275,7 +277,7 @@ TEST(SpecialFiles, APipeIsNeitherReadNorWrittenAndCannotHangTheRun) {
   ASSERT_EQ(::mkfifo(folder.path("out/NOTE.TXT").c_str(), 0666), 0);
   folder.write("NOTE.TXT", "note");
   RunResult result = run_dupl({"src/pipe,./note.txt", "out"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines({"SRC/PIPE: Not found", "Can't create OUT\\NOTE.TXT"}));
 }
 

@@ -26,7 +26,10 @@ TEST_P(ListMode, WorksThroughTheLines) {
   folder.write("src/a.txt", "a");
   folder.write("src/B.txt", "bb");
   RunResult result = run_dupl({"-i", "out"}, {folder.root(), c.input, {}});
-  EXPECT_EQ(result.exit_code, 0);
+  // A line that finds nothing is a file not copied.
+  bool any_not_found = false;
+  for (const std::string& line : c.output) any_not_found |= line.ends_with(": Not found");
+  EXPECT_EQ(result.exit_code, any_not_found ? 3 : 0);
   EXPECT_EQ(result.output, crlf_lines(c.output));
   EXPECT_EQ(folder.names_in("out"), c.copied);
 }

@@ -56,22 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
                                  "bdrive/Inner/Kept.Case"}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
-TEST(OneFileTarget, TakesEveryMatchOntoTheSameName) {
+TEST(OneFileTarget, TakesTheFirstMatchAndRefusesToOverwriteItWithTheNext) {
   TempFolder folder;
   folder.write("FIRST.TXT", "1");
   folder.write("SECOND.TXT", "22");
-  RunResult result = run_dupl({"-i", "all.txt"}, {folder.root(), "FIRST.TXT\nSECOND.TXT\n", {}});
-  EXPECT_EQ(result.output, crlf_lines({"Copying FIRST.TXT --> ALL.TXT ... 1 bytes",
-                                       "Overwriting SECOND.TXT --> ALL.TXT ... 2 bytes"}));
-  EXPECT_EQ(folder.read("all.txt"), "22");
-  EXPECT_EQ(folder.names_in(""), (std::vector<std::string>{"FIRST.TXT", "SECOND.TXT", "all.txt"}));
+  RunResult result =
+      run_dupl({"-d", "-i", "all.txt"}, {folder.root(), "FIRST.TXT\nSECOND.TXT\n", {}});
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output,
+            crlf_lines({"Copying FIRST.TXT --> ALL.TXT ... 1 bytes", "FIRST.TXT deleted",
+                        "Can't copy SECOND.TXT onto ALL.TXT, written earlier in this run"}));
+  EXPECT_EQ(folder.read("all.txt"), "1");
+  EXPECT_EQ(folder.read("SECOND.TXT"), "22");
+  EXPECT_EQ(folder.names_in(""), (std::vector<std::string>{"SECOND.TXT", "all.txt"}));
 }
 
 TEST(DriveWithoutSetting, FindsAndCreatesNothing) {
   TempFolder folder;
   folder.write("NOTE.TXT", "note");
   RunResult result = run_dupl({"Z:NOTE.TXT,NOTE.TXT", "q:"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines({"Z:NOTE.TXT: Not found", "Z:NOTE.TXT: Not found"}));
   result = run_dupl({"NOTE.TXT", "q:"}, {folder.root(), "", {}});
   EXPECT_EQ(result.output, crlf_lines({"Can't create Q:NOTE.TXT"}));
@@ -120,7 +124,7 @@ TEST_P(NotFound, NamesTheSpecificationAndGoesOn) {
   folder.make_folder("out");
   folder.write("src/A.TXT", "a");
   RunResult result = run_dupl({GetParam().source_list, "out"}, {folder.root(), "", {}});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines(GetParam().output));
 }
 
@@ -131,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"SRC/*.XYZ: Not found", "Copying SRC/A.TXT --> OUT\\A.TXT ... 1 bytes"}},
         NotFoundCase{"src/a.txt,,a.txt",
                      {"Copying SRC/A.TXT --> OUT\\A.TXT ... 1 bytes", "SRC/: Not found",
-                      "Overwriting SRC/A.TXT --> OUT\\A.TXT ... 1 bytes"}},
+                      "Can't copy SRC/A.TXT onto OUT\\A.TXT, written earlier in this run"}},
         NotFoundCase{"src/a.txt,",
                      {"Copying SRC/A.TXT --> OUT\\A.TXT ... 1 bytes", "SRC/: Not found"}},
         NotFoundCase{",a.txt", {": Not found", "A.TXT: Not found"}},

@@ -41,23 +41,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NameIndex, PrefersTheExactSpellingThenAnyCase) {
   sys::NameIndex names;
-  names.set_present("Report.txt", true);
-  names.set_present("REPORT.TXT", true);
+  names.set_present("Report.txt", sys::Presence::present);
+  names.set_present("REPORT.TXT", sys::Presence::present);
   EXPECT_EQ(names.find("REPORT.TXT"), "REPORT.TXT");
   EXPECT_EQ(names.find("Report.txt"), "Report.txt");
-  auto folded = names.find("report.TXT");
-  ASSERT_TRUE(folded);
-  EXPECT_TRUE(*folded == "Report.txt" || *folded == "REPORT.TXT");
+  // Of several spellings, the first in byte order, whatever the order they came in.
+  EXPECT_EQ(names.find("report.TXT"), "REPORT.TXT");
   EXPECT_FALSE(names.find("report.tx"));
+}
+
+TEST(NameIndex, TakesANameThisRunCreatedOnlyInItsExactSpelling) {
+  sys::NameIndex names;
+  names.set_present("a.txt", sys::Presence::created_by_run);
+  EXPECT_EQ(names.find("a.txt"), "a.txt");
+  EXPECT_FALSE(names.find("A.TXT"));
+  names.set_present("a.Txt", sys::Presence::present);
+  EXPECT_EQ(names.find("A.TXT"), "a.Txt");
 }
 
 TEST(NameIndex, ForgetsDeletedNamesAndTakesThemBack) {
   sys::NameIndex names;
-  for (int i = 0; i < 5000; ++i) names.set_present("file" + std::to_string(i) + ".dat", true);
-  names.set_present("file42.dat", false);
+  for (int i = 0; i < 5000; ++i) names.set_present("file" + std::to_string(i) + ".dat", sys::Presence::present);
+  names.set_present("file42.dat", sys::Presence::absent);
   EXPECT_FALSE(names.find("FILE42.DAT"));
   EXPECT_EQ(names.find("FILE4999.DAT"), "file4999.dat");
-  names.set_present("file42.dat", true);
+  names.set_present("file42.dat", sys::Presence::present);
   EXPECT_EQ(names.find("FILE42.DAT"), "file42.dat");
 }
 

@@ -1,0 +1,30 @@
+// The few calls that differ between hosts, each behind a small function: host_linux.cpp
+// uses what Linux offers, host_posix.cpp gives the plain POSIX way of the same for any other
+// system (the build picks one). Everything else in sys/ is plain POSIX.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace sys::host {
+
+// A descriptor that stands for the folder `path` (relative to `at`), for the *at() calls,
+// or -1. It need not allow reading the folder's entries.
+int open_folder(int at, const char* path);
+
+struct Stamp {
+  std::int64_t seconds = 0;
+  long nanoseconds = 0;
+};
+// The modification time, to the resolution the host keeps.
+Stamp modification_time(const struct stat& info);
+
+// The first offset at or after `offset` that holds data, or `length` when only a hole
+// follows. A host that reports no holes answers `offset`. The file offset is left undefined.
+std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64_t length);
+// The first hole at or after `offset` (the end of the file counts as one).
+std::uint64_t next_hole_offset(int descriptor, std::uint64_t offset, std::uint64_t length);
+
+}  // namespace sys::host

@@ -1,0 +1,34 @@
+// The host calls on Linux: O_PATH folders, nanosecond times and the SEEK_DATA/SEEK_HOLE
+// report of holes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host.h"
+
+namespace sys::host {
+
+int open_folder(int at, const char* path) {
+  // O_PATH needs no read permission, so a folder that may be entered but not listed works.
+  return ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+Stamp modification_time(const struct stat& info) {
+  return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64_t length) {
+  off_t data = ::lseek(descriptor, static_cast<off_t>(offset), SEEK_DATA);
+  if (data >= 0)
+    return static_cast<std::uint64_t>(data);
+  // ENXIO: nothing but a hole up to the end. Any other failure: take the bytes as data.
+  return errno == ENXIO ? length : offset;
+}
+
+std::uint64_t next_hole_offset(int descriptor, std::uint64_t offset, std::uint64_t length) {
+  off_t hole = ::lseek(descriptor, static_cast<off_t>(offset), SEEK_HOLE);
+  return hole >= 0 ? static_cast<std::uint64_t>(hole) : length;
+}
+
+}  // namespace sys::host
