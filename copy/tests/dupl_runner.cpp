@@ -14,6 +14,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "driver.h"
+#include "sys/sys.h"
+
 namespace fs = std::filesystem;
 
 std::string dupl_program() {
@@ -22,14 +25,26 @@ std::string dupl_program() {
 
 namespace {
 
+using SetUp = void (*)();
+
 [[noreturn]] void run_child(const std::vector<std::string>& arguments, const RunOptions& options,
-                            int input_end, int output_end) {
+                            int input_end, int output_end, SetUp in_process_set_up) {
   ::setsid();  // no controlling terminal: an unattended run
   ::dup2(input_end, STDIN_FILENO);
   ::dup2(output_end, STDOUT_FILENO);
+  ::close(input_end);
+  ::close(output_end);
   prepare_child(options);
-  exec_dupl(arguments);
+  if (in_process_set_up == nullptr)
+    exec_dupl(arguments);
+  in_process_set_up();
+  std::vector<std::string> words(1);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  sys::end_program(run_dupl(std::move(words)));
 }
+
+RunResult run_with(const std::vector<std::string>& arguments, const RunOptions& options,
+                   SetUp in_process_set_up);
 
 }  // namespace
 
@@ -54,6 +69,10 @@ void prepare_child(const RunOptions& options) {
     struct rlimit limit = {options.file_size_limit, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.open_file_limit != 0) {
+    struct rlimit limit = {options.open_file_limit, options.open_file_limit};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
 }
 
 void exec_dupl(const std::vector<std::string>& arguments) {
@@ -68,6 +87,18 @@ void exec_dupl(const std::vector<std::string>& arguments) {
 }
 
 RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& options) {
+  return run_with(arguments, options, nullptr);
+}
+
+RunResult run_dupl_in_child(const std::vector<std::string>& arguments, const RunOptions& options,
+                            void (*set_up)()) {
+  return run_with(arguments, options, set_up);
+}
+
+namespace {
+
+RunResult run_with(const std::vector<std::string>& arguments, const RunOptions& options,
+                   SetUp in_process_set_up) {
   int input_pipe[2];
   int output_pipe[2];
   if (::pipe(input_pipe) != 0 || ::pipe(output_pipe) != 0)
@@ -76,7 +107,7 @@ RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& 
   if (child == 0) {
     ::close(input_pipe[1]);
     ::close(output_pipe[0]);
-    run_child(arguments, options, input_pipe[0], output_pipe[1]);
+    run_child(arguments, options, input_pipe[0], output_pipe[1], in_process_set_up);
   }
   ::close(input_pipe[0]);
   ::close(output_pipe[1]);
@@ -105,8 +136,11 @@ RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& 
   int status = 0;
   ::waitpid(child, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
+
+}  // namespace
 
 TempFolder::TempFolder() {
   std::string pattern = (fs::temp_directory_path() / "dupl_test_XXXXXX").string();

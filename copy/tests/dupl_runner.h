@@ -11,7 +11,8 @@
 #include <vector>
 
 struct RunResult {
-  int exit_code = -1;
+  int exit_code = -1;  // -1 when the run ended by a signal
+  int signal = 0;      // the signal that ended the run, or 0
   std::string output;
 };
 
@@ -24,6 +25,8 @@ struct RunOptions {
   unsigned long file_size_limit = 0;
   // The umask of the run; none keeps the test's own.
   std::optional<mode_t> creation_mask = std::nullopt;
+  // A limit on the run's open descriptors (0: none).
+  unsigned long open_file_limit = 0;
 };
 
 // The settings of a dupl child: drive settings, current folder and file-size limit.
@@ -31,6 +34,11 @@ void prepare_child(const RunOptions& options);
 [[noreturn]] void exec_dupl(const std::vector<std::string>& arguments);
 
 RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& options);
+
+// The same run, but of the driver linked into the test, in a forked child that calls
+// `set_up` first: for the fault hooks of the file services.
+RunResult run_dupl_in_child(const std::vector<std::string>& arguments, const RunOptions& options,
+                            void (*set_up)());
 
 // A fresh folder under /tmp, removed with everything in it at the end of a test.
 class TempFolder {

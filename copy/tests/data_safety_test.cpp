@@ -1,0 +1,302 @@
+// The rules that keep a copy from losing, truncating or exposing a file: a plain name is one
+// file, no copy overwrites what the run wrote, the source is never truncated, matched names
+// are never parsed again, -d waits for a copy known to be good, an interrupted copy leaves
+// nothing behind, permissions are kept private, and folders do not use up descriptors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dupl_runner.h"
+#include "sys/fault_hooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(PlainName, MatchesItsExactSpellingOnly) {
+  TempFolder folder;
+  folder.write("readme", "lower");
+  folder.write("README", "upper");
+  folder.make_folder("o");
+  RunResult result = run_dupl({"-d", "readme", "o"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output,
+            crlf_lines({"Copying readme --> O\\readme ... 5 bytes", "readme deleted"}));
+  EXPECT_EQ(folder.names_in("o"), std::vector<std::string>{"readme"});
+  EXPECT_EQ(folder.read("o/readme"), "lower");
+  EXPECT_EQ(folder.read("README"), "upper");
+  EXPECT_FALSE(folder.exists("readme"));
+}
+
+TEST(PlainName, WithoutItsSpellingTakesOneMatchTheFirstInByteOrder) {
+  TempFolder folder;
+  for (const char* name : {"readMe", "Readme", "README"}) folder.write(name, name);
+  folder.make_folder("o");
+  RunResult result = run_dupl({"-d", "readme", "o"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(folder.names_in("o"), std::vector<std::string>{"README"});
+  EXPECT_EQ(folder.names_in(""), (std::vector<std::string>{"Readme", "o", "readMe"}));
+}
+
+TEST(PlainName, FolderComponentsTooTakeOneFolder) {
+  TempFolder folder;
+  for (const char* name : {"src", "SRC"}) {
+    folder.make_folder(name);
+    folder.write(std::string(name) + "/a.txt", name);
+  }
+  folder.make_folder("o");
+  RunResult result = run_dupl({"Src/*", "o"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, crlf_lines({"Copying SRC/a.txt --> O\\a.txt ... 3 bytes"}));
+  EXPECT_EQ(folder.read("o/a.txt"), "SRC");
+}
+
+TEST(SameRun, SourcesThatDifferInCaseKeepBothNames) {
+  TempFolder folder;
+  folder.write("a.txt", "lower");
+  folder.write("A.TXT", "UPPER!");
+  folder.make_folder("out");
+  RunResult result = run_dupl({"-d", "*.txt", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(folder.names_in("out"), (std::vector<std::string>{"A.TXT", "a.txt"}));
+  EXPECT_EQ(folder.read("out/a.txt"), "lower");
+  EXPECT_EQ(folder.read("out/A.TXT"), "UPPER!");
+}
+
+TEST(SameRun, NeverOverwritesACopyItMadeAndKeepsThatSource) {
+  TempFolder folder;
+  folder.make_folder("s1");
+  folder.make_folder("s2");
+  folder.make_folder("out");
+  folder.write("s1/a", "first");
+  folder.write("s2/a", "second");
+  RunResult result = run_dupl({"-d", "s1/a,s2/a", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output,
+            crlf_lines({"Copying S1/a --> OUT\\a ... 5 bytes", "S1/a deleted",
+                        "Can't copy S2/a onto OUT\\a, written earlier in this run"}));
+  EXPECT_EQ(folder.read("out/a"), "first");
+  EXPECT_EQ(folder.read("s2/a"), "second");
+}
+
+// A list read line by line, with `between` called after the first line has been copied.
+RunResult run_list_with_pause(const TempFolder& folder, const std::vector<std::string>& arguments,
+                              const std::string& first_line, const std::string& first_copy,
+                              void (*between)(const TempFolder&), const std::string& rest) {
+  int input[2];
+  int output[2];
+  EXPECT_EQ(::pipe(input), 0);
+  EXPECT_EQ(::pipe(output), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    ::close(input[1]);
+    ::close(output[0]);
+    prepare_child({folder.root(), "", {}});
+    exec_dupl(arguments);
+  }
+  ::close(input[0]);
+  ::close(output[1]);
+  EXPECT_EQ(::write(input[1], first_line.data(), first_line.size()),
+            static_cast<ssize_t>(first_line.size()));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!folder.exists(first_copy) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  between(folder);
+  EXPECT_EQ(::write(input[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(input[1]);
+  RunResult result;
+  char buffer[4096];
+  ssize_t count;
+  while ((count = ::read(output[0], buffer, sizeof buffer)) > 0)
+    result.output.append(buffer, static_cast<std::size_t>(count));
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(SelfCopy, IsSeenInTheFileOpenedNotInTheFolderListing) {
+  TempFolder folder;
+  folder.write("first.txt", "1");
+  folder.write("note.txt", "precious");
+  folder.make_folder("out");
+  // The link appears after dupl has read the folder's names for the first copy.
+  RunResult result = run_list_with_pause(
+      folder, {"-i", "out"}, "first.txt\n", "out/first.txt",
+      [](const TempFolder& f) { fs::create_symlink("../note.txt", f.path("out/note.txt")); },
+      "note.txt\n");
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output, crlf_lines({"Copying first.txt --> OUT\\first.txt ... 1 bytes",
+                                       "Can't copy note.txt onto itself"}));
+  EXPECT_EQ(folder.read("note.txt"), "precious");
+}
+
+struct LiteralNameCase {
+  const char* what;
+  const char* stored_name;  // the file the pattern matches
+  const char* pattern;
+  const char* decoy;  // the file that its name would name as a path
+};
+
+void PrintTo(const LiteralNameCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class LiteralName : public ::testing::TestWithParam<LiteralNameCase> {};
+
+TEST_P(LiteralName, IsCopiedAndDeletedAsTheOneFileItIs) {
+  const LiteralNameCase& c = GetParam();
+  TempFolder folder;
+  folder.make_folder("a");
+  folder.make_folder("cdrive");
+  folder.make_folder("out/a");
+  folder.write(c.stored_name, "matched");
+  folder.write(c.decoy, "never named");
+  RunResult result =
+      run_dupl({"-d", c.pattern, "out"}, {folder.root(), "", {{'C', folder.path("cdrive")}}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(folder.read(std::string("out/") + c.stored_name), "matched");
+  EXPECT_FALSE(folder.exists(c.stored_name));
+  EXPECT_EQ(folder.read(c.decoy), "never named");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiteralName,
+    ::testing::Values(LiteralNameCase{"a backslash in the name", "a\\b", "a?b", "a/b"},
+                      LiteralNameCase{"a drive in the name", "C:note", "c?note", "cdrive/note"}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+struct FailedCloseCase {
+  const char* what;
+  sys::FaultHooks hooks;
+};
+
+void PrintTo(const FailedCloseCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class FailedClose : public ::testing::TestWithParam<FailedCloseCase> {};
+
+sys::FaultHooks chosen_hooks;
+
+TEST_P(FailedClose, IsAFailedCopyThatKeepsTheSource) {
+  TempFolder folder;
+  folder.write("NOTE.TXT", "note");
+  folder.write("OTHER.TXT", "other");
+  folder.make_folder("out");
+  chosen_hooks = GetParam().hooks;
+  RunResult result = run_dupl_in_child({"-d", "note.txt", "out"}, {folder.root(), "", {}},
+                                       [] { sys::set_fault_hooks(chosen_hooks); });
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output, crlf_lines({"Copying NOTE.TXT --> OUT\\NOTE.TXT ... ",
+                                       "Can't write OUT\\NOTE.TXT; deleted"}));
+  EXPECT_EQ(folder.read("NOTE.TXT"), "note");
+  EXPECT_TRUE(folder.names_in("out").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedClose,
+    ::testing::Values(FailedCloseCase{"the close fails", {[] { return true; }, nullptr, nullptr}},
+                      FailedCloseCase{"the flush to the device fails",
+                                      {nullptr, [] { return true; }, nullptr}}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+class Interrupted : public ::testing::TestWithParam<int> {};
+
+int chosen_signal = 0;
+
+TEST_P(Interrupted, LeavesNoPartialTargetAndEndsByTheSignal) {
+  TempFolder folder;
+  folder.write("BIG.BIN", std::string(200000, 'x'));
+  folder.make_folder("out");
+  chosen_signal = GetParam();
+  RunResult result = run_dupl_in_child(
+      {"-d", "big.bin", "out"}, {folder.root(), "", {}}, [] {
+        sys::FaultHooks hooks;
+        // The signal comes in the middle of the copy, with two blocks written.
+        hooks.after_write = [](std::size_t blocks) {
+          if (blocks == 2)
+            ::raise(chosen_signal);
+        };
+        sys::set_fault_hooks(hooks);
+      });
+  EXPECT_EQ(result.signal, GetParam());
+  EXPECT_TRUE(folder.names_in("out").empty());
+  EXPECT_EQ(folder.read("BIG.BIN"), std::string(200000, 'x'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+struct PermissionCase {
+  mode_t source;
+  mode_t mask;
+  mode_t copy;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os) {
+  *os << std::oct << "source " << c.source << " umask " << c.mask;
+}
+
+class Permissions : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(Permissions, AreTheSourcesLessTheUmaskAndNeverReadOnly) {
+  const PermissionCase& c = GetParam();
+  TempFolder folder;
+  folder.write("FILE", "private");
+  fs::permissions(folder.path("FILE"), static_cast<fs::perms>(c.source));
+  RunOptions options{folder.root(), "", {}};
+  options.creation_mask = c.mask;
+  RunResult result = run_dupl({"file", "copy"}, options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(mode_of(folder.path("copy")), c.copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Permissions,
+                         ::testing::Values(PermissionCase{0600, 022, 0600},
+                                           PermissionCase{0640, 022, 0640},
+                                           PermissionCase{0644, 077, 0600},
+                                           PermissionCase{0755, 022, 0755},
+                                           PermissionCase{0444, 022, 0644},
+                                           PermissionCase{0666, 0277, 0600}),
+                         [](const auto& case_info) {
+                           return "case" + std::to_string(case_info.index);
+                         });
+
+TEST(ManyFolders, AreCopiedFromUnderASmallDescriptorLimit) {
+  TempFolder folder;
+  constexpr int folders = 120;
+  std::string list;
+  for (int i = 0; i < folders; ++i) {
+    std::string name = "d" + std::to_string(i);
+    folder.make_folder(name);
+    folder.write(name + "/f" + std::to_string(i) + ".txt", name);
+    list += name + "/f" + std::to_string(i) + ".txt\n";
+  }
+  folder.make_folder("dest");
+  RunOptions options{folder.root(), list, {}};
+  options.open_file_limit = 32;
+  RunResult result = run_dupl({"-q", "-i", "dest"}, options);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(folder.names_in("dest").size(), static_cast<std::size_t>(folders));
+  EXPECT_EQ(folder.read("dest/f119.txt"), "d119");
+}
+
+}  // namespace
