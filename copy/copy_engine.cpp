@@ -251,8 +251,8 @@ CopyResult copy_with_holes(sys::FileHandle& from, sys::FileHandle& to) {
     while (position < run->end) {
       if (check_signals() == Progress::interrupted)
         return {CopyOutcome::interrupted, position};
-      std::size_t wanted = static_cast<std::size_t>(
-          std::min<std::uint64_t>(copy_block_size, run->end - position));
+      std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(copy_block_size, run->end - position));
       sys::ReadResult block = sys::read_block(from, std::span(copy_buffer).first(wanted));
       if (block.status == sys::ReadStatus::failed)
         return {CopyOutcome::read_failed, position};

@@ -130,7 +130,7 @@ void compose_source(std::string_view specification, ShownCase shown_case, Prefix
 enum class RunOutcome { all_copied, some_not_copied };
 
 RunOutcome copy_specification(std::string_view specification, ShownCase shown_case,
-                             Prefixes& prefixes, CopyJob& job) {
+                              Prefixes& prefixes, CopyJob& job) {
   compose_source(specification, shown_case, prefixes, job);
   int match_count = 0;
   RunOutcome run = RunOutcome::all_copied;
@@ -203,7 +203,7 @@ int run_dupl(std::vector<std::string> words) {
   if (!classify_target(words, *line, job))
     show_usage();
   RunOutcome run = line->list_mode ? copy_list_from_input(prefixes, job)
-                                  : copy_source_list(words[line->source_index], prefixes, job);
+                                   : copy_source_list(words[line->source_index], prefixes, job);
   constexpr int some_file_not_copied = 3;
   return run == RunOutcome::all_copied ? 0 : some_file_not_copied;
 }

@@ -243,9 +243,8 @@ void put_on_terminal(std::string_view text) {
   int descriptor = separate_terminal();
   if (descriptor < 0)
     return;
-  with_line_ends(text, [&](std::string_view piece) {
-    write_all(descriptor, piece.data(), piece.size());
-  });
+  with_line_ends(
+      text, [&](std::string_view piece) { write_all(descriptor, piece.data(), piece.size()); });
 }
 
 }  // namespace

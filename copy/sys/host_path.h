@@ -31,8 +31,8 @@ enum class Known { present, absent, unknown };
 // One host path, valid until the next call of a mapping function.
 struct HostName {
   const std::string* path = nullptr;
-  NameIndex* names = nullptr;  // the names of the directory the path lies in, if they are known
-  std::string_view name;       // the last component as it stands in `path`
+  NameIndex* names = nullptr;    // the names of the directory the path lies in, if they are known
+  std::string_view name;         // the last component as it stands in `path`
   Known known = Known::unknown;  // looked up only by `map_matched`
   // The same file for the host calls: a name relative to an open folder, so that the folders
   // on the way are not looked up again for every file.

@@ -28,6 +28,21 @@ class CommandLineFolder {
   TempFolder folder;
 };
 
+TEST(Help, ListsTheUsageLinesThenOptionsDrivesAndReturnCodes) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-q", "A.TXT", "--help"}}) {
+    CommandLineFolder setup;
+    RunResult result = setup.run(arguments);
+    EXPECT_EQ(result.exit_code, 0) << words_of(arguments);
+    ASSERT_TRUE(result.output.starts_with(usage_text)) << result.output;
+    for (const char* part :
+         {"-d ", "-i ", "-q ", "DUPL_DRIVE_X", "  0  ", "  1  ", "  2  ", "  3  "}) {
+      EXPECT_NE(result.output.find(part), std::string::npos) << part;
+    }
+    EXPECT_TRUE(setup.folder.names_in("OUT").empty());
+  }
+}
+
 struct UsageCase {
   const char* what;
   std::vector<std::string> arguments;

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "dupl_runner.h"
 
@@ -279,6 +283,123 @@ TEST(SpecialFiles, APipeIsNeitherReadNorWrittenAndCannotHangTheRun) {
   RunResult result = run_dupl({"src/pipe,./note.txt", "out"}, {folder.root(), "", {}});
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines({"SRC/PIPE: Not found", "Can't create OUT\\NOTE.TXT"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A process that waits to open `fifo` (for writing, or for reading) and writes a mark file
+// once it has; so a test can see whether anyone opened the other end.
+class FifoPeer {
+ public:
+  FifoPeer(const fs::path& fifo, int flags, const fs::path& mark) : fifo_(fifo), flags_(flags) {
+    child_ = ::fork();
+    if (child_ == 0) {
+      int descriptor = ::open(fifo.c_str(), flags);
+      int marked = ::open(mark.c_str(), O_WRONLY | O_CREAT, 0644);
+      if (descriptor >= 0 && (flags & O_ACCMODE) == O_WRONLY)
+        (void)!::write(descriptor, "data", 4);
+      ::_exit(descriptor >= 0 && marked >= 0 ? 0 : 1);
+    }
+  }
+  ~FifoPeer() {
+    // Opening the other end lets a peer that is still waiting go.
+    int other = ::open(fifo_.c_str(),
+                       ((flags_ & O_ACCMODE) == O_WRONLY ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+    ::waitpid(child_, nullptr, 0);
+    if (other >= 0)
+      ::close(other);
+  }
+  FifoPeer(const FifoPeer&) = delete;
+  FifoPeer& operator=(const FifoPeer&) = delete;
+
+ private:
+  fs::path fifo_;
+  int flags_;
+  pid_t child_ = -1;
+};
+
+struct FifoCase {
+  const char* what;
+  const char* fifo;
+  int peer_flags;
+  std::vector<std::string> output;
+  int exit_code;
+};
+
+void PrintTo(const FifoCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class WaitingFifo : public ::testing::TestWithParam<FifoCase> {};
+
+TEST_P(WaitingFifo, IsNeverOpened) {
+  const FifoCase& c = GetParam();
+  TempFolder folder;
+  folder.make_folder("src");
+  folder.make_folder("out");
+  folder.write("src/NOTE.TXT", "note");
+  ASSERT_EQ(::mkfifo(folder.path(c.fifo).c_str(), 0666), 0);
+  FifoPeer peer(folder.path(c.fifo), c.peer_flags, folder.path("opened"));
+  // Time for the peer to reach its open, where it waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  RunResult result = run_dupl({"src/*", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_EQ(sorted_lines(result.output), c.output);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(folder.exists("opened"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingFifo,
+    ::testing::Values(FifoCase{"a source with a writer waiting",
+                               "src/PIPE",
+                               O_WRONLY,
+                               {"Copying SRC/NOTE.TXT --> OUT\\NOTE.TXT ... 4 bytes"},
+                               0},
+                      FifoCase{"a target with a reader waiting",
+                               "out/NOTE.TXT",
+                               O_RDONLY,
+                               {"Can't create OUT\\NOTE.TXT"},
+                               3}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+TEST(ShownNames, EscapeControlCharactersInEveryMessage) {
+  TempFolder folder;
+  const std::string name = "x\x1b[31mred\nline";
+  folder.write(name, "x");
+  folder.make_folder("out");
+  folder.write("out/" + name, "old");
+  RunResult result = run_dupl({"x*,out/x*", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.output,
+            crlf_lines({"Overwriting x^[[31mred^Jline --> OUT\\x^[[31mred^Jline ... 1 bytes",
+                        "Can't copy OUT/x^[[31mred^Jline onto itself"}));
+}
+
+TEST(SparseSource, IsCopiedWithTheSameBytesAndHolesOfItsOwn) {
+  TempFolder folder;
+  constexpr off_t hole = 8 * 1024 * 1024;
+  {
+    int file = ::open(folder.path("SPARSE").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "head", 4), 4);
+    ASSERT_EQ(::pwrite(file, "middle", 6, hole), 6);
+    ASSERT_EQ(::ftruncate(file, 3 * hole), 0);  // ends in a hole
+    ::close(file);
+  }
+  folder.make_folder("out");
+  RunResult result = run_dupl({"sparse", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.output, crlf_lines({"Copying SPARSE --> OUT\\SPARSE ... " +
+                                       std::to_string(3 * hole) + " bytes"}));
+  EXPECT_EQ(folder.read("out/SPARSE"), folder.read("SPARSE"));
+  struct stat source = stat_of(folder.path("SPARSE"));
+  struct stat copy = stat_of(folder.path("out/SPARSE"));
+  EXPECT_EQ(copy.st_size, source.st_size);
+  if (source.st_blocks * 512 < source.st_size) {
+    // The file system keeps holes: the copy must not be filled in.
+    EXPECT_LE(copy.st_blocks, source.st_blocks + 64) << "blocks of the copy";
+  }
 }
 
 }  // namespace

@@ -226,23 +226,24 @@ TEST_P(Interrupted, LeavesNoPartialTargetAndEndsByTheSignal) {
   folder.write("BIG.BIN", std::string(200000, 'x'));
   folder.make_folder("out");
   chosen_signal = GetParam();
-  RunResult result = run_dupl_in_child(
-      {"-d", "big.bin", "out"}, {folder.root(), "", {}}, [] {
-        sys::FaultHooks hooks;
-        // The signal comes in the middle of the copy, with two blocks written.
-        hooks.after_write = [](std::size_t blocks) {
-          if (blocks == 2)
-            ::raise(chosen_signal);
-        };
-        sys::set_fault_hooks(hooks);
-      });
+  RunResult result = run_dupl_in_child({"-d", "big.bin", "out"}, {folder.root(), "", {}}, [] {
+    sys::FaultHooks hooks;
+    // The signal comes in the middle of the copy, with two blocks written.
+    hooks.after_write = [](std::size_t blocks) {
+      if (blocks == 2)
+        ::raise(chosen_signal);
+    };
+    sys::set_fault_hooks(hooks);
+  });
   EXPECT_EQ(result.signal, GetParam());
   EXPECT_TRUE(folder.names_in("out").empty());
   EXPECT_EQ(folder.read("BIG.BIN"), std::string(200000, 'x'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+                         [](const auto& case_info) {
+                           return "case" + std::to_string(case_info.index);
+                         });
 
 struct PermissionCase {
   mode_t source;
@@ -268,26 +269,24 @@ TEST_P(Permissions, AreTheSourcesLessTheUmaskAndNeverReadOnly) {
   EXPECT_EQ(mode_of(folder.path("copy")), c.copy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Permissions,
-                         ::testing::Values(PermissionCase{0600, 022, 0600},
-                                           PermissionCase{0640, 022, 0640},
-                                           PermissionCase{0644, 077, 0600},
-                                           PermissionCase{0755, 022, 0755},
-                                           PermissionCase{0444, 022, 0644},
-                                           PermissionCase{0666, 0277, 0600}),
-                         [](const auto& case_info) {
-                           return "case" + std::to_string(case_info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Permissions,
+    ::testing::Values(PermissionCase{0600, 022, 0600}, PermissionCase{0640, 022, 0640},
+                      PermissionCase{0644, 077, 0600}, PermissionCase{0755, 022, 0755},
+                      PermissionCase{0444, 022, 0644}, PermissionCase{0666, 0277, 0600}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 TEST(ManyFolders, AreCopiedFromUnderASmallDescriptorLimit) {
   TempFolder folder;
   constexpr int folders = 120;
   std::string list;
   for (int i = 0; i < folders; ++i) {
-    std::string name = "d" + std::to_string(i);
+    const std::string number = std::to_string(i);
+    std::string name = std::string("d").append(number);
+    std::string file = name + "/f" + number + ".txt";
     folder.make_folder(name);
-    folder.write(name + "/f" + std::to_string(i) + ".txt", name);
-    list += name + "/f" + std::to_string(i) + ".txt\n";
+    folder.write(file, name);
+    list += file + "\n";
   }
   folder.make_folder("dest");
   RunOptions options{folder.root(), list, {}};

@@ -1,6 +1,7 @@
 // A full target disk, made real by a file-size limit on the dupl process so that a write
 // comes back short: the partial copy goes, the prompt waits for a key on the terminal, a key
 // retries the whole copy and Ctrl-C ends the run with the source kept.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -48,10 +49,16 @@ struct termios cooked_terminal() {
 // dupl on the slave side of a pseudo-terminal, which is its controlling terminal.
 class TerminalRun {
  public:
-  TerminalRun(const std::vector<std::string>& arguments, const RunOptions& options) {
+  // With `output_file`, standard output goes to that file instead of the terminal.
+  TerminalRun(const std::vector<std::string>& arguments, const RunOptions& options,
+              const std::filesystem::path& output_file = {}) {
     struct termios settings = cooked_terminal();
     child_ = ::forkpty(&master_, nullptr, &settings, nullptr);
     if (child_ == 0) {
+      if (!output_file.empty()) {
+        int file = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(file, STDOUT_FILENO);
+      }
       prepare_child(options);
       exec_dupl(arguments);
     }
@@ -211,6 +218,19 @@ TEST_F(DiskFull, CtrlCEndsWithCodeOneAndKeepsTheSourceUnderDelete) {
   EXPECT_EQ(run.output(), first_attempt + "^C\r\n");
   EXPECT_EQ(folder.read("BIG.BIN"), source_bytes());
   EXPECT_TRUE(folder.names_in("out").empty());
+}
+
+TEST_F(DiskFull, ThePromptIsShownOnTheTerminalWhenTheOutputGoesElsewhere) {
+  const std::string terminal_part = "\r\n\r\nTarget disk full; OUT\\BIG.BIN deleted\r\n" + prompt;
+  TerminalRun run({"big.bin", "out"}, options, folder.path("log"));
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(prompt));
+  EXPECT_EQ(run.output(), terminal_part);
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.type("\x03");
+  EXPECT_EQ(run.wait_for_exit(), 1);
+  EXPECT_EQ(run.output(), terminal_part + "^C\r\n");
+  EXPECT_EQ(folder.read("log"), first_attempt + "^C\r\n");
 }
 
 TEST_F(DiskFull, TheTerminalIsRestoredAfterTheKey) {

@@ -61,7 +61,8 @@ TEST(NameIndex, TakesANameThisRunCreatedOnlyInItsExactSpelling) {
 
 TEST(NameIndex, ForgetsDeletedNamesAndTakesThemBack) {
   sys::NameIndex names;
-  for (int i = 0; i < 5000; ++i) names.set_present("file" + std::to_string(i) + ".dat", sys::Presence::present);
+  for (int i = 0; i < 5000; ++i)
+    names.set_present("file" + std::to_string(i) + ".dat", sys::Presence::present);
   names.set_present("file42.dat", sys::Presence::absent);
   EXPECT_FALSE(names.find("FILE42.DAT"));
   EXPECT_EQ(names.find("FILE4999.DAT"), "file4999.dat");
