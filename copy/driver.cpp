@@ -3,6 +3,7 @@
 // next, and reports a specification that matched nothing.
 #include "driver.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "command_line.h"
@@ -185,6 +186,15 @@ void reserve_working_storage(CopyJob& job, Prefixes& prefixes) {
 }
 
 }  // namespace
+
+bool enough_memory_to_start() {
+  // Far more than the words, paths and first folder caches take, and the room the runtime
+  // needs to report a failed allocation later on.
+  constexpr std::size_t start_memory = 256 * 1024;
+  void* memory = std::malloc(start_memory);
+  std::free(memory);
+  return memory != nullptr;
+}
 
 int run_dupl(std::vector<std::string> words) {
   sys::watch_ending_signals();

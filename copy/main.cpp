@@ -6,13 +6,23 @@
 #include "driver.h"
 #include "sys/sys.h"
 
+namespace {
+
+[[noreturn]] void end_for_lack_of_memory() {
+  sys::put_text("not enough memory\n");
+  sys::end_program(2);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (!enough_memory_to_start())
+    end_for_lack_of_memory();
   try {
     std::vector<std::string> words(1);
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     sys::end_program(run_dupl(std::move(words)));
   } catch (const std::bad_alloc&) {
-    sys::put_text("not enough memory\n");
-    sys::end_program(2);
+    end_for_lack_of_memory();
   }
 }

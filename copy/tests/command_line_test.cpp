@@ -1,7 +1,11 @@
 // The command line of dupl: usage errors, option letters and the place of -i.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "dupl_runner.h"
 
@@ -156,6 +160,89 @@ TEST(ListOptionPlace, WithoutTargetCopiesIntoTheCurrentFolder) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, crlf_lines({"Copying sub/n.txt --> n.txt ... 3 bytes"}));
   EXPECT_EQ(setup.folder.read("n.txt"), "abc");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the tests run under the address sanitizer, which needs far more address space
+// than any small limit leaves.
+constexpr bool under_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+// A run of dupl with its address space limited to `bytes`.
+RunResult run_with_address_space(const TempFolder& folder, unsigned long bytes) {
+  int output[2];
+  EXPECT_EQ(::pipe(output), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(output[1], STDERR_FILENO);
+    ::close(output[0]);
+    prepare_child({folder.root(), "", {}});
+    struct rlimit limit = {bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+    exec_dupl({"a.txt", "out"});
+  }
+  ::close(output[1]);
+  RunResult result;
+  char buffer[512];
+  ssize_t count;
+  while ((count = ::read(output[0], buffer, sizeof buffer)) > 0)
+    result.output.append(buffer, static_cast<std::size_t>(count));
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return result;
+}
+
+TEST(ShortOfMemory, ReportsNotEnoughMemoryAndNeverCrashes) {
+  if (under_address_sanitizer())
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+  TempFolder folder;
+  folder.write("A.TXT", "a");
+  folder.make_folder("OUT");
+  // From the least address space in which the program can be loaded at all, upwards.
+  constexpr unsigned long step = 8 * 1024;
+  unsigned long bytes = 1024 * 1024;
+  while (bytes < 64ul * 1024 * 1024 && run_with_address_space(folder, bytes).exit_code == 127)
+    bytes += 4 * step;
+  bytes = bytes > 4 * step ? bytes - 4 * step : bytes;
+  int reported = 0;
+  int copied = 0;
+  for (int i = 0; i < 120; ++i, bytes += step) {
+    std::error_code ignored;
+    std::filesystem::remove(folder.path("OUT/A.TXT"), ignored);
+    RunResult result = run_with_address_space(folder, bytes);
+    SCOPED_TRACE("address space " + std::to_string(bytes));
+    EXPECT_EQ(result.signal, 0) << result.output;
+    if (result.exit_code == 2) {
+      EXPECT_EQ(result.output, "not enough memory\r\n");
+      ++reported;
+    } else if (result.exit_code == 0) {
+      EXPECT_EQ(result.output, "Copying A.TXT --> OUT\\A.TXT ... 1 bytes\r\n");
+      ++copied;
+    } else {
+      // Not loaded at all: the loader's own complaint.
+      EXPECT_EQ(result.exit_code, 127) << result.output;
+    }
+  }
+  EXPECT_GT(reported, 0);
+  EXPECT_GT(copied, 0);
 }
 
 }  // namespace
