@@ -296,15 +296,15 @@ CopyResult copy_contents(sys::FileHandle& from, sys::FileHandle& to) {
   return result;
 }
 
-MatchResult copy_match(CopyJob& job, std::string_view name) {
+MatchResult copy_match(CopyJob& job, sys::FoundEntry entry) {
   if (sys::ending_signal_pending())
     sys::end_by_signal();
-  job.source_path.write_at(job.source_name_slot, name);
-  auto source = sys::open_read(source_place(job));
+  job.source_path.write_at(job.source_name_slot, entry.name);
+  auto source = sys::open_read(source_place(job), entry.type);
   if (!source)
     return MatchResult::skipped;
   if (job.target_name_slot)
-    job.target_path.write_at(*job.target_name_slot, name);
+    job.target_path.write_at(*job.target_name_slot, entry.name);
   MatchResult result = MatchResult::not_copied;
   if (copy_until_done(job, *source))
     result = !job.delete_after || delete_source(job, *source) ? MatchResult::copied

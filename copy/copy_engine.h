@@ -11,7 +11,7 @@
 // copied, or counted but not copied (or, under -d, its source not deleted).
 enum class MatchResult { skipped, copied, not_copied };
 
-MatchResult copy_match(CopyJob& job, std::string_view name);
+MatchResult copy_match(CopyJob& job, sys::FoundEntry entry);
 
 // A failed write is taken as a full disk; a failed flush or close is a copy that may have
 // lost data after the writes had been accepted.

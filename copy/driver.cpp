@@ -137,8 +137,8 @@ RunOutcome copy_specification(std::string_view specification, ShownCase shown_ca
   RunOutcome run = RunOutcome::all_copied;
   sys::find_reset();
   // The search keeps its own state, so the names written into the source path don't disturb it.
-  while (auto name = sys::find_match(job.source_path.typed)) {
-    MatchResult result = copy_match(job, *name);
+  while (auto entry = sys::find_match(job.source_path.typed)) {
+    MatchResult result = copy_match(job, *entry);
     if (result != MatchResult::skipped)
       ++match_count;
     if (result == MatchResult::not_copied)

@@ -138,12 +138,14 @@ bool is_directory(std::string_view path) {
          S_ISDIR(info.st_mode);
 }
 
-std::optional<FileHandle> open_read(FilePlace place) {
+std::optional<FileHandle> open_read(FilePlace place, EntryType type) {
   HostName host;
+  if (!map_as_written(place, host) || type == EntryType::other)
+    return std::nullopt;
+  // Looked at first, unless its entry says so, so that a pipe or device is never opened:
+  // opening a pipe would take its data from a writer waiting on it.
   struct stat info {};
-  // Looked at first, so that a pipe or device is never opened: opening a pipe would take
-  // its data from a writer waiting on it.
-  if (!map_as_written(place, host) || !stat_host(host, info) || !S_ISREG(info.st_mode))
+  if (type != EntryType::regular_file && (!stat_host(host, info) || !S_ISREG(info.st_mode)))
     return std::nullopt;
   // Non-blocking, in case a pipe has taken the file's place since.
   return open_checked(open_host(host, O_RDONLY | O_NONBLOCK), Use::reading);

@@ -8,7 +8,14 @@
 
 #include <cstdint>
 
+#include "sys.h"
+
+struct dirent;
+
 namespace sys::host {
+
+// What a directory entry tells of its file without a look at the file itself.
+EntryType entry_type(const struct dirent& entry);
 
 // A descriptor that stands for the folder `path` (relative to `at`), for the *at() calls,
 // or -1. It need not allow reading the folder's entries.

@@ -1,5 +1,6 @@
-// The host calls on Linux: O_PATH folders, nanosecond times and the SEEK_DATA/SEEK_HOLE
-// report of holes.
+// The host calls on Linux: entry types from the directory, O_PATH folders, nanosecond times
+// and the SEEK_DATA/SEEK_HOLE report of holes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +9,18 @@
 #include "host.h"
 
 namespace sys::host {
+
+EntryType entry_type(const struct dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return EntryType::regular_file;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return EntryType::unknown;  // a link may lead to a regular file
+    default:
+      return EntryType::other;
+  }
+}
 
 int open_folder(int at, const char* path) {
   // O_PATH needs no read permission, so a folder that may be entered but not listed works.

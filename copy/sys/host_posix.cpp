@@ -1,10 +1,14 @@
-// The host calls on any POSIX system: a folder opened for searching, times to the second
-// and no report of holes, so every byte is copied.
+// The host calls on any POSIX system: no entry types (each file is looked at), a folder
+// opened for searching, times to the second and no report of holes, so every byte is copied.
 #include <fcntl.h>
 
 #include "host.h"
 
 namespace sys::host {
+
+EntryType entry_type(const struct dirent&) {
+  return EntryType::unknown;
+}
 
 int open_folder(int at, const char* path) {
 #ifdef O_SEARCH

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "host.h"
 #include "host_path.h"
 #include "name_index.h"
 #include "sys.h"
@@ -46,14 +47,14 @@ bool has_wildcard(std::string_view name) {
 
 // The exact spelling when it exists, else of the names equal but for case the first in byte
 // order, so that the choice does not hang on the order of the directory.
-std::optional<std::string_view> find_one_name(FilePlace place) {
+std::optional<FoundEntry> find_one_name(FilePlace place) {
   HostName host;
   struct stat info {};
   if (!map_as_written(place, host))
     return std::nullopt;
   if (::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0) {
     found_name().assign(place.name);
-    return found_name();
+    return FoundEntry{found_name(), EntryType::unknown};
   }
   if (!open_folder_stream(place.folder))
     return std::nullopt;
@@ -70,7 +71,7 @@ std::optional<std::string_view> find_one_name(FilePlace place) {
   close_search();
   if (!found)
     return std::nullopt;
-  return found_name();
+  return FoundEntry{found_name(), EntryType::unknown};
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ void find_reset() {
   search_done = false;
 }
 
-std::optional<std::string_view> find_match(std::string_view pattern) {
+std::optional<FoundEntry> find_match(std::string_view pattern) {
   if (search_restart) {
     search_restart = false;
     FilePlace place = place_of_path(pattern);
@@ -102,7 +103,7 @@ std::optional<std::string_view> find_match(std::string_view pattern) {
     if (name == "." || name == "..")
       continue;
     if (matches_pattern(search_pattern(), name))
-      return name;
+      return FoundEntry{name, host::entry_type(*entry)};
   }
   close_search();
   return std::nullopt;

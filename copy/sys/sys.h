@@ -57,17 +57,25 @@ struct ReadResult {
 // A short write is its own outcome: it is how a full disk or a file-size limit shows.
 enum class WriteStatus { complete, short_write, failed };
 
+// What a directory entry says of its file, where the host tells it without a look at the file.
+enum class EntryType { regular_file, other, unknown };
+struct FoundEntry {
+  std::string_view name;
+  EntryType type = EntryType::unknown;
+};
+
 // Directory search: one at a time. The name yielded stays valid until the next call. A name
 // without "*" or "?" yields one file: its exact spelling, else the first equal but for case
 // in byte order (upper case before lower case).
 void find_reset();
-std::optional<std::string_view> find_match(std::string_view pattern);
+std::optional<FoundEntry> find_match(std::string_view pattern);
 
 // True for an existing directory; false for a drive ("X:") or a root ("\", "X:\") alone.
 bool is_directory(std::string_view path);
 
-// Regular files only: a directory, device or pipe is never opened.
-std::optional<FileHandle> open_read(FilePlace place);
+// Regular files only: a directory, device or pipe is never opened. `type` is what the
+// directory entry said.
+std::optional<FileHandle> open_read(FilePlace place, EntryType type);
 
 enum class OpenStatus { opened, missing, refused };
 struct OpenResult {
