@@ -64,6 +64,12 @@ void show_cover() {
   intro_frame();
 }
 
+void show_key_prompt() {
+  const std::string prompt = key_prompt;
+  console::locate(22, frame_col + (frame_length - static_cast<int>(prompt.size())) / 2);
+  console::print_text(prompt);
+}
+
 void show_intro_page(const IntroLines& lines, int page) {
   console::clear_screen();
   const auto& rows = intro_page_table[static_cast<std::size_t>(page - 1)];

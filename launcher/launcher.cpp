@@ -16,11 +16,14 @@ constexpr const char* survey_program = "QSTNR1";
 
 void show_introduction(const IntroLines& lines) {
   show_cover();
+  show_key_prompt();
   wait_any_key();
   for (int page = 1; page <= intro_page_count; ++page) {
     show_intro_page(lines, page);
-    if (page < intro_page_count)
+    if (page < intro_page_count) {
+      show_key_prompt();
       wait_any_key();
+    }
   }
 }
 

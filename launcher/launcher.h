@@ -32,6 +32,9 @@ std::optional<IntroLines> read_intro_lines(console::FailureTrap& trap);
 void intro_frame();
 void show_cover();
 void show_intro_page(const IntroLines& lines, int page);
+// Under the frame of a screen that waits for a key: the cover and pages 1 to 3 say so.
+inline constexpr const char* key_prompt = "Press any key to go on.";
+void show_key_prompt();
 
 // Drops keys typed ahead, then waits for a fresh key, which is not used.
 void wait_any_key();

@@ -25,10 +25,25 @@ constexpr std::size_t page_width = 64;
 constexpr char next_program[] = "preview";
 constexpr char printer_unreachable[] =
     "The printer could not be reached: P tries again, Enter goes on.";
+constexpr char form_feed[] = "\f";  // ends each printed report on a page of its own
+
+// Report texts for what a reader's results left unmeasured, and the neutral form of address.
+constexpr int no_level_line = 52;  // line 11 when the flash test completed no level
+constexpr int not_measured = 53;   // ends lines 12, 14 and 15 when there is nothing to show
+constexpr int neutral_address = 95;
 
 std::string number(float x) {
   return console::number_text(x);
 }
+
+// "Mr." for M, "Ms." for F, and a greeting without either for any other entry.
+const std::string& form_of_address(const SurveyState& s, const std::string& sex) {
+  if (sex == "F") {
+    return s.text(94);
+  }
+  return sex == "M" ? s.text(93) : s.text(neutral_address);
+}
+
 // One passage's block of the report: the rate line (with its verdict when asked), the score,
 // and the right answers in the three categories.
 struct PassageSlots {
@@ -100,8 +115,8 @@ void show_end_screen(const SurveyState& s) {
   console::close_all();
 }
 
-// Prints the report; the printer's reason when it could not be reached.
-std::optional<std::string> print_report(const ReportLines& lines, const SurveyState& s) {
+// Prints the report, ended by a form feed; the failure when the printer could not be reached.
+std::optional<console::Failure> print_report(const ReportLines& lines, const SurveyState& s) {
   console::clear_screen();
   console::locate(12, 24);
   console::print_line(s.text(145));
@@ -112,12 +127,15 @@ std::optional<std::string> print_report(const ReportLines& lines, const SurveySt
     console::printer_line("     " + lines[static_cast<std::size_t>(i)]);
   }
   if (!trap.failed()) {
+    console::printer_line(form_feed);
+  }
+  if (!trap.failed()) {
     console::end_print_job();
   }
   if (!trap.failed()) {
     return std::nullopt;
   }
-  return trap.failure().reason;
+  return trap.failure();
 }
 
 // The spooler's own words, as one row of the page: what the terminal cannot show plainly is
@@ -131,11 +149,21 @@ std::string reason_line(const std::string& reason) {
   return line.substr(0, page_width);
 }
 
-void show_printer_message(const std::string& reason) {
+// The system's reason, after the name of the printer when the reason does not begin with it
+// and both fit on the row.
+std::string failure_reason(const console::Failure& failure) {
+  const std::string named = failure.file + ": " + failure.reason;
+  if (failure.reason.starts_with(failure.file + ":") || named.size() > page_width) {
+    return failure.reason;
+  }
+  return named;
+}
+
+void show_printer_message(const console::Failure& failure) {
   console::locate(17, 9);
   console::print_text(centred(printer_unreachable));
   console::locate(18, 9);
-  console::print_text(centred(reason_line(reason)));
+  console::print_text(centred(reason_line(failure_reason(failure))));
 }
 
 }  // namespace
@@ -178,19 +206,28 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
     return s.form_entries[static_cast<std::size_t>(n)];
   };
   const float last_level = s.slot(206);
+  const bool level_completed = last_level > 0;
+  const float best_rate = find_best_rate(s).best_rate;
 
   at(1) = s.text(89);
   at(3) = s.text(90) + s.survey_date + std::string(10, ' ') + s.text(91) +
           number(report_minutes(now_seconds, s.test_start)) + s.text(92);
-  at(5) = (entry(3) == "F" ? s.text(94) : s.text(93)) + entry(1) + " " + entry(2);
+  at(5) = form_of_address(s, entry(3)) + entry(1) + " " + entry(2);
   at(6) = entry(4);
   at(7) = entry(5);
   at(10) = s.text(96);
-  at(11) = s.text(101) + "1/" + digits_of(s.slot(205)) + s.text(97) + s.text(102) +
-           (last_level > 1 ? s.text(99) + number(last_level) + s.text(100) : s.text(98));
-  at(12) = s.text(105) + (last_level > 1 ? number(last_level) + s.text(104) : s.text(103));
-  at(14) = s.text(106) + number(s.slot(200)) + s.text(107);
-  at(15) = s.text(108) + number(3 * find_best_rate(s).best_rate) + s.text(107);
+  if (level_completed) {
+    at(11) = s.text(101) + "1/" + digits_of(s.slot(205)) + s.text(97) + s.text(102) +
+             (last_level > 1 ? s.text(99) + number(last_level) + s.text(100) : s.text(98));
+    at(12) = s.text(105) + (last_level > 1 ? number(last_level) + s.text(104) : s.text(103));
+    at(14) = s.text(106) + number(s.slot(200)) + s.text(107);
+  } else {
+    at(11) = s.text(no_level_line);
+    at(12) = s.text(105) + s.text(not_measured);
+    at(14) = s.text(106) + s.text(not_measured);
+  }
+  at(15) =
+      s.text(108) + (best_rate > 0 ? number(3 * best_rate) + s.text(107) : s.text(not_measured));
   at(16) = s.text(109);
   at(18) = s.text(110);
   at(19) = s.text(111);
@@ -233,13 +270,13 @@ void final_report(SurveyState& s) {
       continue;
     }
     if (key == "p" || key == "P") {
-      const std::optional<std::string> refusal = print_report(report_lines, s);
-      if (!refusal) {
+      const std::optional<console::Failure> failure = print_report(report_lines, s);
+      if (!failure) {
         console::start_program(next_program, launcher::survey_slots(s.chain));
         return;
       }
       show_end_screen(s);
-      show_printer_message(*refusal);
+      show_printer_message(*failure);
     } else if (key == "\r") {
       console::clear_screen();
       console::start_program(next_program, launcher::survey_slots(s.chain));

@@ -20,6 +20,12 @@ std::string cut_phrase(std::string_view phrase, int level, int k);
 // hundredths and written in hundredths (25 gives 14, 0 gives 7).
 float exposure_figure(float e);
 
+// The phrase rate of a level completed at an exposure figure: level x 1920 / figure, so that a
+// shorter exposure gives the higher value (960 for level 4 at 1/8) and a longer one a lower
+// value in proportion. A figure of 0 or less gives 0.
+inline constexpr float level_value_scale = 1920;
+float level_value(int level, float figure);
+
 // The time a phrase of exposure count e stays on the screen, in seconds.
 double exposure_seconds(float e);
 

@@ -2,8 +2,14 @@
 // adapts to the reader's answers, a four-way choice after each, the results page, and the
 // closing page that stays on the screen for the reading passages.
 //
-// Our own choices where the data could break the rules: an item where no choice matches the
-// target counts every answer wrong; a level rise after the rise at level 5 keeps slot 220.
+// Our own choices where the data could break the rules: an answer is right when its choice
+// shows what was flashed, so an item where no choice matches counts every answer wrong and one
+// where several match counts each of them right; a level rise after the rise at level 5 keeps
+// slot 220.
+//
+// A test that ended at level 1 completed no level: slots 200, 205 and 206 stay 0 and the
+// results page and the report say that nothing was measured, instead of naming a level 1 that
+// was never completed.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,6 +29,8 @@ constexpr int first_level_slot = 215;  // exposure reached at level 1; 216 to 21
 constexpr int last_level_slot = 220;   // after a rise at level 5
 constexpr int first_item_slot = 13;
 constexpr float starting_exposure = 50;
+constexpr int no_level_greeting = 54;  // "Thank you", for a test that completed no level
+constexpr int no_level_result = 55;    // the results sentence when no level was completed
 
 // 1-based substring; positions outside the text give less, never a read past it.
 std::string part_of(std::string_view text, int start, int length) {
@@ -209,13 +217,9 @@ void run_item(SurveyState& s, FlashRun& f, int n) {
   const FlashItem item = read_flash_item();
   const std::string target = cut_phrase(item.target, f.level, item.k);
   std::array<std::string, 5> cut_choices{};
-  int correct = 0;  // no matching choice: no answer is right
   for (int j = 1; j <= 4; ++j) {
     cut_choices[static_cast<std::size_t>(j)] =
         cut_phrase(item.choices[static_cast<std::size_t>(j)], f.level, item.k);
-    if (cut_choices[static_cast<std::size_t>(j)] == target) {
-      correct = j;
-    }
   }
   show_get_ready(s);
   flash_phrase(target, f.exposure);
@@ -223,12 +227,15 @@ void run_item(SurveyState& s, FlashRun& f, int n) {
   const int answer = read_choice();
   please_wait(s);
 
-  f.right[static_cast<std::size_t>(n)] = answer == correct;
+  // Any choice that shows what was flashed is right: at level 1 two choices may show the same
+  // word, and the reader cannot tell them apart.
+  const bool right = cut_choices[static_cast<std::size_t>(answer)] == target;
+  f.right[static_cast<std::size_t>(n)] = right;
   f.levels[static_cast<std::size_t>(n)] = f.level;
   s.slot(s.record_pos) = f.exposure;
   s.slot(s.record_pos + 1) = static_cast<float>(f.level);
   s.slot(s.record_pos + 2) = static_cast<float>(answer);
-  s.slot(s.record_pos + 3) = answer == correct ? 1.0f : 0.0f;
+  s.slot(s.record_pos + 3) = right ? 1.0f : 0.0f;
   s.record_pos += 4;
   adapt(s, f, n);
 }
@@ -238,9 +245,7 @@ int summarise_levels(SurveyState& s, const FlashRun& f) {
   s.slot(f.level_slot) += 1000;
   for (int level = 1; level <= highest_level; ++level) {
     const float e = s.slot(214 + level);
-    s.slot(level) = (e == 0 || e > 999)
-                        ? 0.0f
-                        : console::floor(static_cast<float>(level) * exposure_figure(e) * 30);
+    s.slot(level) = (e == 0 || e > 999) ? 0.0f : level_value(level, exposure_figure(e));
   }
   int ended_slot = last_level_slot;
   for (int n = first_level_slot; n < last_level_slot; ++n) {
@@ -254,24 +259,45 @@ int summarise_levels(SurveyState& s, const FlashRun& f) {
   return last_level;
 }
 
-void show_results(SurveyState& s, int last_level) {
-  const float figure = exposure_figure(s.slot(214 + last_level));
-  s.slot(205) = figure;
-  s.slot(206) = static_cast<float>(last_level);
-  const std::string level_sentence =
-      last_level <= 1
+// The reader's name from form entries 1 and 2, with a single space only between two parts.
+std::string reader_name(const SurveyState& s) {
+  const std::string& first = s.form_entries[1];
+  const std::string& last = s.form_entries[2];
+  return first.empty() || last.empty() ? first + last : first + " " + last;
+}
+
+// "Well done, Name." after a completed level, "Thank you, Name." otherwise; without a name
+// the greeting ends at its first word.
+std::string greeting(const SurveyState& s, int last_level) {
+  const std::string name = reader_name(s);
+  const std::string& opening = last_level == 0 ? s.text(no_level_greeting) : s.text(72);
+  return opening + (name.empty() ? "" : ", " + name) + s.text(73);
+}
+
+std::string level_sentence(const SurveyState& s, int last_level, float figure) {
+  if (last_level == 0) {
+    return s.text(no_level_result);
+  }
+  const std::string level_words =
+      last_level == 1
           ? s.text(71)
           : s.text(69) + console::number_text(static_cast<float>(last_level)) + s.text(70);
+  return level_words + s.text(76) + "1/" + digits_of(figure) + s.text(77);
+}
+
+void show_results(SurveyState& s, int last_level) {
+  const float figure = last_level == 0 ? 0.0f : exposure_figure(s.slot(214 + last_level));
+  s.slot(205) = figure;
+  s.slot(206) = static_cast<float>(last_level);
   console::clear_screen();
   console::locate(6, 9);
-  console::print_text(s.text(72) + s.form_entries[1] + " " + s.form_entries[2] + s.text(73));
+  console::print_text(greeting(s, last_level));
   console::locate(7, 9);
   console::print_line(s.text(74));
   console::locate(9, 9);
   console::print_text(s.text(75));
   console::locate(10, 9);
-  console::print_line(level_sentence + s.text(76) + "1/" + console::number_text(figure).substr(1) +
-                      s.text(77));
+  console::print_line(level_sentence(s, last_level, figure));
   const std::array<std::array<int, 2>, 6> rows = {
       {{12, 78}, {13, 79}, {14, 80}, {16, 82}, {17, 83}, {18, 84}}};
   for (const auto& [row, text] : rows) {
@@ -285,11 +311,6 @@ void show_closing_page(SurveyState& s) {
   s.page_indent = 0;
   for (const int r : {1, 2, 4, 5, 7, 8, 10, 11, 12, 14}) {
     read_page_line(s, r);
-  }
-  // A test that ended at level 1 reports level 1 and its value 220.
-  if (s.slot(1) == 0) {
-    s.slot(200) = 220;
-    s.slot(206) = 1;
   }
   prompt_continue(s);
   show_page(s);
@@ -327,6 +348,13 @@ float exposure_figure(float e) {
   const float t = e / 335 + 0.07f;
   const float sign = t > 0 ? 1.0f : (t < 0 ? -1.0f : 0.0f);
   return sign * console::floor(std::fabs(t * 100) + 0.5f);
+}
+
+float level_value(int level, float figure) {
+  if (figure <= 0) {
+    return 0;
+  }
+  return console::floor(static_cast<float>(level) * level_value_scale / figure);
 }
 
 double exposure_seconds(float e) {

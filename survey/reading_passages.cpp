@@ -4,6 +4,11 @@
 //
 // A paced display that ends within the second it started counts as one second (the shortest
 // time the whole-second clock tells), so that its rate stays a number.
+//
+// The paced display keeps one pace whatever machine type was chosen: the speed factor grows
+// the iteration counts as the machine gets faster, so one iteration of its waits lasts as long
+// as it did on the machine named, 1/335 s x 6 / speed_factor (type 1, factor 6, as the
+// reference). A factor of 0 (the survey started on its own) runs the display without waits.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -22,6 +27,9 @@ constexpr int questions_per_round = 10;
 constexpr int pace_line_count = 14;
 constexpr int window_width = 18;
 constexpr char copy_file_name[] = "RDQCOPY1.";
+constexpr float reference_speed_factor = 6;  // machine type 1
+constexpr int too_soon_text = 56;        // after a key in a timed passage's first second
+constexpr int reading_prompt_text = 57;  // under a timed passage: the key ends the reading
 
 std::string& page_line(SurveyState& s, int r) {
   return s.page_lines[static_cast<std::size_t>(r)];
@@ -59,24 +67,43 @@ void record_rate(SurveyState& s, float rate) {
   s.record_pos += 1;
 }
 
+// A line of its own under the page block, centred on it.
+void show_under_page(int row, const std::string& text) {
+  console::locate(row, 9);
+  console::print_text(centred(text));
+}
+
+// The screen left after a key in the passage's first second: it says that it waits.
+void show_too_soon(const SurveyState& s) {
+  console::clear_screen();
+  show_under_page(12, s.text(too_soon_text));
+  console::locate(21, 27);
+  console::print_text(s.text(33));
+}
+
 // Passages 1 and 2: timed from the moment the passage is shown to the reader's key, in whole
-// seconds; a key within the same second clears the passage and waits for another.
+// seconds; a key within the same second clears the passage and waits, saying so, for another.
 void timed_reading(SurveyState& s, int passage_no) {
   show_page(s);
+  show_under_page(23, s.text(reading_prompt_text));
   const ClockReading start = read_clock();
   if (passage_no == 1) {
     clear_page(s);
     read_rows(s, {1, 2, 5, 6, 8, 9});
   }
   int seconds = 0;
-  do {
+  for (;;) {
     wait_for_key();
     console::clear_screen();
-    if (passage_no == 2) {
-      please_wait(s);
-    }
     seconds = elapsed_seconds(start);
-  } while (seconds == 0);
+    if (seconds > 0) {
+      break;
+    }
+    show_too_soon(s);
+  }
+  if (passage_no == 2) {
+    please_wait(s);
+  }
   record_rate(s, reading_rate_for(seconds));
   rate_text(s, s.reading_rate);
 }
@@ -226,6 +253,15 @@ void passage_questions(SurveyState& s, int passage_no) {
   show_results(s, passage_no);
 }
 
+// A busy-wait of the paced display: floor(iterations), each lasting 6 / speed_factor of an
+// ordinary one.
+void paced_wait(float iterations, float speed_factor) {
+  if (speed_factor <= 0) {
+    return;
+  }
+  console::busy_wait(console::floor(iterations) * reference_speed_factor / speed_factor);
+}
+
 // Passage 3 runs along each line through an 18-character window led by a space that wipes the
 // character leaving it, so every character keeps its own column.
 void paced_display(SurveyState& s, const std::array<std::string, pace_line_count + 1>& pace_lines) {
@@ -241,11 +277,11 @@ void paced_display(SurveyState& s, const std::array<std::string, pace_line_count
       console::locate(d + 5, x + 9);
       console::print_line(" " + line.substr(static_cast<std::size_t>(x - 1), window_width));
       if (x == 1) {
-        console::busy_wait(speed / calibration * 50);
+        paced_wait(speed / calibration * 50, speed);
       }
-      console::busy_wait((1 / calibration) * speed);
+      paced_wait((1 / calibration) * speed, speed);
     }
-    console::busy_wait(speed / calibration * 20);
+    paced_wait(speed / calibration * 20, speed);
     console::locate(d + 5, 9);
     console::print_line(spaces(69));
     d = d == 16 ? 1 : d + 1;

@@ -208,13 +208,13 @@ void first_pass(SurveyState& s) {
   }
 }
 
+// "m" and "f" become upper case; any other entry, empty too, stays as typed, and the report
+// then greets the reader without "Mr." or "Ms.".
 void upper_case_sex(std::string& sex) {
   if (sex == "m")
     sex = "M";
   else if (sex == "f")
     sex = "F";
-  else if (sex.empty())
-    sex = "M";
 }
 
 void normalise_first_pass(SurveyState& s) {
@@ -235,10 +235,7 @@ void show_review(SurveyState& s) {
   console::locate(19, 19);
   console::print_line(s.text(4));
 
-  std::string& sex = entry(s, 3);
-  upper_case_sex(sex);
-  if (sex != "F" && sex != "M")
-    sex = "M";
+  upper_case_sex(entry(s, 3));
 
   colour(p.body_colour);
   console::locate(8, 9);

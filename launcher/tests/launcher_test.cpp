@@ -152,16 +152,39 @@ TEST(IntroPages, CommasAndQuotesArePartOfTheLine) {
   EXPECT_EQ(con.text_at(7, 5, 3), "   ");
 }
 
-TEST(IntroPages, TheCoverShowsOnlyTheFrame) {
+// The cover has no text of its own, only the frame and the line saying that it waits.
+TEST(IntroPages, TheCoverShowsTheFrameAndAsksForAKey) {
   WorkFolder folder;
   folder.write_lines("INTRO.COP", numbered_lines(37));
   ScriptedConsole con;
   con.type("2");
   EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+  const std::string prompt = std::string(28, ' ') + "Press any key to go on.";
   for (int row = 1; row <= 25; ++row) {
-    const std::string expected = row == 21 ? std::string(8, ' ') + std::string(63, '_') : "";
+    const std::string expected =
+        row == 21 ? std::string(8, ' ') + std::string(63, '_') : (row == 22 ? prompt : "");
     EXPECT_EQ(trimmed(con.row_text(row)), expected) << "row " << row;
   }
+}
+
+// Every page that waits for a key says so under its frame; page 4 waits for none and leaves
+// that row to the survey's loading message.
+TEST(IntroPages, PagesThatWaitForAKeySaySo) {
+  WorkFolder folder;
+  folder.write_lines("INTRO.COP", numbered_lines(37));
+  for (int page = 1; page <= 3; ++page) {
+    ScriptedConsole con;
+    con.type("1" + std::string(static_cast<std::size_t>(page), 'k'));
+    EXPECT_EQ(run_launcher(con).kind, RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(trimmed(con.row_text(22)), std::string(28, ' ') + "Press any key to go on.")
+        << "page " << page;
+  }
+  ScriptedConsole con;
+  con.make_unavailable("QSTNR1");
+  con.type("1kkkk");
+  run_launcher(con);
+  EXPECT_EQ(page_row(con, 2), "Intro line 29") << "page 4 still on the screen";
+  EXPECT_EQ(trimmed(con.row_text(22)), "");
 }
 
 TEST(IntroPages, KeysTypedAheadDoNotTurnAPage) {

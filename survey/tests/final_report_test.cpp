@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "survey/phases.h"
 #include "survey/report.h"
 #include "survey/tests/phase_fixtures.h"
+#include "survey/tests/survey_folder.h"
 
 namespace {
 
@@ -150,7 +153,8 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
     EXPECT_EQ(best.best_rate, c.best);
     EXPECT_EQ(best.best_line, c.line);
     const survey::ReportLines lines = survey::compose_report(s, 36000);
-    EXPECT_EQ(lines[15], "<108>" + console::number_text(3 * c.best) + "<107>");
+    EXPECT_EQ(lines[15], c.best > 0 ? "<108>" + console::number_text(3 * c.best) + "<107>"
+                                    : std::string("<108><53>"));  // not measured
     if (c.best > 0) {
       EXPECT_EQ(lines[41], "<129>");
       EXPECT_EQ(lines[42], c.line);
@@ -167,8 +171,8 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
 TEST(FinalReport, LinesThatDependOnTheReader) {
   survey::SurveyState s = finished_state();
   s.form_entries[3] = "M";
-  set(s, 200, 220);  // a test that ended at level 1
-  set(s, 205, 7);
+  set(s, 200, 240);  // a test that completed level 1 only, at figure 8
+  set(s, 205, 8);
   set(s, 206, 1);
   set(s, 124, 6);
   set(s, 127, 0);
@@ -176,9 +180,9 @@ TEST(FinalReport, LinesThatDependOnTheReader) {
   set(s, 196, 7);
   const survey::ReportLines lines = survey::compose_report(s, 36000);
   EXPECT_EQ(lines[5], "<93>Wren Halloway");
-  EXPECT_EQ(lines[11], "<101>1/7<97><102><98>");
+  EXPECT_EQ(lines[11], "<101>1/8<97><102><98>");
   EXPECT_EQ(lines[12], "<105><103>");
-  EXPECT_EQ(lines[14], "<106> 220<107>");
+  EXPECT_EQ(lines[14], "<106> 240<107>");
   EXPECT_EQ(lines[20], "<112> 198<107><118>");
   EXPECT_EQ(lines[24], "<116><121>");
   EXPECT_EQ(lines[46], "<132><20><133>");  // passage 2 scored higher
@@ -186,6 +190,39 @@ TEST(FinalReport, LinesThatDependOnTheReader) {
   EXPECT_EQ(lines[49], "<134>");
   // The best rate, 208, is rated with the rating bands.
   EXPECT_EQ(lines[43], "<130><66>");
+}
+
+// A reader who answered every flash item wrong completed no level: the report says that the
+// flash figure, the eye span and the phrase rate were not measured, and with no passage of 7
+// right answers the rate within reach is not measured either.
+TEST(FinalReport, NothingMeasuredIsNamedAsSuch) {
+  survey::SurveyState s = finished_state();
+  set(s, 200, 0);
+  set(s, 205, 0);
+  set(s, 206, 0);
+  set(s, 124, 6);
+  set(s, 159, 6);
+  set(s, 196, 6);
+  const survey::ReportLines lines = survey::compose_report(s, 36000);
+  EXPECT_EQ(lines[11], "<52>");
+  EXPECT_EQ(lines[12], "<105><53>");
+  EXPECT_EQ(lines[14], "<106><53>");
+  EXPECT_EQ(lines[15], "<108><53>");
+  EXPECT_EQ(lines[16], "<109>");
+  EXPECT_EQ(lines[42], "<126>");
+}
+
+// "Mr." and "Ms." only for the entries M and F; any other entry, empty too, gets the neutral
+// form of address.
+TEST(FinalReport, FormOfAddressFollowsTheSexEntry) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"M", "<93>"}, {"F", "<94>"}, {"", "<95>"}, {"q", "<95>"}, {"m", "<95>"}};
+  for (const auto& [sex, address] : cases) {
+    survey::SurveyState s = finished_state();
+    s.form_entries[3] = sex;
+    EXPECT_EQ(survey::compose_report(s, 36000)[5], address + "Wren Halloway")
+        << "\"" << sex << "\"";
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,10 +341,29 @@ TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
   EXPECT_EQ(outcome.started_program, "preview");
   EXPECT_EQ(outcome.chain, launcher::survey_slots(s.chain));
   const std::vector<std::string> got = lines_of(printed);
-  ASSERT_EQ(got.size(), 56u);
-  for (std::size_t i = 0; i < got.size(); ++i) {
+  ASSERT_EQ(got.size(), 57u);
+  for (std::size_t i = 0; i < 56; ++i) {
     EXPECT_EQ(got[i], "     " + lines[i + 1]) << "printed line " << i + 1;
   }
+  EXPECT_EQ(got[56], "\f") << "a form feed ends the report";
+}
+
+// Two reports printed one after the other into the same file stand apart, a form feed between.
+TEST(FinalReportPhase, ReportsPrintedOneAfterAnotherAreSeparatedByAFormFeed) {
+  phase_fixtures::WorkFolder folder;
+  const std::string printed = (folder.path() / "printed.txt").string();
+  const PrinterFile printer(printed);
+  for (int run = 0; run < 2; ++run) {
+    console::ScriptedConsole con;
+    survey::SurveyState s = finished_state();
+    con.type("epx");
+    ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::program_started);
+  }
+  const std::vector<std::string> got = lines_of(printed);
+  ASSERT_EQ(got.size(), 114u);
+  EXPECT_EQ(got[56], "\f");
+  EXPECT_EQ(got[57], got[0]);
+  EXPECT_EQ(got[113], "\f");
 }
 
 // The spooler's own reason for refusing the job stands under the printer message, so that the
@@ -349,6 +405,11 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   EXPECT_NE(message.find("printer could not be reached"), std::string::npos) << con.dump();
   EXPECT_EQ(message.find_first_not_of(' ') + 1, 9u);  // one line of the page columns
   EXPECT_EQ(message.find_last_not_of(' ') + 1, 71u);
+  // Under it, the system's reason, on one line inside the page columns.
+  const std::string reason = survey_testing::trimmed(con.row_text(18));
+  EXPECT_NE(reason.find(std::strerror(ENOENT)), std::string::npos) << con.dump();
+  EXPECT_GE(reason.find_first_not_of(' ') + 1, 9u);
+  EXPECT_LE(reason.size(), 72u);
 
   // Trying again asks for the key again; Enter then goes on without printing.
   console::ScriptedConsole again;
@@ -370,7 +431,41 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   other.type("epxz");
   ASSERT_EQ(run_report(other, s4).kind, console::RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(other.row_text(17), std::string(80, ' '));
+  EXPECT_EQ(other.row_text(18), std::string(80, ' '));
   EXPECT_EQ(other.text_at(12, 21, 5), "<141>");
+}
+
+// The spooler's own complaint already names it; when it cannot be started at all, the reason
+// line names it before the system's reason.
+TEST(FinalReportPhase, PrinterMessageNamesTheSpoolerAndItsReason) {
+  struct SpoolerCase {
+    std::string script;  // empty: no spooler on PATH
+    std::string line;
+  };
+  const std::vector<SpoolerCase> cases = {
+      {"echo 'lp: no default destination' >&2\nexit 1\n", "lp: no default destination"},
+      {"", std::string("lp: ") + std::strerror(ENOENT)},
+  };
+  for (const SpoolerCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    phase_fixtures::WorkFolder folder;
+    std::filesystem::create_directory(folder.path() / "bin");
+    if (!c.script.empty()) {
+      const auto lp = folder.path() / "bin" / "lp";
+      std::ofstream(lp) << "#!/bin/sh\n" << c.script;
+      std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+    }
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.path() / "bin").c_str(), 1);
+    unsetenv("PRINTER_FILE");
+    console::ScriptedConsole con;
+    survey::SurveyState s = finished_state();
+    con.type("epx");
+    const auto outcome = run_report(con, s);
+    setenv("PATH", old_path.c_str(), 1);
+    ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(survey_testing::trimmed(con.row_text(18)), survey::centred(c.line).insert(0, 8, ' '));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/scripted_console.h"
@@ -188,19 +189,19 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
        {50,  65,  84,  100, 120, 144, 172,  206,  247,  296,
         355, 426, 511, 613, 735, 882, 1058, 1269, 1522, 1826},
        std::vector<float>(20, 1),
-       {{215, 1000}, {216, 0}, {1, 0}, {2, 0}, {200, 220}, {205, 7}, {206, 1}}},
+       {{215, 1000}, {216, 0}, {1, 0}, {2, 0}, {200, 0}, {205, 0}, {206, 0}}},
       {"all wrong from an exposure of 0",
        std::string(20, 'W'),
        100,
        std::vector<float>(20, 0),
        std::vector<float>(20, 1),
-       {{215, 1000}, {200, 220}, {205, 7}, {206, 1}}},
+       {{215, 1000}, {200, 0}, {205, 0}, {206, 0}}},
       {"three right then a wrong one at item 4",
        "RRRW" + std::string(16, 'W'),
        1,
        {50, 35, 25, 11, 50, 60, 72, 86, 103, 123, 147, 176, 211, 253, 303, 363, 435, 522, 626, 751},
        {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
-       {{215, 11}, {216, 1000}, {1, 300}, {2, 0}, {200, 300}, {205, 10}, {206, 1}}},
+       {{215, 11}, {216, 1000}, {1, 192}, {2, 0}, {200, 192}, {205, 10}, {206, 1}}},
       {"a rise at level 5 ends the test past it",
        "RRRWRRRWRRRWRRRWRRRW",
        1,
@@ -212,12 +213,12 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
         {218, 13},
         {219, 13},
         {220, 1000},
-        {1, 300},
-        {2, 660},
-        {3, 990},
-        {4, 1320},
-        {5, 1650},
-        {200, 1650},
+        {1, 192},
+        {2, 349},
+        {3, 523},
+        {4, 698},
+        {5, 872},
+        {200, 872},
         {205, 11},
         {206, 5}}},
       {"a second rise after level 5 stays in slot 220",
@@ -242,6 +243,41 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
   }
 }
 
+// The level value is level x 1920 / figure: a level completed at a longer exposure gives a
+// lower phrase rate, never a higher one.
+TEST(FlashLevelValues, ASlowReaderIsGivenLessThanAFastOne) {
+  struct LevelCase {
+    std::string rights;
+    float figure;  // slot 205
+    float level;   // slot 206
+    float value;   // slot 200
+    std::vector<float> values;  // slots 1 to 5
+  };
+  const std::vector<LevelCase> cases = {
+      // Level 1 completed at an exposure of 64, figure 26: 1920 / 26.
+      {"WWWWWWWWRRRWWWWWWWWW", 26, 1, 73, {73, 0, 0, 0, 0}},
+      // Every item right: level 4 completed at figure 8.
+      {std::string(20, 'R'), 8, 4, 960, {240, 480, 720, 960, 0}},
+  };
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.rights);
+    phase_fixtures::WorkFolder folder;
+    console::ScriptedConsole con;
+    const FlashRunResult r = run_flash(con, c.rights);
+    ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+    EXPECT_EQ(slot(r.state, 205), c.figure);
+    EXPECT_EQ(slot(r.state, 206), c.level);
+    EXPECT_EQ(slot(r.state, 200), c.value);
+    for (int level = 1; level <= 5; ++level) {
+      EXPECT_EQ(slot(r.state, level), c.values[static_cast<std::size_t>(level - 1)]) << level;
+    }
+  }
+  for (const auto& [level, figure, value] : std::vector<std::tuple<int, float, float>>{
+           {1, 7, 274}, {1, 8, 240}, {4, 8, 960}, {1, 26, 73}, {3, 14, 411}, {2, 0, 0}}) {
+    EXPECT_EQ(survey::level_value(level, figure), value) << level << " at " << figure;
+  }
+}
+
 TEST(FlashExposure, EachItemRecordsItsAnswerAndWhetherItWasRight) {
   phase_fixtures::WorkFolder folder;
   console::ScriptedConsole con;
@@ -257,7 +293,8 @@ TEST(FlashExposure, EachItemRecordsItsAnswerAndWhetherItWasRight) {
 }
 
 // Item 1 without a choice that matches its target counts any answer wrong and moves no later
-// slot; in item 2 two choices match and the last of them is the right one.
+// slot; in item 2 two choices match and either of them is right (the reader cannot tell them
+// apart), here the first.
 TEST(FlashExposure, ItemsWithoutOrWithSeveralMatchingChoices) {
   phase_fixtures::WorkFolder folder;
   std::vector<std::string> lines = flash_copy_file();
@@ -265,7 +302,7 @@ TEST(FlashExposure, ItemsWithoutOrWithSeveralMatchingChoices) {
     return lines[static_cast<std::size_t>(14 + 5 * (n - 1) + j)];
   };
   choice_line(1, right_choice(1)) = "w9one w9two w9three w9four w9five";
-  choice_line(2, 1) = target_phrase(2);  // right_choice(2) is 3, the last match
+  choice_line(2, 1) = target_phrase(2);  // right_choice(2) is 3, the other match
   phase_fixtures::write_lines(phase_fixtures::copy_name, lines);
 
   std::string keys = flash_keys(std::string(20, 'R'));
@@ -278,7 +315,7 @@ TEST(FlashExposure, ItemsWithoutOrWithSeveralMatchingChoices) {
     survey::flash_test(s);
   });
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
-  const std::vector<float> first_items = {50, 1, 4, 0, 65, 1, 1, 0, 84, 1, 2, 1};
+  const std::vector<float> first_items = {50, 1, 4, 0, 65, 1, 1, 1, 46, 1, 2, 1};
   for (std::size_t i = 0; i < first_items.size(); ++i) {
     EXPECT_EQ(slot(s, 13 + static_cast<int>(i)), first_items[i]) << "slot " << 13 + i;
   }
@@ -286,23 +323,36 @@ TEST(FlashExposure, ItemsWithoutOrWithSeveralMatchingChoices) {
   EXPECT_EQ(s.record_pos, 93);
 }
 
+// The results page congratulates only a reader who completed a level, names the reader only
+// with the parts of the name that were given, and never shows a figure for no level.
 TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
   struct ResultsCase {
     std::string rights;
+    std::string first_name;
+    std::string last_name;
+    std::string greeting_row;
     std::string level_row;
   };
   const std::vector<ResultsCase> cases = {
-      {std::string(20, 'W'), "<71><76>1/7<77>"},
-      {"RRRW" + std::string(16, 'W'), "<71><76>1/10<77>"},
-      {std::string(20, 'R'), "<69> 4<70><76>1/8<77>"},
+      {std::string(20, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<55>"},
+      {std::string(20, 'W'), "", "", "<54><73>", "<55>"},
+      {"RRRW" + std::string(16, 'W'), "Wren", "Halloway", "<72>, Wren Halloway<73>",
+       "<71><76>1/10<77>"},
+      {std::string(20, 'R'), "Wren", "Halloway", "<72>, Wren Halloway<73>",
+       "<69> 4<70><76>1/8<77>"},
+      {std::string(20, 'R'), "", "", "<72><73>", "<69> 4<70><76>1/8<77>"},
+      {std::string(20, 'R'), "", "Halloway", "<72>, Halloway<73>", "<69> 4<70><76>1/8<77>"},
+      {std::string(20, 'R'), "Wren", "", "<72>, Wren<73>", "<69> 4<70><76>1/8<77>"},
   };
   for (const ResultsCase& c : cases) {
-    SCOPED_TRACE(c.rights);
+    SCOPED_TRACE(c.rights + " for \"" + c.first_name + "\" \"" + c.last_name + "\"");
     phase_fixtures::WorkFolder folder;
     console::ScriptedConsole con;
     // Without the last key the run stops on the results page.
     phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
     survey::SurveyState s = phase_fixtures::prepared_state();
+    s.form_entries[1] = c.first_name;
+    s.form_entries[2] = c.last_name;
     std::string keys = flash_keys(c.rights);
     keys.pop_back();
     con.type(keys);
@@ -311,7 +361,8 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
       survey::flash_test(s);
     });
     ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted);
-    EXPECT_EQ(con.text_at(6, 9, 21), "<72>Wren Halloway<73>");
+    EXPECT_EQ(con.text_at(6, 9, static_cast<int>(c.greeting_row.size()) + 1),
+              c.greeting_row + " ");
     EXPECT_EQ(con.text_at(7, 9, 4), "<74>");
     EXPECT_EQ(con.text_at(9, 9, 4), "<75>");
     EXPECT_EQ(con.text_at(10, 9, static_cast<int>(c.level_row.size()) + 1), c.level_row + " ");

@@ -10,6 +10,7 @@
 #include "survey/phases.h"
 #include "survey/reading_rates.h"
 #include "survey/tests/phase_fixtures.h"
+#include "survey/tests/survey_folder.h"
 
 namespace {
 
@@ -286,8 +287,10 @@ TEST(ReadingPassages, AKeyInTheFirstSecondClearsThePassageAndWaitsForAnother) {
     survey::SurveyState s = passages_state();
     con.type("xxx");  // the third key comes at once
     ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
-    EXPECT_EQ(con.dump(), std::string(24, '\n'));  // passage cleared, nothing in its place
-    EXPECT_EQ(s.record_pos, 93);                   // no rate yet
+    // The passage is cleared; the screen says why and that it waits for a key.
+    EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), survey::centred("<56>").insert(0, 8, ' '));
+    EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
+    EXPECT_EQ(s.record_pos, 93);  // no rate yet
   }
   console::ScriptedConsole con;
   survey::SurveyState s = passages_state();
@@ -308,8 +311,27 @@ TEST(ReadingPassages, SecondPassageInTheFirstSecondShowsTheWaitingMessageAgain) 
   w.second_seconds = 0;
   script_walk(con, w, keys_to_second_rate_page);  // the key that ends passage 2 comes at once
   ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
-  EXPECT_EQ(con.text_at(12, 31, 4), "<36>");
+  // It waits for a key, and says so instead of "one moment".
+  EXPECT_EQ(con.text_at(12, 31, 4), "    ");
+  EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), survey::centred("<56>").insert(0, 8, ' '));
+  EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
   EXPECT_EQ(s.record_pos, 128);
+}
+
+// While a timed passage is on the screen, the line under the page says that a key ends it.
+TEST(ReadingPassages, TimedPassagesSayThatAKeyEndsTheReading) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  const std::string prompt = survey::centred("<57>").insert(0, 8, ' ');
+  for (const int keys : {keys_to_first_rate_page - 1, keys_to_second_rate_page - 1}) {
+    SCOPED_TRACE(keys);
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    script_walk(con, Walk{}, keys);
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(survey_testing::trimmed(con.row_text(23)), prompt) << con.dump();
+    EXPECT_EQ(con.text_at(6, 9, 2), keys < 10 ? "A1" : "E1");
+  }
 }
 
 TEST(ReadingPassages, SecondRatePageComparesWithTheFirst) {
@@ -454,6 +476,29 @@ TEST(ReadingPassages, PacedDisplayMovesAWindowAlongEachLine) {
   EXPECT_EQ(con.text_at(7, 9, 3), "H1 ");
   EXPECT_EQ(con.text_at(19, 9, 3), "H10");
   EXPECT_EQ(slot(s, 165), 379);
+}
+
+// The paced display runs at one pace whatever machine type was chosen: the waits of every
+// speed factor the launcher sets add up to the same time, 7428 iterations of machine type 1
+// (1/335 s each) for this copy file, and so to the same rate.
+TEST(ReadingPassages, PacedDisplayTakesTheSameTimeForEveryMachineType) {
+  const auto run_with = [](float speed_factor) {
+    phase_fixtures::WorkFolder folder;
+    phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    s.chain.speed_factor = speed_factor;
+    script_walk(con, Walk{}, keys_to_paced_rate_page);
+    EXPECT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    return std::make_pair(con.elapsed_seconds(), slot(s, 165));
+  };
+  const double without_waits = run_with(0).first;
+  for (const float factor : {6.0f, 10.0f, 30.0f, 5.0f}) {
+    SCOPED_TRACE(factor);
+    const auto [seconds, rate] = run_with(factor);
+    EXPECT_NEAR(seconds - without_waits, 7428 / 335.0, 1e-6);
+    EXPECT_EQ(rate, 379);
+  }
 }
 
 TEST(ReadingPassages, PacedDisplayWithinOneSecondCountsAsOneSecond) {

@@ -168,7 +168,7 @@ TEST_F(Form, TheReviewNumbersTheEntries) {
   EXPECT_EQ(run("Ann\rLee\r\r\rOrton\r\r").kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(trimmed(con.row_text(8)), std::string(8, ' ') + " Date:       03/10/26");
   EXPECT_EQ(trimmed(con.row_text(9)), std::string(8, ' ') + " First   <1> Ann");
-  EXPECT_EQ(trimmed(con.row_text(11)), std::string(8, ' ') + "   Sex   <3> M");
+  EXPECT_EQ(trimmed(con.row_text(11)), std::string(8, ' ') + "   Sex   <3>");  // left empty
   EXPECT_EQ(con.row_text(12).substr(8, 13), " Place   <4> ") << "an empty entry ends the row";
   EXPECT_EQ(trimmed(con.row_text(12)), std::string(8, ' ') + " Place   <4>");
   EXPECT_EQ(con.text_at(16, 9, 64), std::string(64, '-'));
@@ -186,7 +186,9 @@ struct SexCase {
 
 class SexCode : public Form, public ::testing::WithParamInterface<SexCase> {};
 
-TEST_P(SexCode, EndsAsMOrF) {
+// Only "m" and "f" change (to upper case); anything else stays as typed, so that the report
+// greets a reader who entered neither M nor F without "Mr." or "Ms.".
+TEST_P(SexCode, LowerCaseMAndFAreRaisedAndNothingElseChanges) {
   const std::string keys = "A\rB\r" + GetParam().typed + "\rC\rD\rE\rx";
   ASSERT_EQ(run(keys, {"15", "20", "3", "25", "20", "2"}).kind, RunOutcome::Kind::returned);
   EXPECT_EQ(entry(3), GetParam().stored) << "typed " << GetParam().typed;
@@ -194,8 +196,8 @@ TEST_P(SexCode, EndsAsMOrF) {
 
 INSTANTIATE_TEST_SUITE_P(Typed, SexCode,
                          ::testing::Values(SexCase{"f", "F"}, SexCase{"F", "F"}, SexCase{"m", "M"},
-                                           SexCase{"M", "M"}, SexCase{"", "M"}, SexCase{"q", "M"},
-                                           SexCase{"fem", "M"}));
+                                           SexCase{"M", "M"}, SexCase{"", ""}, SexCase{"q", "q"},
+                                           SexCase{"fem", "fem"}, SexCase{"x", "x"}));
 
 TEST_F(Form, EntrySixIsUpperCasedOnlyAfterTheFirstPass) {
   ASSERT_EQ(run(full_form + "6a\rx").kind, RunOutcome::Kind::returned) << con.dump();

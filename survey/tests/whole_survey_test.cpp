@@ -77,8 +77,10 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   EXPECT_EQ(handed_on.chain_pad, std::string(40, ' '));
   EXPECT_EQ(handed_on.start_clock[1], 10);
 
-  const std::vector<std::string> report = printed_lines(printed);
-  ASSERT_EQ(report.size(), 56u);
+  std::vector<std::string> report = printed_lines(printed);
+  ASSERT_EQ(report.size(), 57u);
+  EXPECT_EQ(report.back(), "\f");  // the form feed that ends the printed report
+  report.pop_back();
   for (const std::string& line : report) {
     EXPECT_EQ(line.substr(0, 5), "     ");
     EXPECT_LE(line.size(), 5u + 72u) << line;  // each fits its row of the report page
