@@ -349,7 +349,25 @@ TEST(FlashItems, TheCutRuleMatchesItsWorkedCases) {
   EXPECT_EQ(cut_phrase(p, 5, 1), p);
 }
 
-TEST(FlashItems, EveryItemHasExactlyOneRightChoiceAtEveryLevel) {
+// The highest level item n can be shown at: a level rise comes after item 3 at the earliest,
+// and each level after a rise takes four items at least (the exposure restarts at 50 and three
+// right answers bring it down to 4 at most; a rise on a wrong answer needs four items at the
+// level), so item n is shown at level 1 + n / 4 at most.
+int highest_level_for_item(int n) {
+  return std::min(5, 1 + n / 4);
+}
+
+// Which choices show what the target shows at a level.
+std::vector<bool> matching(const std::string& target, const std::vector<std::string>& choices,
+                           int level, int k) {
+  std::vector<bool> matches;
+  for (const std::string& choice : choices) {
+    matches.push_back(cut_phrase(choice, level, k) == cut_phrase(target, level, k));
+  }
+  return matches;
+}
+
+TEST(FlashItems, EveryItemHasOneRightChoiceAtEveryLevelAboveTheFirst) {
   const CopyFile file = copy_file();
   const auto& items = file.block(4);
   ASSERT_EQ(items.size(), 100u);
@@ -368,15 +386,49 @@ TEST(FlashItems, EveryItemHasExactlyOneRightChoiceAtEveryLevel) {
       EXPECT_TRUE(five_words(choices.back())) << "item " << n + 1 << " choice " << j;
     }
     for (int level = 1; level <= 5; ++level) {
-      const std::string shown = cut_phrase(target, level, k);
-      const auto right = std::count_if(choices.begin(), choices.end(), [&](const std::string& c) {
-        return cut_phrase(c, level, k) == shown;
-      });
-      EXPECT_EQ(right, 1) << "item " << n + 1 << " at level " << level;
-      EXPECT_LE(static_cast<int>(shown.size()), page_width);
+      const std::vector<bool> matches = matching(target, choices, level, k);
+      const auto right = std::count(matches.begin(), matches.end(), true);
+      if (level > 1 || highest_level_for_item(n + 1) == 1) {
+        EXPECT_EQ(right, 1) << "item " << n + 1 << " at level " << level;
+      } else {
+        // Level 1 of an item that may be shown higher: the choice that shares the target's
+        // first shown word shows the same word here; two different words are left to choose.
+        EXPECT_GE(right, 1) << "item " << n + 1;
+        EXPECT_LE(right, 2) << "item " << n + 1;
+      }
+      EXPECT_LE(static_cast<int>(cut_phrase(target, level, k).size()), page_width);
     }
   }
   EXPECT_EQ(digits.size(), 4u) << "every start word 1 to 4 is used";
+}
+
+// At every level above the first that an item can be shown at, no single word of what was
+// flashed is enough to find it: for each word shown, a wrong choice has the same word there.
+TEST(FlashItems, EveryWordShownIsNeededToFindTheRightChoice) {
+  const CopyFile file = copy_file();
+  const auto& items = file.block(4);
+  ASSERT_EQ(items.size(), 100u);
+  for (int n = 0; n < 20; ++n) {
+    const std::string& target_line = items[static_cast<std::size_t>(n * 5)];
+    const int k = target_line[0] - '0';
+    const std::string target = target_line.substr(1);
+    std::vector<std::string> choices;
+    for (int j = 1; j <= 4; ++j) choices.push_back(items[static_cast<std::size_t>(n * 5 + j)]);
+    for (int level = 2; level <= highest_level_for_item(n + 1); ++level) {
+      const std::vector<std::string> shown = words_of(cut_phrase(target, level, k));
+      const std::vector<bool> matches = matching(target, choices, level, k);
+      for (std::size_t position = 0; position < shown.size(); ++position) {
+        bool shared = false;
+        for (std::size_t j = 0; j < choices.size(); ++j) {
+          const std::vector<std::string> words = words_of(cut_phrase(choices[j], level, k));
+          shared = shared ||
+                   (!matches[j] && position < words.size() && words[position] == shown[position]);
+        }
+        EXPECT_TRUE(shared) << "item " << n + 1 << " at level " << level << ": the word \""
+                            << shown[position] << "\" alone finds the right choice";
+      }
+    }
+  }
 }
 
 // ---- the passages and their questions
@@ -400,6 +452,12 @@ TEST(Passages, EachHasFourteenLinesOf139Words) {
     std::size_t words = 0;
     for (const std::string& line : passage) words += words_of(line).size();
     EXPECT_EQ(words, 139u) << "block " << b;
+  }
+  // No row of a shown passage holds a word or two alone.
+  for (int b : {6, 10, 14}) {
+    for (const std::string& line : file.block(b)) {
+      EXPECT_GE(words_of(line).size(), 3u) << "block " << b << ": " << line;
+    }
   }
   // The moving window has no position on a line shorter than 17 characters.
   for (const std::string& line : file.block(14)) EXPECT_GE(line.size(), 17u) << line;
@@ -452,6 +510,37 @@ TEST(Questions, TenPerPassageOfTheFourWayFormThatThePassageAnswers) {
     EXPECT_EQ(categories, (std::map<char, int>{{'C', 4}, {'D', 5}, {'M', 1}})) << set.block;
     EXPECT_GE(answers.size(), 4u) << "the right answers stand at every position";
   }
+}
+
+// Guessing by the look of the options gains nothing: the right answer is the longest option
+// (or as long as the longest) no more often than chance, a quarter of the questions, and it
+// stands at each of the four positions at least twice in every passage.
+TEST(Questions, NeitherTheLongestOptionNorAPositionGivesTheAnswerAway) {
+  const CopyFile file = copy_file();
+  int longest_right_in_all = 0;
+  for (const int b : {8, 12, 16}) {
+    const auto& q = file.block(b);
+    ASSERT_EQ(q.size(), 70u);
+    int longest_right = 0;
+    std::map<int, int> positions;
+    for (int n = 0; n < 10; ++n) {
+      const auto line = [&](int i) { return q[static_cast<std::size_t>(n * 7 + i)]; };
+      bool ok = false;
+      const int answer = whole_number(line(1), &ok);
+      ASSERT_TRUE(ok && answer >= 1 && answer <= 4) << "block " << b << " q " << n + 1;
+      ++positions[answer];
+      const std::size_t right_length = line(2 + answer).size();
+      bool longest = true;
+      for (int j = 3; j <= 6; ++j) longest = longest && line(j).size() <= right_length;
+      longest_right += longest ? 1 : 0;
+    }
+    EXPECT_LE(longest_right, 3) << "block " << b;
+    for (int position = 1; position <= 4; ++position) {
+      EXPECT_GE(positions[position], 2) << "block " << b << ": right answers at " << position;
+    }
+    longest_right_in_all += longest_right;
+  }
+  EXPECT_LE(longest_right_in_all, 30 / 4) << "of the 30 questions";
 }
 
 // ---- the introduction and the shipped copies
