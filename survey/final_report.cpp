@@ -212,7 +212,7 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   at(1) = s.text(89);
   at(3) = s.text(90) + s.survey_date + std::string(10, ' ') + s.text(91) +
           number(report_minutes(now_seconds, s.test_start)) + s.text(92);
-  at(5) = form_of_address(s, entry(3)) + entry(1) + " " + entry(2);
+  at(5) = form_of_address(s, entry(3)) + reader_name(s);
   at(6) = entry(4);
   at(7) = entry(5);
   at(10) = s.text(96);

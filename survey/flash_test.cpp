@@ -259,13 +259,6 @@ int summarise_levels(SurveyState& s, const FlashRun& f) {
   return last_level;
 }
 
-// The reader's name from form entries 1 and 2, with a single space only between two parts.
-std::string reader_name(const SurveyState& s) {
-  const std::string& first = s.form_entries[1];
-  const std::string& last = s.form_entries[2];
-  return first.empty() || last.empty() ? first + last : first + " " + last;
-}
-
 // "Well done, Name." after a completed level, "Thank you, Name." otherwise; without a name
 // the greeting ends at its first word.
 std::string greeting(const SurveyState& s, int last_level) {

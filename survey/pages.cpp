@@ -83,6 +83,12 @@ int centred_column(float x) {
   return std::max(1, static_cast<int>(console::round(x)));
 }
 
+std::string reader_name(const SurveyState& s) {
+  const std::string& first = s.form_entries[1];
+  const std::string& last = s.form_entries[2];
+  return first.empty() || last.empty() ? first + last : first + " " + last;
+}
+
 std::string digits_of(float x) {
   return console::number_text(x).substr(1);
 }

@@ -17,6 +17,8 @@ void read_centred_line(SurveyState& s, int r);  // the next line, centred in 64 
 std::string centred(const std::string& text);
 // The column round(x) for a text centred on the screen; never left of the screen.
 int centred_column(float x);
+// The reader's name from form entries 1 and 2, a space only between two parts given.
+std::string reader_name(const SurveyState& s);
 // The digits of a number: its print form without the sign position.
 std::string digits_of(float x);  // floor((64 - length) / 2) spaces before it
 

@@ -28,8 +28,8 @@ constexpr int pace_line_count = 14;
 constexpr int window_width = 18;
 constexpr char copy_file_name[] = "RDQCOPY1.";
 constexpr float reference_speed_factor = 6;  // machine type 1
-constexpr int too_soon_text = 56;        // after a key in a timed passage's first second
-constexpr int reading_prompt_text = 57;  // under a timed passage: the key ends the reading
+constexpr int too_soon_text = 56;            // after a key in a timed passage's first second
+constexpr int reading_prompt_text = 57;      // under a timed passage: the key ends the reading
 
 std::string& page_line(SurveyState& s, int r) {
   return s.page_lines[static_cast<std::size_t>(r)];

@@ -44,7 +44,7 @@ int whole_number(const std::string& text, bool* ok) {
 
 // ---- the text table
 
-const std::vector<int> unused_entries = {6,  7,  37, 58,  59,  60,  61, 62,
+const std::vector<int> unused_entries = {6,  7,  37,  58,  59,  60,  61, 62,
                                          63, 81, 143, 146, 147, 149, 150};
 
 bool unused(int k) {
@@ -76,12 +76,11 @@ TEST(TextTable, PiecesJoinWithSingleSpaces) {
   for (int k : before_signed_number) {
     EXPECT_NE(entry(k).back(), ' ') << "entry " << k << " is followed by a signed number";
   }
-  const std::vector<int> ends_in_space = {5,  11, 17, 29,  30,  49,  51,  76,  90,
+  const std::vector<int> ends_in_space = {5,  11, 17, 29,  30,  49,  51,  76, 90,
                                           93, 94, 95, 101, 102, 116, 130, 132};
   for (int k : ends_in_space) EXPECT_EQ(entry(k).back(), ' ') << "entry " << k;
-  const std::vector<int> starts_with_space = {11, 18,  19,  30,  32,  41,  46,  48,
-                                              51, 53,  70,  76,  86,  88,  92,  100,
-                                              102, 103, 104, 107, 119, 120, 133};
+  const std::vector<int> starts_with_space = {11, 18, 19, 30,  32,  41,  46,  48,  51,  53,  70, 76,
+                                              86, 88, 92, 100, 102, 103, 104, 107, 119, 120, 133};
   for (int k : starts_with_space) EXPECT_EQ(entry(k).front(), ' ') << "entry " << k;
   for (int k : {64, 65, 66, 67, 68, 20, 23, 26, 15, 16, 13, 14, 39, 40, 54, 72}) {
     EXPECT_NE(entry(k).front(), ' ') << "entry " << k << " follows a piece ending in a space";
@@ -131,7 +130,8 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   lines.push_back({"flash level sentence", e(71) + e(76) + "1/999" + e(77), page_width});
   lines.push_back({"flash level sentence, no level", e(55), page_width});
   for (int opening : {54, 72}) {
-    lines.push_back({"flash greeting", e(opening) + ", " + std::string(36, 'N') + e(73), page_width});
+    lines.push_back(
+        {"flash greeting", e(opening) + ", " + std::string(36, 'N') + e(73), page_width});
   }
   lines.push_back({"flash heading", e(10) + " 20", page_width});
   lines.push_back({"question heading", e(12) + " 10:", page_width});
@@ -146,7 +146,8 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   lines.push_back({"report line 12", e(105) + " 5" + e(104), page_width});
   lines.push_back({"report line 12", e(105) + e(103), page_width});
   lines.push_back({"report line 11, no level", e(52), page_width});
-  for (int k : {105, 106, 108}) lines.push_back({"report line, not measured", e(k) + e(53), page_width});
+  for (int k : {105, 106, 108})
+    lines.push_back({"report line, not measured", e(k) + e(53), page_width});
   lines.push_back({"report line 5, neutral", e(95) + std::string(36, 'N'), page_width});
   lines.push_back({"too-soon message", e(56), page_width});
   lines.push_back({"reading prompt", e(57), page_width});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,18 @@ TEST(FinalReport, NothingMeasuredIsNamedAsSuch) {
   EXPECT_EQ(lines[15], "<108><53>");
   EXPECT_EQ(lines[16], "<109>");
   EXPECT_EQ(lines[42], "<126>");
+}
+
+// The name on line 5 has a space only between two parts that were given.
+TEST(FinalReport, ReaderLineWithPartsOfTheNameLeftEmpty) {
+  const std::vector<std::array<std::string, 3>> cases = {
+      {"Wren", "", "<94>Wren"}, {"", "Halloway", "<94>Halloway"}, {"", "", "<94>"}};
+  for (const auto& [first, last, line] : cases) {
+    survey::SurveyState s = finished_state();
+    s.form_entries[1] = first;
+    s.form_entries[2] = last;
+    EXPECT_EQ(survey::compose_report(s, 36000)[5], line);
+  }
 }
 
 // "Mr." and "Ms." only for the entries M and F; any other entry, empty too, gets the neutral

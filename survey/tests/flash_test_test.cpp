@@ -248,9 +248,9 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
 TEST(FlashLevelValues, ASlowReaderIsGivenLessThanAFastOne) {
   struct LevelCase {
     std::string rights;
-    float figure;  // slot 205
-    float level;   // slot 206
-    float value;   // slot 200
+    float figure;               // slot 205
+    float level;                // slot 206
+    float value;                // slot 200
     std::vector<float> values;  // slots 1 to 5
   };
   const std::vector<LevelCase> cases = {
@@ -361,8 +361,7 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
       survey::flash_test(s);
     });
     ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted);
-    EXPECT_EQ(con.text_at(6, 9, static_cast<int>(c.greeting_row.size()) + 1),
-              c.greeting_row + " ");
+    EXPECT_EQ(con.text_at(6, 9, static_cast<int>(c.greeting_row.size()) + 1), c.greeting_row + " ");
     EXPECT_EQ(con.text_at(7, 9, 4), "<74>");
     EXPECT_EQ(con.text_at(9, 9, 4), "<75>");
     EXPECT_EQ(con.text_at(10, 9, static_cast<int>(c.level_row.size()) + 1), c.level_row + " ");

@@ -129,13 +129,14 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   TmuxSession session({std::string(RUN_DIR) + "/RDQINTRO"}, options);
   Reader reader(session);
 
-  // The launcher: the slowest machine type keeps the paced display short; the cover; three
-  // pages that wait for a key; the fourth starts the survey.
+  // The launcher: a machine type (the paced display keeps one pace for every type); the cover;
+  // three pages that wait for a key, each saying so; the fourth starts the survey.
   ASSERT_TRUE(reader.press({"Enter Selection"}, "4")) << reader.screen();
-  ASSERT_TRUE(reader.press({std::string(63, '_')}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(intro[0])}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(intro[9])}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(intro[18])}, "x")) << reader.screen();
+  const std::string key_prompt = "Press any key to go on.";
+  ASSERT_TRUE(reader.press({std::string(63, '_'), key_prompt}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(intro[0]), key_prompt}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(intro[9]), key_prompt}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(intro[18]), key_prompt}, "x")) << reader.screen();
 
   // The survey: its first prompt under the last page, the title page, the form.
   ASSERT_TRUE(reader.press({go_on}, "x")) << reader.screen();
@@ -156,13 +157,14 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
         << "item " << n << "\n"
         << reader.screen();
   }
-  ASSERT_TRUE(reader.press({raw(72) + "Wren Halloway" + raw(73), text(75), go_on}, "x"))
+  // Congratulated or thanked by name, whatever the answers made of the levels.
+  ASSERT_TRUE(reader.press({", Wren Halloway" + raw(73), text(74), text(75), go_on}, "x"))
       << reader.screen();
 
   // The passages: the closing page, get ready, passage 1 read in a second or two.
   ASSERT_TRUE(reader.press({trimmed(copy[136]), go_on}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({text(38), go_on}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.wait_for({trimmed(copy[146])})) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({trimmed(copy[146]), text(57)})) << reader.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   session.send_text("x");
   ASSERT_TRUE(reader.press({trimmed(text(11)), go_on}, "x")) << reader.screen();
@@ -210,7 +212,8 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(session.wait_for_exit(60)) << reader.screen();
   EXPECT_EQ(session.exit_status(), 0);
   const std::vector<std::string> report = lines_of(printed);
-  ASSERT_EQ(report.size(), 56u);
+  ASSERT_EQ(report.size(), 57u);
+  EXPECT_EQ(report[56], "\f");
   EXPECT_EQ(report[0], "     " + texts[89]);
   EXPECT_EQ(report[4], "     " + texts[94] + "Wren Halloway");
   EXPECT_EQ(report[55], "     " + texts[140]);
