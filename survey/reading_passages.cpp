@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "survey/pages.h"
@@ -73,7 +74,8 @@ void show_under_page(int row, const std::string& text) {
   console::print_text(centred(text));
 }
 
-// The screen left after a key in the passage's first second: it says that it waits.
+// The screen left after a key in the passage's first second: it says why the passage went and
+// that a key brings it back.
 void show_too_soon(const SurveyState& s) {
   console::clear_screen();
   show_under_page(12, s.text(too_soon_text));
@@ -81,12 +83,19 @@ void show_too_soon(const SurveyState& s) {
   console::print_text(s.text(33));
 }
 
-// Passages 1 and 2: timed from the moment the passage is shown to the reader's key, in whole
-// seconds; a key within the same second clears the passage and waits, saying so, for another.
-void timed_reading(SurveyState& s, int passage_no) {
+// The passage on the screen with the line that says a key ends the reading; the clock starts.
+ClockReading show_passage(const SurveyState& s) {
   show_page(s);
   show_under_page(23, s.text(reading_prompt_text));
-  const ClockReading start = read_clock();
+  return read_clock();
+}
+
+// Passages 1 and 2: timed from the moment the passage is shown to the reader's key, in whole
+// seconds. A key within the same second is too soon to time the passage and tells nothing of
+// the reading: the reader is told so, and the passage comes back to be timed from then on.
+void timed_reading(SurveyState& s, int passage_no) {
+  std::array<std::string, 17> passage = s.page_lines;  // kept to be shown again
+  ClockReading start = show_passage(s);
   if (passage_no == 1) {
     clear_page(s);
     read_rows(s, {1, 2, 5, 6, 8, 9});
@@ -100,6 +109,10 @@ void timed_reading(SurveyState& s, int passage_no) {
       break;
     }
     show_too_soon(s);
+    wait_any_key();
+    std::swap(s.page_lines, passage);
+    start = show_passage(s);
+    std::swap(s.page_lines, passage);
   }
   if (passage_no == 2) {
     please_wait(s);

@@ -279,43 +279,73 @@ TEST(ReadingPassages, FirstPassageRateComesFromTheClockInWholeSeconds) {
   }
 }
 
-TEST(ReadingPassages, AKeyInTheFirstSecondClearsThePassageAndWaitsForAnother) {
+// A key in the passage's first second is too soon to time it: the screen says so and waits
+// for a key, which brings the passage back, timed afresh from then on.
+TEST(ReadingPassages, AKeyInTheFirstSecondShowsThePassageAgainTimedAfresh) {
   phase_fixtures::WorkFolder folder;
   phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  const std::string too_soon = survey::centred("<56>").insert(0, 8, ' ');
   {
     console::ScriptedConsole con;
     survey::SurveyState s = passages_state();
     con.type("xxx");  // the third key comes at once
     ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
-    // The passage is cleared; the screen says why and that it waits for a key.
-    EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), survey::centred("<56>").insert(0, 8, ' '));
+    EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), too_soon);
     EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
+    EXPECT_EQ(con.text_at(6, 9, 4), "    ") << "the passage is gone";
     EXPECT_EQ(s.record_pos, 93);  // no rate yet
+  }
+  {
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    con.type("xxx");
+    con.pause(5);
+    con.type("x");
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(con.text_at(6, 9, 3), "A1 ") << "the passage is back";
+    EXPECT_EQ(con.text_at(21, 9, 4), "A14 ");
+    EXPECT_EQ(survey_testing::trimmed(con.row_text(23)), survey::centred("<57>").insert(0, 8, ' '));
+    EXPECT_EQ(s.record_pos, 93);
   }
   console::ScriptedConsole con;
   survey::SurveyState s = passages_state();
   con.type("xxx");
+  con.pause(5);
+  con.type("x");
   con.pause(30);
   con.type("x");
   ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
-  EXPECT_EQ(slot(s, 93), 278);  // 30 seconds from the first start
+  EXPECT_EQ(slot(s, 93), 278);  // 30 seconds from the passage's second showing
   EXPECT_EQ(con.text_at(8, 9, 11), "278<11><67>");
+  EXPECT_EQ(con.text_at(6, 9, 3), "B1 ") << "block 7 was read once, after the passage";
 }
 
-TEST(ReadingPassages, SecondPassageInTheFirstSecondShowsTheWaitingMessageAgain) {
+TEST(ReadingPassages, SecondPassageInTheFirstSecondSaysItWaitsAndComesBack) {
   phase_fixtures::WorkFolder folder;
   phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  {
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    Walk w;
+    w.second_seconds = 0;
+    script_walk(con, w, keys_to_second_rate_page);  // the key that ends passage 2 comes at once
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    // It waits for a key, and says so instead of "one moment".
+    EXPECT_EQ(con.text_at(12, 31, 4), "    ");
+    EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), survey::centred("<56>").insert(0, 8, ' '));
+    EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
+    EXPECT_EQ(s.record_pos, 128);
+  }
   console::ScriptedConsole con;
   survey::SurveyState s = passages_state();
   Walk w;
   w.second_seconds = 0;
-  script_walk(con, w, keys_to_second_rate_page);  // the key that ends passage 2 comes at once
+  script_walk(con, w, keys_to_second_rate_page);
+  con.type("x");
+  con.pause(40);
+  con.type("x");
   ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
-  // It waits for a key, and says so instead of "one moment".
-  EXPECT_EQ(con.text_at(12, 31, 4), "    ");
-  EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), survey::centred("<56>").insert(0, 8, ' '));
-  EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
-  EXPECT_EQ(s.record_pos, 128);
+  EXPECT_EQ(slot(s, 128), 208);
 }
 
 // While a timed passage is on the screen, the line under the page says that a key ends it.
