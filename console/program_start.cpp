@@ -54,6 +54,7 @@ Host::StartFailure TerminalHost::start(const std::string& name, Program kind, co
   if (!path)
     return StartFailure{true, {}};
   present(screen);
+  narrow_for_next_program(screen);
   if (setenv(handover_variable, encode_handover(screen, chain).c_str(), 1) != 0) {
     return StartFailure{false, std::strerror(errno)};
   }

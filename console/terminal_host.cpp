@@ -21,6 +21,7 @@
 
 #include "console/key_decoder.h"
 #include "console/platform.h"
+#include "console/terminal_query.h"
 #include "console/terminal_type.h"
 
 namespace console {
@@ -146,8 +147,10 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
   keypad(stdscr, FALSE);  // keys are read and decoded by us, straight from the terminal
   typeahead(-1);          // and ncurses must neither look at them nor cut an update short
   set_up_colours();
-  guard_->set_sequences("\x18" + capability("sgr0") + capability("cnorm") + capability("rmcup"),
-                        capability("smcup"));
+  leave_sequence_ = "\x18" + capability("sgr0") + capability("cnorm") + capability("rmcup");
+  enter_sequence_ = capability("smcup");
+  guard_->set_sequences(leave_sequence_, enter_sequence_);
+  wide_setting_ = wide_setting_from(std::getenv("ZARNO_WIDE"));
   guard_->save_program_modes();
 }
 
@@ -199,6 +202,7 @@ void TerminalHost::shut_down() {
   if (!active_)
     return;
   active_ = false;
+  leave_wide_lines();
   endwin();
   guard_->restore(TerminalGuard::LeaveSequence::not_needed);
   guard_.reset();
@@ -221,7 +225,12 @@ void TerminalHost::present(const Screen& screen) {
     draw(screen);
 }
 
-void TerminalHost::draw(const Screen& screen) {
+void TerminalHost::draw(const Screen& screen, WideDrawing wide) {
+  if (wide == WideDrawing::allowed && wide_wanted(screen)) {
+    draw_wide(screen);
+    return;
+  }
+  leave_wide_lines();
   const bool too_small = LINES < Screen::rows || COLS < screen.width();
   // Between the screen and the notice the terminal is cleared whole: what it showed may not be
   // what ncurses believes (a screen taken over from the program that started this one).
@@ -317,6 +326,7 @@ void TerminalHost::redraw_after_resize() {
     resizeterm(size.ws_row, size.ws_col);
   }
   clearok(curscr, TRUE);  // the whole screen, whatever the terminal did with it
+  forget_wide_picture(wide_);
   cursor_ = CursorState::unknown;
   if (shown_)
     draw(*shown_);
@@ -394,6 +404,11 @@ std::string TerminalHost::read_arrived_bytes() {
   char buffer[256];
   for (;;) {
     const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count > 0 && late_answers_) {
+      std::string bytes(buffer, static_cast<std::size_t>(count));
+      late_answers_ = !remove_late_answers(bytes);
+      return bytes;
+    }
     if (count > 0)
       return std::string(buffer, static_cast<std::size_t>(count));
     if (count == 0 || (errno != EINTR && errno != EAGAIN))

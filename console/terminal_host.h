@@ -12,6 +12,7 @@
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "console/terminal_guard.h"
+#include "console/wide_lines.h"
 
 struct screen;  // ncurses' own screen, kept opaque here
 
@@ -51,9 +52,10 @@ class TerminalHost final : public Host {
 
  private:
   enum class CursorState { unknown, shown, hidden };
+  enum class WideDrawing { allowed, never };
 
   void set_up_colours();
-  void draw(const Screen& screen);
+  void draw(const Screen& screen, WideDrawing wide = WideDrawing::allowed);
   void draw_screen(const Screen& screen);
   void draw_notice(int columns_needed);
   void place_cursor(const Screen& screen, int top, int left);
@@ -67,6 +69,13 @@ class TerminalHost final : public Host {
   static bool input_within(int milliseconds);
   [[noreturn]] void end_after_hangup();
 
+  // The 40-column screen on double-width lines (terminal_host_wide.cpp).
+  bool wide_wanted(const Screen& screen);
+  bool terminal_draws_wide();
+  void draw_wide(const Screen& screen);
+  void leave_wide_lines();
+  void narrow_for_next_program(const Screen& screen);
+
   std::string started_as_;
   std::optional<TerminalGuard> guard_;
   ::screen* curses_ = nullptr;
@@ -79,6 +88,12 @@ class TerminalHost final : public Host {
   std::optional<Screen> shown_;  // the last screen presented, for redraws after a resize
   KeyAssembly key_assembly_;
   std::deque<std::string> typed_;
+  std::string leave_sequence_;  // what the guard writes on a way out, and on return
+  std::string enter_sequence_;
+  WideSetting wide_setting_ = WideSetting::automatic;
+  std::optional<bool> terminal_draws_wide_;  // asked at the first 40-column screen
+  bool late_answers_ = false;                // the terminal's answers may still come, as keys
+  WideLines wide_;
 };
 
 // Where start() finds a program: the folder of the running executable (a name with a slash is

@@ -1,0 +1,115 @@
+// The real terminal drawing the 40-column screen on double-width lines: when it does (the
+// setting, the window's size, and for "auto" the terminal's own answer), and the hand-over
+// between this drawing and ncurses'. While the lines are wide ncurses draws nothing; its picture
+// of the terminal is out of date, so it redraws the whole screen when it takes over again.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/terminal_host.h"
+#include "console/terminal_query.h"
+
+namespace console {
+namespace {
+
+// A terminal on the same machine answers within milliseconds; this leaves room for a remote
+// one, and is spent only once, and only by a terminal that answers nothing.
+constexpr int answer_time_limit_ms = 300;
+
+// The characters the narrow drawing shows (display_char): printable ASCII, '?' for the rest.
+std::string ascii_glyph(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return std::string(1, byte >= 0x20 && byte < 0x7f ? ch : '?');
+}
+
+WidePalette palette_of(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::sixteen:
+      return WidePalette::sixteen;
+    case ColourDepth::eight:
+      return WidePalette::eight;
+    case ColourDepth::none:
+      break;
+  }
+  return WidePalette::monochrome;
+}
+
+void send(std::string_view bytes) {
+  std::fflush(stdout);
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+bool TerminalHost::wide_wanted(const Screen& screen) {
+  if (screen.width() * 2 != wide_columns_needed || COLS < wide_columns_needed ||
+      LINES < Screen::rows)
+    return false;
+  switch (wide_setting_) {
+    case WideSetting::on:
+      return true;
+    case WideSetting::off:
+      return false;
+    case WideSetting::automatic:
+      break;
+  }
+  return terminal_draws_wide();
+}
+
+bool TerminalHost::terminal_draws_wide() {
+  if (terminal_draws_wide_)
+    return *terminal_draws_wide_;
+  terminal_draws_wide_ = false;
+  if (inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")))
+    return false;
+  const TerminalAnswers answers = ask_terminal(STDIN_FILENO, STDOUT_FILENO, answer_time_limit_ms);
+  late_answers_ = !answers.complete;
+  for (std::string& key : decode_keys(answers.other_bytes + answers.unfinished)) {
+    typed_.push_back(std::move(key));
+  }
+  terminal_draws_wide_ = known_to_draw_double_width(answers.version);
+  return *terminal_draws_wide_;
+}
+
+void TerminalHost::draw_wide(const Screen& screen) {
+  if (wide_.rows == 0) {
+    // Lines left wide would stay so under the shell's text: a way out by a signal erases them.
+    guard_->set_sequences("\x18" + std::string(wide_lines_reset_by_erase) + leave_sequence_,
+                          enter_sequence_);
+  }
+  if (!screen.cursor_visible())
+    show_cursor(false);  // before the update, so that it does not flicker along
+  send(console::draw_wide(wide_, screen, LINES, COLS, palette_of(depth_), ascii_glyph));
+  if (screen.cursor_visible())
+    show_cursor(true);
+}
+
+void TerminalHost::leave_wide_lines() {
+  if (wide_.rows == 0)
+    return;
+  send(leave_wide(wide_, LINES));
+  guard_->set_sequences(leave_sequence_, enter_sequence_);
+  clearok(curscr, TRUE);
+}
+
+// The next program is handed the screen as the narrow drawing shows it, which is what it expects
+// to find when it takes the display over.
+void TerminalHost::narrow_for_next_program(const Screen& screen) {
+  if (active_ && wide_.rows != 0)
+    draw(screen, WideDrawing::never);
+}
+
+}  // namespace console
