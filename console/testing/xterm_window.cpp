@@ -1,0 +1,310 @@
+// The xterm harness: a private Xvfb (it picks a free display itself and tells it on a pipe), an
+// xterm whose shell writes down the window's id and its own process id, pictures by ImageMagick's
+// import as PPM, and keys and sizes by xdotool.
+#include "console/testing/xterm_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace testing_x {
+namespace {
+
+// What the program must not inherit from the tests' own environment: a multiplexer the tests
+// may run in (the program would take it for its terminal), sizes, a stale hand-over.
+constexpr const char* dropped_variables[] = {
+    "TMUX", "TMUX_PANE", "STY", "LINES", "COLUMNS", "CONSOLE_HANDOVER", "DISPLAY", "ZARNO_WIDE"};
+
+std::vector<std::string> environment_with(const std::map<std::string, std::string>& settings) {
+  std::vector<std::string> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool drop = settings.count(name) != 0;
+    for (const char* unwanted : dropped_variables) drop = drop || name == unwanted;
+    if (!drop)
+      kept.push_back(text);
+  }
+  for (const auto& [name, value] : settings) kept.push_back(name + "=" + value);
+  return kept;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts a program with its output thrown away; `keep_fd` stays open in it.
+pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
+            int close_fd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (close_fd >= 0)
+    posix_spawn_file_actions_addclose(&actions, close_fd);
+  std::vector<char*> argv = pointers_to(arguments);
+  std::vector<char*> envp = pointers_to(environment);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
+      return true;
+  }
+  return false;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string first_line(const std::string& path) {
+  std::string text = read_file(path);
+  const std::size_t end = text.find('\n');
+  return end == std::string::npos ? std::string() : text.substr(0, end);
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+void stop(pid_t& pid) {
+  if (pid <= 0)
+    return;
+  kill(pid, SIGTERM);
+  for (int tries = 0; tries < 100; ++tries) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+// The display number Xvfb writes on the pipe once it accepts clients.
+std::string read_display(int fd) {
+  std::string number;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up) {
+    pollfd watched{fd, POLLIN, 0};
+    if (poll(&watched, 1, 200) <= 0)
+      continue;
+    char byte = 0;
+    if (read(fd, &byte, 1) != 1)
+      break;
+    if (byte == '\n')
+      return number;
+    number += byte;
+  }
+  return {};
+}
+
+// A PPM file of type P6 with 8-bit samples, as import writes it.
+std::optional<Picture> parse_ppm(const std::string& bytes) {
+  std::size_t at = 0;
+  auto token = [&]() {
+    while (at < bytes.size() &&
+           (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+      if (bytes[at] == '#') {
+        while (at < bytes.size() && bytes[at] != '\n') ++at;
+      } else {
+        ++at;
+      }
+    }
+    const std::size_t start = at;
+    while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    return bytes.substr(start, at - start);
+  };
+  if (token() != "P6")
+    return std::nullopt;
+  Picture picture;
+  picture.width = std::atoi(token().c_str());
+  picture.height = std::atoi(token().c_str());
+  if (token() != "255" || picture.width <= 0 || picture.height <= 0)
+    return std::nullopt;
+  ++at;  // the one white-space byte before the samples
+  const std::size_t size = static_cast<std::size_t>(picture.width * picture.height * 3);
+  if (bytes.size() < at + size)
+    return std::nullopt;
+  picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+  return picture;
+}
+
+}  // namespace
+
+Picture::Pixel Picture::pixel(int x, int y) const {
+  const std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
+  return Pixel{rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+XtermWindow::XtermWindow(const std::string& shell_command, const WindowOptions& options) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "xterm-window-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    failure_ = "no temporary folder";
+    return;
+  }
+  folder_ = pattern;
+
+  int display_pipe[2];
+  if (pipe(display_pipe) != 0) {
+    failure_ = "no pipe";
+    return;
+  }
+  server_ = spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                   "1600x1000x24", "-nolisten", "tcp", "-noreset"},
+                  environment_with({}), display_pipe[0]);
+  close(display_pipe[1]);
+  const std::string number = server_ > 0 ? read_display(display_pipe[0]) : std::string();
+  close(display_pipe[0]);
+  if (number.empty()) {
+    failure_ = "Xvfb did not start";
+    return;
+  }
+  display_ = ":" + number;
+
+  std::map<std::string, std::string> settings = options.env;
+  settings["DISPLAY"] = display_;
+  const std::string script =
+      "echo $WINDOWID > " + shell_quoted(folder_ + "/window") + "; echo $$ > " +
+      shell_quoted(folder_ + "/shell") + "; cd " +
+      shell_quoted(options.working_directory.empty() ? std::string(".")
+                                                     : options.working_directory) +
+      " && " + shell_command;
+  std::vector<std::string> arguments = {
+      "xterm",
+      "-geometry",
+      std::to_string(options.columns) + "x" + std::to_string(options.rows) + "+0+0",
+      "-tn",
+      options.term,
+      "-bg",
+      "black",
+      "-fg",
+      "white"};
+  if (!options.alternate_screen) {
+    arguments.insert(arguments.end(), {"-xrm", "XTerm*titeInhibit: true"});
+  }
+  arguments.insert(arguments.end(), {"-e", "/bin/sh", "-c", script});
+  xterm_ = spawn(arguments, environment_with(settings));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up && window_id_.empty()) {
+    window_id_ = first_line(folder_ + "/window");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (window_id_.empty()) {
+    failure_ = "xterm did not start";
+    return;
+  }
+  // Without a window manager the keyboard goes where the pointer is.
+  run_tool({"xdotool", "mousemove", "20", "20"});
+}
+
+XtermWindow::~XtermWindow() {
+  stop(xterm_);
+  stop(server_);
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+bool XtermWindow::run_tool(const std::vector<std::string>& arguments) const {
+  const pid_t pid = spawn(arguments, environment_with({{"DISPLAY", display_}}));
+  if (pid < 0)
+    return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<Picture> XtermWindow::picture(const std::string& png_path) const {
+  if (!started())
+    return std::nullopt;
+  const std::string ppm = folder_ + "/picture.ppm";
+  if (!run_tool({"import", "-window", window_id_, "-depth", "8", "ppm:" + ppm}))
+    return std::nullopt;
+  if (!png_path.empty())
+    run_tool({"convert", ppm, png_path});
+  return parse_ppm(read_file(ppm));
+}
+
+std::optional<Picture> XtermWindow::steady_picture(
+    const std::function<bool(const Picture&)>& condition, double timeout_seconds) const {
+  const auto give_up = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<int>(timeout_seconds * 1000));
+  std::optional<Picture> last;
+  while (std::chrono::steady_clock::now() < give_up) {
+    std::optional<Picture> now = picture();
+    if (now && last && *now == *last && condition(*now))
+      return now;
+    last = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  return last;
+}
+
+void XtermWindow::type_text(const std::string& text) const {
+  run_tool({"xdotool", "type", "--delay", "40", text});
+}
+
+void XtermWindow::press_key(const std::string& key_name) const {
+  run_tool({"xdotool", "key", key_name});
+}
+
+void XtermWindow::resize(int columns, int rows) const {
+  run_tool({"xdotool", "windowsize", "--usehints", window_id_, std::to_string(columns),
+            std::to_string(rows)});
+}
+
+pid_t XtermWindow::program_pid() const {
+  const pid_t shell = static_cast<pid_t>(std::atoi(first_line(folder_ + "/shell").c_str()));
+  if (shell <= 0)
+    return -1;
+  const std::string children =
+      read_file("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+  const int child = std::atoi(children.c_str());
+  return child > 0 ? static_cast<pid_t>(child) : shell;
+}
+
+void XtermWindow::send_signal_to_program(int signal_number) const {
+  const pid_t pid = program_pid();
+  if (pid > 0)
+    kill(pid, signal_number);
+}
+
+bool x_tools_available() {
+  return on_path("Xvfb") && on_path("xterm") && on_path("import") && on_path("xdotool");
+}
+
+}  // namespace testing_x

@@ -1,0 +1,113 @@
+// The game as a person sees it in a real xterm: on double-width lines the title screen's grey
+// fills the window as the PC's 40-column mode filled its screen; drawn narrow, it is the column
+// in the middle with black margins. The pictures are kept in the build's test-screenshots folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/testing/xterm_window.h"
+#include "game_test_support.h"
+
+namespace {
+
+using testing_x::Picture;
+using testing_x::WindowOptions;
+using testing_x::XtermWindow;
+
+std::string screenshot_path(const std::string& name) {
+  const std::filesystem::path folder =
+      std::filesystem::path(RUN_DIR).parent_path() / "test-screenshots";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return (folder / (name + ".png")).string();
+}
+
+// The title's background, light grey (colour 7), whatever shade the terminal gives it.
+bool is_grey(const Picture::Pixel& p) {
+  const int low = std::min({p.red, p.green, p.blue});
+  const int high = std::max({p.red, p.green, p.blue});
+  return low >= 150 && high <= 245 && high - low <= 12;
+}
+
+bool is_black(const Picture::Pixel& p) {
+  return std::max({p.red, p.green, p.blue}) <= 30;
+}
+
+struct Span {
+  int first = -1;
+  int last = -1;
+  int length() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+Span grey_span(const Picture& picture, int y) {
+  Span span;
+  for (int x = 0; x < picture.width; ++x) {
+    if (is_grey(picture.pixel(x, y))) {
+      if (span.first < 0)
+        span.first = x;
+      span.last = x;
+    }
+  }
+  return span;
+}
+
+// The title is up: grey in the middle of the window, in either drawing.
+bool shows_title(const Picture& picture) {
+  return is_grey(picture.pixel(picture.width / 2, picture.height / 2));
+}
+
+// Rows of the title screen with no text on them, as fractions of the window's height.
+constexpr double blank_rows[] = {0.08, 0.5, 0.6};
+
+Picture title_picture(const std::map<std::string, std::string>& env, const std::string& name) {
+  game_test::DataFolder folder;
+  WindowOptions options;
+  options.working_directory = folder.path().string();
+  options.env = env;
+  XtermWindow window("exec " + std::string(RUN_DIR) + "/zarno", options);
+  EXPECT_TRUE(window.started()) << window.failure();
+  std::optional<Picture> picture = window.steady_picture(shows_title);
+  EXPECT_TRUE(picture && shows_title(*picture)) << "the title screen never showed";
+  window.picture(screenshot_path(name));
+  return picture.value_or(Picture{});
+}
+
+TEST(WideScreenInXterm, WideTheTitlesGreySpansTheWindowsWidth) {
+  if (!testing_x::x_tools_available())
+    GTEST_SKIP() << "Xvfb, xterm, import (ImageMagick) or xdotool is not installed";
+  for (const char* setting : {"on", "auto"}) {
+    SCOPED_TRACE(std::string("ZARNO_WIDE=") + setting);
+    const Picture picture =
+        title_picture({{"ZARNO_WIDE", setting}}, std::string("title-wide-") + setting);
+    ASSERT_GT(picture.width, 0);
+    std::cout << "ZARNO_WIDE=" << setting << ": " << picture.width << " x " << picture.height
+              << " pixels\n";
+    for (double at : blank_rows) {
+      const Span span = grey_span(picture, static_cast<int>(at * picture.height));
+      EXPECT_GE(span.length(), picture.width * 95 / 100)
+          << "grey from " << span.first << " to " << span.last << " of " << picture.width;
+    }
+  }
+}
+
+TEST(WideScreenInXterm, NarrowTheTitleIsTheColumnInTheMiddleWithBlackMargins) {
+  if (!testing_x::x_tools_available())
+    GTEST_SKIP() << "Xvfb, xterm, import (ImageMagick) or xdotool is not installed";
+  const Picture picture = title_picture({{"ZARNO_WIDE", "off"}}, "title-narrow");
+  ASSERT_GT(picture.width, 0);
+  std::cout << "ZARNO_WIDE=off: " << picture.width << " x " << picture.height << " pixels\n";
+  for (double at : blank_rows) {
+    const int y = static_cast<int>(at * picture.height);
+    const Span span = grey_span(picture, y);
+    EXPECT_GE(span.length(), picture.width * 45 / 100) << "at y " << y;
+    EXPECT_LE(span.length(), picture.width * 55 / 100) << "at y " << y;
+    const int left = span.first;
+    const int right = picture.width - 1 - span.last;
+    EXPECT_NEAR(left, right, 6) << "centred, at y " << y;
+    EXPECT_TRUE(is_black(picture.pixel(left / 2, y)));
+    EXPECT_TRUE(is_black(picture.pixel(picture.width - 1 - right / 2, y)));
+  }
+}
+
+}  // namespace
