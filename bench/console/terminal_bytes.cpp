@@ -1,10 +1,13 @@
-// Counts the bytes the terminal host sends to a pseudo-terminal (TERM=xterm-256color) for
-//   (a) a full 80 x 25 screen of coloured text,
+// Counts the bytes the terminal host sends to an 80 x 25 pseudo-terminal (TERM=xterm-256color)
+// for
+//   (a) a full screen of coloured text,
 //   (b) three short fields rewritten afterwards ("WEEK  2 " and two money figures),
 //   (c) a refresh with nothing changed,
 // and prints each beside its lower bound: the changed characters, plus the shortest cursor moves
 // and colour changes they need on that terminal. Targets: (a) fewer bytes than writing every
 // cell with its colour, (b) at most 1.5 times its lower bound, (c) nothing at all.
+// Twice: for the 80-column screen, and for the 40-column screen drawn wide on double-width lines
+// (ZARNO_WIDE=on), whose switch from the narrow start-up screen is counted too.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -33,17 +36,30 @@ struct Field {
   const char* after;
 };
 
-constexpr Field fields[] = {
-    {3, 3, 14, 1, "WEEK  1 ", "WEEK  2 "},
-    {10, 41, 10, 0, "$1,250,000", "$1,317,000"},
-    {18, 41, 15, 4, "$12,400,000", "$13,717,000"},
+// The screen's width, and where its money figures stand.
+struct Layout {
+  int width;
+  int money_column;
 };
 
-void draw_full_screen() {
+constexpr Layout narrow_layout{80, 41};
+constexpr Layout wide_layout{40, 21};
+
+struct Fields {
+  Field field[3];
+};
+
+Fields fields_of(const Layout& layout) {
+  return Fields{{{3, 3, 14, 1, "WEEK  1 ", "WEEK  2 "},
+                 {10, layout.money_column, 10, 0, "$1,250,000", "$1,317,000"},
+                 {18, layout.money_column, 15, 4, "$12,400,000", "$13,717,000"}}};
+}
+
+void draw_full_screen(const Layout& layout) {
   console::set_colour(7, 0);
   console::clear_screen();
   for (int row = 1; row <= console::screen_rows; ++row) {
-    for (int segment = 0; segment < 4; ++segment) {
+    for (int segment = 0; segment < layout.width / 20; ++segment) {
       const int bg = (row + 3 * segment) % 8;
       int fg = (row * 5 + segment * 3) % 16;
       if ((fg & 7) == bg)
@@ -55,7 +71,7 @@ void draw_full_screen() {
       console::print_text(std::string(text).substr(0, 20));
     }
   }
-  for (const Field& field : fields) {
+  for (const Field& field : fields_of(layout).field) {
     console::locate(field.row, field.col);
     console::set_colour(field.fg, field.bg);
     console::print_text(field.before);
@@ -64,8 +80,8 @@ void draw_full_screen() {
   console::locate(24, 1);
 }
 
-void rewrite_fields() {
-  for (const Field& field : fields) {
+void rewrite_fields(const Layout& layout) {
+  for (const Field& field : fields_of(layout).field) {
     console::locate(field.row, field.col);
     console::set_colour(field.fg, field.bg);
     console::print_text(field.after);
@@ -108,6 +124,8 @@ int move_bytes(int row, int col, int to_row, int to_col, bool bridge_ok) {
   if (row == to_row && col == to_col)
     return 0;
   int best = 4 + digits(to_row) + digits(to_col);  // CUP
+  if (to_col == 1)
+    best = to_row == 1 ? 3 : 3 + digits(to_row);  // CUP with its defaults left out
   if (row == to_row) {
     best = std::min(best, 3 + digits(to_col));  // HPA
     const int distance = std::abs(to_col - col);
@@ -172,13 +190,20 @@ void signal_step(int done, int go) {
     std::_Exit(3);
 }
 
-int run_child(int done, int go) {
+int run_child(int done, int go, const Layout& layout) {
+  if (layout.width == 40)
+    setenv("ZARNO_WIDE", "on", 1);
   return console::run_on_terminal("terminal_bytes", [&] {
     signal_step(done, go);  // the start-up
-    draw_full_screen();
+    if (layout.width == 40) {
+      console::set_width(40);
+      console::flush_screen();
+      signal_step(done, go);
+    }
+    draw_full_screen(layout);
     console::flush_screen();
     signal_step(done, go);
-    rewrite_fields();
+    rewrite_fields(layout);
     console::flush_screen();
     signal_step(done, go);
     console::flush_screen();
@@ -231,49 +256,14 @@ void drain_until_end(int master) {
   }
 }
 
-}  // namespace
+// The bound of the switch to double-width lines: on each row a move and the line width, the
+// cells kept as they were.
+int switch_bound() {
+  return 3 + 3 + (console::Screen::rows - 1) * (2 + 3);
+}
 
-int main() {
-  int done[2], go[2];
-  if (pipe(done) != 0 || pipe(go) != 0)
-    return 1;
-  int master = -1;
-  const pid_t child = start_on_pseudo_terminal(master, [&] { return run_child(done[1], go[0]); });
-  if (child < 0)
-    return 1;
-
-  const long start_up = count_step(master, done[0], go[1]);
-  const long full = count_step(master, done[0], go[1]);
-  std::string fields_output;
-  const long fields_bytes = count_step(master, done[0], go[1], &fields_output);
-  const long unchanged = count_step(master, done[0], go[1]);
-  if (write(go[1], "g", 1) != 1)
-    return 1;
-  drain_until_end(master);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
-
-  // The model of what the child drew, made the same way without a terminal.
-  const console::Screen blank = console::current_screen();
-  draw_full_screen();
-  const console::Screen full_screen = console::current_screen();
-  rewrite_fields();
-  const console::Screen rewritten = console::current_screen();
-
-  const int full_bound = lower_bound(blank, full_screen, 1, 1);
-  const int fields_bound =
-      lower_bound(full_screen, rewritten, full_screen.row(), full_screen.col());
-  std::printf("Bytes sent to an 80 x 25 xterm-256color pseudo-terminal\n\n");
-  std::printf("%-40s %8s %12s   %s\n", "", "bytes", "lower bound", "target");
-  std::printf("%-40s %8ld %12s   %s\n", "start-up (blank screen)", start_up, "-", "-");
-  std::printf("%-40s %8ld %12d   fewer than %d (every cell with its colour)\n",
-              "(a) full screen of coloured text", full, full_bound, every_cell_bytes(full_screen));
-  std::printf("%-40s %8ld %12d   at most %.0f (1.5 x the bound), %.2f x now\n",
-              "(b) three short fields rewritten", fields_bytes, fields_bound, 1.5 * fields_bound,
-              static_cast<double>(fields_bytes) / fields_bound);
-  std::printf("%-40s %8ld %12d   0\n", "(c) refresh with nothing changed", unchanged, 0);
-  std::printf("\n(b) as sent: ");
-  for (char ch : fields_output) {
+void print_escaped(const std::string& bytes) {
+  for (char ch : bytes) {
     if (ch == '\x1b') {
       std::printf("\\e");
     } else {
@@ -281,8 +271,77 @@ int main() {
     }
   }
   std::printf("\n");
+}
+
+// One run of the child for the layout: prints its table and says whether its targets are met.
+bool measure(const Layout& layout) {
+  // The child starts from the screen a program starts with.
+  console::set_width(80);
+  console::set_colour(7, 0);
+  console::clear_screen();
+  int done[2], go[2];
+  if (pipe(done) != 0 || pipe(go) != 0)
+    return false;
+  int master = -1;
+  std::fflush(stdout);  // or the child would send what is still buffered to its terminal
+  const pid_t child =
+      start_on_pseudo_terminal(master, [&] { return run_child(done[1], go[0], layout); });
+  if (child < 0)
+    return false;
+
+  const long start_up = count_step(master, done[0], go[1]);
+  const long switched = layout.width == 40 ? count_step(master, done[0], go[1]) : 0;
+  const long full = count_step(master, done[0], go[1]);
+  std::string fields_output;
+  const long fields_bytes = count_step(master, done[0], go[1], &fields_output);
+  const long unchanged = count_step(master, done[0], go[1]);
+  if (write(go[1], "g", 1) != 1)
+    return false;
+  drain_until_end(master);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  for (int fd : {done[0], done[1], go[0], go[1], master}) close(fd);
+
+  // The model of what the child drew, made the same way without a terminal.
+  console::set_width(layout.width);
+  const console::Screen blank = console::current_screen();
+  draw_full_screen(layout);
+  const console::Screen full_screen = console::current_screen();
+  rewrite_fields(layout);
+  const console::Screen rewritten = console::current_screen();
+
+  const int full_bound = lower_bound(blank, full_screen, 1, 1);
+  const int fields_bound =
+      lower_bound(full_screen, rewritten, full_screen.row(), full_screen.col());
+  if (layout.width == 40) {
+    std::printf("\nThe 40-column screen on double-width lines (ZARNO_WIDE=on), same terminal\n\n");
+  } else {
+    std::printf("Bytes sent to an 80 x 25 xterm-256color pseudo-terminal\n\n");
+  }
+  std::printf("%-40s %8s %12s   %s\n", "", "bytes", "lower bound", "target");
+  std::printf("%-40s %8ld %12s   %s\n", "start-up (blank screen)", start_up, "-", "-");
+  if (layout.width == 40) {
+    std::printf("%-40s %8ld %12d   %s\n", "switch to double-width lines (blank)", switched,
+                switch_bound(), "- (once, every cell drawn)");
+  }
+  std::printf("%-40s %8ld %12d   fewer than %d (every cell with its colour)\n",
+              "(a) full screen of coloured text", full, full_bound, every_cell_bytes(full_screen));
+  std::printf("%-40s %8ld %12d   at most %.0f (1.5 x the bound), %.2f x now\n",
+              "(b) three short fields rewritten", fields_bytes, fields_bound, 1.5 * fields_bound,
+              static_cast<double>(fields_bytes) / fields_bound);
+  std::printf("%-40s %8ld %12d   0\n", "(c) refresh with nothing changed", unchanged, 0);
+  std::printf("\n(b) as sent: ");
+  print_escaped(fields_output);
   const bool met = full < every_cell_bytes(full_screen) &&
                    static_cast<double>(fields_bytes) <= 1.5 * fields_bound && unchanged == 0;
   std::printf("\ntargets %s\n", met ? "met" : "NOT met");
-  return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0 ? 0 : 1;
+  return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
+}  // namespace
+
+int main() {
+  const bool narrow = measure(narrow_layout);
+  const bool wide = measure(wide_layout);
+  return narrow && wide ? 0 : 1;
 }
