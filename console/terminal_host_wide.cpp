@@ -55,8 +55,7 @@ void send(std::string_view bytes) {
 }  // namespace
 
 bool TerminalHost::wide_wanted(const Screen& screen) {
-  if (screen.width() * 2 != wide_columns_needed || COLS < wide_columns_needed ||
-      LINES < Screen::rows)
+  if (screen.width() != 40 || COLS < wide_columns_needed || LINES < Screen::rows)
     return false;
   switch (wide_setting_) {
     case WideSetting::on:
@@ -72,14 +71,17 @@ bool TerminalHost::wide_wanted(const Screen& screen) {
 bool TerminalHost::terminal_draws_wide() {
   if (terminal_draws_wide_)
     return *terminal_draws_wide_;
-  terminal_draws_wide_ = false;
-  if (inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")))
+  if (inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"))) {
+    terminal_draws_wide_ = false;
     return false;
+  }
   const TerminalAnswers answers = ask_terminal(STDIN_FILENO, STDOUT_FILENO, answer_time_limit_ms);
   late_answers_ = !answers.complete;
-  for (std::string& key : decode_keys(answers.other_bytes + answers.unfinished)) {
-    typed_.push_back(std::move(key));
-  }
+  std::string typed = answers.other_bytes;
+  // Past the time limit, the start of an answer is not a key; an Escape may be one.
+  if (answers.unfinished == "\x1b")
+    typed += answers.unfinished;
+  for (std::string& key : decode_keys(typed)) typed_.push_back(std::move(key));
   terminal_draws_wide_ = known_to_draw_double_width(answers.version);
   return *terminal_draws_wide_;
 }
