@@ -75,6 +75,7 @@ TEST(WideLinesInXterm, TheBorderFillsWhatTheScreenLeavesAsTheWindowChangesSize) 
   ASSERT_TRUE(picture && shows_probe(*picture));
   EXPECT_LT(red_share_of_middle_row(*picture), 0.02) << "80 columns: the screen is the window";
   const int width_at_80 = picture->width;
+  const int cell_width = width_at_80 / 80;  // the window's few pixels of border aside
 
   struct Step {
     int columns, rows;
@@ -90,8 +91,7 @@ TEST(WideLinesInXterm, TheBorderFillsWhatTheScreenLeavesAsTheWindowChangesSize) 
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     window.resize(step.columns, step.rows);
-    // The cells of the window's font are 6 pixels wide.
-    const int expected_width = width_at_80 + (step.columns - 80) * 6;
+    const int expected_width = width_at_80 + (step.columns - 80) * cell_width;
     picture =
         window.steady_picture([&](const Picture& p) { return p.width == expected_width; }, 10);
     ASSERT_TRUE(picture);
