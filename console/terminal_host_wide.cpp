@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/key_decoder.h"
 #include "console/terminal_host.h"
 #include "console/terminal_query.h"
 
@@ -81,12 +80,13 @@ bool TerminalHost::terminal_draws_wide() {
   // Past the time limit, the start of an answer is not a key; an Escape may be one.
   if (answers.unfinished == "\x1b")
     typed += answers.unfinished;
-  for (std::string& key : decode_keys(typed)) typed_.push_back(std::move(key));
+  for (std::string& key : key_assembly_.add(typed)) typed_.push_back(std::move(key));
   terminal_draws_wide_ = known_to_draw_double_width(answers.version);
   return *terminal_draws_wide_;
 }
 
 void TerminalHost::draw_wide(const Screen& screen) {
+  showing_notice_ = false;
   if (wide_.rows == 0) {
     // Lines left wide would stay so under the shell's text: a way out by a signal erases them.
     guard_->set_sequences("\x18" + std::string(wide_lines_reset_by_erase) + leave_sequence_,

@@ -105,6 +105,15 @@ TEST(WideLinesInXterm, TheBorderFillsWhatTheScreenLeavesAsTheWindowChangesSize) 
       EXPECT_FALSE(any_red(*picture));
     }
   }
+
+  // Keys count again once the notice has gone: the probe shows the one typed on row 20.
+  const auto key_row_has_text = [](const Picture& p) {
+    return count_in_row(p, p.height * 39 / 50, is_white) > 0;
+  };
+  ASSERT_FALSE(key_row_has_text(*picture));
+  window.type_text("a");
+  picture = window.steady_picture(key_row_has_text, 10);
+  EXPECT_TRUE(picture && key_row_has_text(*picture)) << "the key typed after the notice was lost";
 }
 
 // After the program, the shell prints a bar of 40 reverse cells on row 12: on a single-width
