@@ -13,8 +13,7 @@ namespace {
 void print_amount_line(int row, std::string_view label, float amount) {
   console::locate(row, 1);
   console::print_text(label);
-  console::print_text(money_digits(amount));
-  console::print_line(",000");
+  console::print_line(money_text(amount));
 }
 
 void show_profit_and_loss(const GameState& game, const FilmResult& result) {
@@ -35,8 +34,7 @@ void show_profit_and_loss(const GameState& game, const FilmResult& result) {
     console::print_line("YOU CAME OUT EVEN!");
   } else {
     console::print_text(result.profit > 0 ? "YOU MADE A PROFIT OF $" : "YOU LOST $");
-    console::print_text(group_thousands(result.result_text));
-    console::print_line(",000");
+    console::print_line(with_thousands(group_thousands(result.result_text)));
   }
   press_key_to_continue();
 }

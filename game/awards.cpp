@@ -18,10 +18,6 @@ constexpr int bonkers = 7;
 constexpr int final_reunion = 6;
 constexpr int got_music = 9;
 
-int draw_one_to(int n) {
-  return static_cast<int>(console::floor(console::random() * static_cast<float>(n)) + 1);
-}
-
 bool is_candidate_or_star(const GameState& game, const std::string& name, int first, int last) {
   for (int c = first; c <= last; ++c) {
     if (game.candidate_names[c] == name) {
@@ -78,7 +74,7 @@ std::string candidate_wins(const GameState& game, float sex) {
 
 void acting_award(GameState& game, float sex) {
   console::set_colour(1);
-  const float threshold = console::floor(console::random() * 30) + 6;
+  const float threshold = draw_from(6, 30);
   std::string winning_film;
   if (const int star = winning_star(game, static_cast<int>(sex), threshold); star != 0) {
     console::print_line(game.star_names[star]);
@@ -99,7 +95,7 @@ void acting_award(GameState& game, float sex) {
 void best_picture(GameState& game) {
   console::locate_col(6);
   console::set_colour(4);
-  const float threshold = console::floor(console::random() * 130) + 21;
+  const float threshold = draw_from(21, 130);
   const float picture_score =
       game.role_traits[1][talent_trait] + game.role_traits[2][talent_trait] +
       game.role_traits[3][talent_trait] + game.star_traits[1][talent_trait] +
@@ -217,8 +213,7 @@ void rerelease(GameState& game) {
     game.total_gross = game.total_gross + game.rerelease_gross;
     console::locate(10, 1);
     console::print_text("The re-release grosses $");
-    console::print_text(money_digits(game.rerelease_gross));
-    console::print_line(game.thousands_suffix);
+    console::print_line(money_text(game.rerelease_gross));
   }
   press_key_to_continue();
 }
@@ -232,7 +227,7 @@ bool film_allowed(const GameState& game, int f, const WinnerTraits& winner_trait
   if (f == got_music && winner_traits[music_trait] < 5) {
     return false;
   }
-  return !(f == final_reunion && winner_traits[sex_trait] == 9 && winner_traits[age_trait] < 5);
+  return !(f == final_reunion && winner_traits[sex_trait] == female && winner_traits[age_trait] < 5);
 }
 
 bool picture_film_allowed(const GameState& game, int f) {

@@ -41,8 +41,8 @@ bool can_play(const GameState& game, int role, int pick) {
   if (game.candidate_names[at(pick)].empty()) {
     return false;  // already hired
   }
-  const float required = game.role_traits[at(role)][1];
-  return required == either_sex || game.candidate_traits[at(pick)][1] == required;
+  const float required = game.role_traits[at(role)][sex_trait];
+  return required == either_sex || game.candidate_traits[at(pick)][sex_trait] == required;
 }
 
 // The candidate number typed for the role, or 0 when the answer is refused.
@@ -67,7 +67,7 @@ int ask_for_candidate(const GameState& game, int role, int prompt_row) {
 }  // namespace
 
 float salary_demand(const Traits& traits, float multiplier) {
-  const float pay = console::floor(traits[3] * 0.5f + traits[4]) * multiplier;
+  const float pay = console::floor(traits[talent_trait] * 0.5f + traits[popularity_trait]) * multiplier;
   return pay < 100 ? pay + 100 : pay;
 }
 
@@ -99,6 +99,8 @@ void show_casting_header(const GameState& game) {
 }
 
 void draw_candidates(GameState& game) {
+  // 4 to 8 actors. The 4 is added before the floor, as the rules have it: at the very top of
+  // the generator's range that can differ from draw_from(4, 5).
   game.actor_count = static_cast<std::int16_t>(console::floor(console::random() * 5 + 4));
   draw_from_file(game, actor_file, drawable_actors, actor_sex_code, game.actor_count);
   draw_from_file(game, actress_file, drawable_actresses, actress_sex_code,
@@ -123,15 +125,13 @@ void show_candidate_list(GameState& game) {
     console::print_text(") ");
     console::print_text(game.candidate_names[at(i)]);
     console::locate_col(30);
-    const float multiplier = console::floor(console::random() * 300) + 31;
+    const float multiplier = draw_from(31, 300);
     game.candidate_pay[at(i)] = salary_demand(game.candidate_traits[at(i)], multiplier);
     std::string digits = money_digits(game.candidate_pay[at(i)]);
     if (digits.size() < 4) {
       digits = "  " + digits;
     }
-    console::print_text("$");
-    console::print_text(digits);
-    console::print_line(game.thousands_suffix);
+    console::print_line("$" + with_thousands(digits));
   }
   console::set_colour(15, 0);
   console::print_line();

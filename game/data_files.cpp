@@ -50,7 +50,8 @@ void read_role_requirements(int t, ScriptData& data) {
     if (digit < 0) {
       fail_file(role_requirement_file, where + " is not a whole number from 0 to 9");
     }
-    if (trait == 1 && digit != 1 && digit != 5 && digit != 9) {
+    const float code = static_cast<float>(digit);
+    if (trait == sex_trait && code != male && code != either_sex && code != female) {
       fail_file(role_requirement_file, where + " is a sex code other than 1, 9 or 5");
     }
     if (group == t) {
@@ -124,9 +125,7 @@ void open_performer_file(int n, std::string_view name, int drawable, char sex_co
 }
 
 Performer draw_performer(int n, int record_count) {
-  const int r =
-      static_cast<int>(console::floor(console::random() * static_cast<float>(record_count))) + 1;
-  return performer_from_record(console::get_record(n, r));
+  return performer_from_record(console::get_record(n, draw_one_to(record_count)));
 }
 
 }  // namespace game

@@ -58,7 +58,7 @@ std::optional<std::uint32_t> replay_seed() {
 void start_new_game(GameState& game, std::uint32_t game_number) {
   game.publicity = 3;
   seed_new_game(game_number);
-  game.thousands_suffix = ",000";
+  game.thousands_suffix = std::string(thousands_suffix);
   for (int t = 1; t <= script_count; ++t) {
     const ScriptRow& row = built_in_scripts[static_cast<std::size_t>(t)];
     game.script_titles[static_cast<std::size_t>(t)] = row.title;

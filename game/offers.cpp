@@ -31,7 +31,7 @@ int free_offer_slot(const GameState& game, const std::string& title) {
 
 int draw_distinct_title(GameState& game) {
   for (;;) {
-    const int t = static_cast<int>(console::floor(console::random() * 12)) + 1;
+    const int t = draw_one_to(script_count);
     const std::string& title = game.script_titles[at(t)];
     const int slot = free_offer_slot(game, title);
     if (slot != 0) {

@@ -17,10 +17,6 @@ constexpr const char* review_sources[] = {
     "ZED VORN ",     "TIME MAGAZINE ",         "NEWSWEEK ",    "LA TIMES ",
 };
 
-int draw_from(int n) {
-  return static_cast<int>(console::floor(console::random() * static_cast<float>(n))) + 1;
-}
-
 }  // namespace
 
 PreviewNames preview_name_layout(const std::array<std::string, 4>& star_names) {
@@ -62,7 +58,7 @@ Verdict verdict_for_draw(int r) {
 }
 
 void critic_verdict(GameState& game) {
-  const Verdict verdict = verdict_for_draw(draw_from(10));
+  const Verdict verdict = verdict_for_draw(draw_one_to(10));
   console::print_line(verdict.text);
   game.publicity += verdict.publicity_change;
 }
@@ -88,7 +84,7 @@ void show_sneak_preview(GameState& game) {
   console::print_text(" & ");
   console::print_line(names.right);
   console::locate(18, 30);
-  console::print_line(rating_for_draw(draw_from(3)));
+  console::print_line(rating_for_draw(draw_one_to(3)));
   press_key_to_continue();
 }
 

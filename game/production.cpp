@@ -19,19 +19,17 @@ void show_salary_total_and_question(const GameState& game) {
   console::clear_screen();
   console::set_colour(13, 0);
   console::print_text("Total cost of salaries: $");
-  console::print_text(money_digits(game.total_cost));
-  console::print_line(game.thousands_suffix);
+  console::print_line(money_text(game.total_cost));
   console::locate(3, 1);
   console::print_line("How much do you want to spend on:");
   console::print_text("production(");
-  console::print_text(money_digits(game.budget_min));
-  console::print_text(game.thousands_suffix);
+  console::print_text(money_text(game.budget_min));
   console::print_line("-30,000,000)");
 }
 
 void apply_cost_overrun(GameState& game) {
   console::set_colour(15, 0);
-  const int q = static_cast<int>(console::floor(console::random() * 100)) + 1;
+  const int q = draw_one_to(100);
   const Overrun overrun = overrun_for_draw(q);
   console::locate(14, 1);
   console::print_line(overrun.message);
@@ -42,8 +40,7 @@ void show_total_cost(GameState& game) {
   game.total_cost += game.production_budget;
   console::locate(19, 1);
   console::print_text("TOTAL COST = $");
-  console::print_text(money_digits(game.total_cost));
-  console::print_line(game.thousands_suffix);
+  console::print_line(money_text(game.total_cost));
   press_key_to_continue();
 }
 
@@ -127,7 +124,7 @@ void apply_production_event(GameState& game, int r) {
       game.total_cost += 450;
       break;
     case 6: {
-      const char* partner = game.star_traits[2][1] == 9 ? "athlete" : "singer";
+      const char* partner = game.star_traits[2][sex_trait] == female ? "athlete" : "singer";
       print_wrapped(stars[2] + " has started dating a famous " + partner +
                     ". The publicity could be good for the movie.");
       game.publicity += 2;
@@ -182,7 +179,7 @@ void ask_production_budget(GameState& game) {
 void production(GameState& game) {
   show_salary_total_and_question(game);
   ask_production_budget(game);
-  const int r = static_cast<int>(console::floor(console::random() * 10)) + 1;
+  const int r = draw_one_to(10);
   apply_production_event(game, r);
   apply_cost_overrun(game);
   show_total_cost(game);

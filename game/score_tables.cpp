@@ -145,9 +145,7 @@ void print_entry_line(int table, const ScoreEntry& entry) {
   }
   if (is_money_table(table)) {
     console::locate_col(money_column(entry.value));
-    console::print_text("$");
-    console::print_text(money_digits(entry.value));
-    console::print_line(",000");
+    console::print_line("$" + money_text(entry.value));
   } else {
     console::locate_col(percent_column(entry.value));
     console::print_text(without_sign(entry.value));
@@ -299,16 +297,14 @@ void show_your_score(const GameState& game) {
   console::print_text("YOUR SCORE - $");
   const std::string revenue = money_digits(game.total_gross);
   console::tab_to(22 - static_cast<int>(revenue.size()));
-  console::print_text(revenue);
-  console::print_text(",000");
+  console::print_text(with_thousands(revenue));
   console::print_line(" REVENUE");
 
   // The profit or loss and the percentage start in one column, below the revenue's digits.
   const std::string profit = group_thousands(result.result_text);
   const int figure_col = 22 - static_cast<int>(profit.size());
   console::tab_to(figure_col);
-  console::print_text(profit);
-  console::print_text(",000");
+  console::print_text(with_thousands(profit));
   console::print_line(result.profit >= 0 ? " PROFIT" : " LOSS");
   console::locate_col(figure_col);
   console::print_text(without_sign(result.percent_returned));

@@ -21,6 +21,14 @@ const std::array<ScriptRow, script_count + 1> built_in_scripts = {{
     {"STRANGE BEDFELLOWS", 1000, 15000},
 }};
 
+int draw_one_to(int n) {
+  return static_cast<int>(console::floor(console::random() * static_cast<float>(n))) + 1;
+}
+
+float draw_from(float first, int count) {
+  return console::floor(console::random() * static_cast<float>(count)) + first;
+}
+
 std::string group_thousands(std::string_view digits) {
   // Only one comma ever goes in: amounts of millions read "1234,567".
   if (digits.size() <= 3) {
@@ -36,6 +44,14 @@ std::string group_thousands(std::string_view digits) {
 std::string money_digits(float amount) {
   const std::string printed = console::number_text(amount);
   return group_thousands(std::string_view(printed).substr(1));  // without the sign position
+}
+
+std::string with_thousands(std::string_view digits) {
+  return std::string(digits) + std::string(thousands_suffix);
+}
+
+std::string money_text(float amount) {
+  return with_thousands(money_digits(amount));
 }
 
 void print_wrapped(std::string_view message) {

@@ -72,9 +72,21 @@ struct GameState {
   const std::string& script_title() const { return script_lines[1]; }
 };
 
+// The game's draws. A whole number from 1 to n, each equally likely: floor(random() * n) + 1.
+int draw_one_to(int n);
+// A whole number from first to first + count - 1, each equally likely:
+// floor(random() * count) + first.
+float draw_from(float first, int count);
+
 // Shared helpers of the phases.
 std::string group_thousands(std::string_view digits);
 std::string money_digits(float amount);  // whole, not negative, below 10,000,000
+// Every amount is thousands of dollars: on screen its digits are followed by this.
+inline constexpr std::string_view thousands_suffix = ",000";
+// Digits as grouped for the screen, with ",000" after them.
+std::string with_thousands(std::string_view digits);
+// An amount as written after its "$": money_digits(amount), then ",000".
+std::string money_text(float amount);
 void print_wrapped(std::string_view message);
 void press_key_to_continue();
 void page_pause();

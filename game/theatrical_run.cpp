@@ -27,16 +27,14 @@ void show_week(float week, float weekly_gross) {
   console::print_line();
   console::locate(7, 1);
   console::print_text("WEEKLY GROSS - $");
-  console::print_text(money_digits(weekly_gross));
-  console::print_text(",000");
+  console::print_text(money_text(weekly_gross));
   console::print_line("   ");  // blanks the tail of a longer figure from the week before
 }
 
 void show_total(const GameState& game) {
   console::locate(12, 1);
   console::print_text("TOTAL GROSS - $");
-  console::print_text(money_digits(game.total_gross));
-  console::print_line(",000");
+  console::print_line(money_text(game.total_gross));
 }
 
 void show_closing_screen(const GameState& game, float week) {
@@ -49,8 +47,7 @@ void show_closing_screen(const GameState& game, float week) {
   // Row 14, or the first row below a message long enough to reach it.
   console::locate(std::max(subtotal_row, console::cursor_row()), 1);
   console::print_text("Subtotal = $");
-  console::print_text(money_digits(game.total_gross));
-  console::print_line(",000");
+  console::print_line(money_text(game.total_gross));
   press_key_to_continue();
 }
 
@@ -128,11 +125,11 @@ void run_theatrical_release(GameState& game) {
   }
   float weekly_gross = opening_gross(opening_potential(game), console::random());
   const float drop_rate =
-      weekly_drop_rate(static_cast<int>(console::floor(console::random() * 3) + 1));
+      weekly_drop_rate(draw_one_to(3));
 
   float week = 1;
   for (;;) {
-    const float taken_off = console::floor(console::random() * 1200) + 100;
+    const float taken_off = draw_from(100, 1200);
     weekly_gross = next_weekly_gross(weekly_gross, taken_off, drop_rate);
     show_week(week, weekly_gross);
     game.total_gross = game.total_gross + weekly_gross;
