@@ -46,25 +46,15 @@ void settle_accounts(GameState& game) {
   show_profit_and_loss(game, result);
 
   load_score_file();
-  // Every test is against rank 5 as loaded: a value equal to it does not enter.
-  const ScoreTables& loaded = score_board().score_tables;
-  const float rank5_profit = loaded[1][score_rank_count].value;
-  const float rank5_revenue = loaded[2][score_rank_count].value;
-  const float rank5_percent = loaded[3][score_rank_count].value;
-  const float rank5_loss = loaded[4][score_rank_count].value;
-
   ScoreRound round;
-  if (result.profit > rank5_profit) {
-    insert_score(game, round, 1, result.profit);
-  }
-  if (game.total_gross > rank5_revenue) {
-    insert_score(game, round, 2, game.total_gross);
-  }
-  if (result.percent_returned > rank5_percent) {
-    insert_score(game, round, 3, result.percent_returned);
-  }
-  if (result.loss > rank5_loss) {
-    insert_score(game, round, 4, result.loss);
+  for (const ScoreTableLayout& layout : score_table_layouts) {
+    // Against rank 5 as loaded (an entry changes only its own table): a value equal to it
+    // does not enter.
+    const float rank5 = score_board().score_tables[layout.table][score_rank_count].value;
+    const float value = film_value(game, result, layout.table);
+    if (value > rank5) {
+      insert_score(game, round, layout.table, value);
+    }
   }
   if (round.scored_this_game) {
     save_score_file();

@@ -108,10 +108,6 @@ void print_heading(int col, std::string_view heading) {
   console::print_line();
 }
 
-bool is_money_table(int table) {
-  return table != 3;
-}
-
 int money_column(float value) {
   if (value > 99999) {
     return 27;
@@ -143,7 +139,7 @@ void print_entry_line(int table, const ScoreEntry& entry) {
     console::print_text(std::string_view(entry.initials).substr(3));
     console::set_colour(11);
   }
-  if (is_money_table(table)) {
+  if (layout_of(table).money) {
     console::locate_col(money_column(entry.value));
     console::print_line("$" + money_text(entry.value));
   } else {
@@ -184,6 +180,23 @@ void empty_score_tables() {
 
 const ScoreTables& default_score_tables() {
   return defaults;
+}
+
+const ScoreTableLayout& layout_of(int table) {
+  return score_table_layouts[table - 1];
+}
+
+float film_value(const GameState& game, const FilmResult& result, int table) {
+  switch (table) {
+    case highest_profit:
+      return result.profit;
+    case greatest_revenues:
+      return game.total_gross;
+    case best_percentage_returned:
+      return result.percent_returned;
+    default:
+      return result.loss;
+  }
 }
 
 FilmResult film_result(const GameState& game) {
@@ -246,7 +259,7 @@ std::string enter_initials(const GameState& game) {
 void insert_score(GameState& game, ScoreRound& round, int table, float value) {
   if (!round.scored_this_game) {
     // The page shows the tables as they stand before the film goes in.
-    draw_score_page(game, table <= 2 ? 1 : 2);
+    draw_score_page(game, layout_of(table).page);
     show_your_score(game);
     round.player_initials = enter_initials(game);
   }
@@ -273,21 +286,19 @@ void draw_score_page(GameState& game, int page) {
   console::locate_col(15);
   console::print_line("HIGH SCORES");
   console::print_line();
-  if (page == 1) {
-    print_heading(13, "HIGHEST PROFIT");
-    print_table(1);
-    console::print_line();
-    print_heading(12, "GREATEST REVENUES");
-    print_table(2);
-    game.score_page = 1;
-  } else {
-    print_heading(9, "BEST PERCENTAGE RETURNED");
-    print_table(3);
-    console::print_line();
-    print_heading(14, "BIGGEST BOMBS");
-    print_table(4);
-    game.score_page = -1;
+  bool first_on_page = true;
+  for (const ScoreTableLayout& layout : score_table_layouts) {
+    if (layout.page != page) {
+      continue;
+    }
+    if (!first_on_page) {
+      console::print_line();
+    }
+    first_on_page = false;
+    print_heading(layout.heading_col, layout.heading);
+    print_table(layout.table);
   }
+  game.score_page = page == 1 ? 1 : -1;
 }
 
 void show_your_score(const GameState& game) {

@@ -15,6 +15,31 @@ namespace game {
 inline constexpr int score_table_count = 4;  // 1 profit, 2 revenues, 3 percent returned, 4 bombs
 inline constexpr int score_rank_count = 5;   // rank 1 is the best
 
+// The four tables by the number the score file and the pages know them by.
+enum ScoreTableId : int {
+  highest_profit = 1,
+  greatest_revenues = 2,
+  best_percentage_returned = 3,
+  biggest_bombs = 4,
+};
+
+// How a table is shown: its heading and the column it starts at, the page it is on (two to a
+// page, in table order), and whether its values are money or a percentage.
+struct ScoreTableLayout {
+  ScoreTableId table;
+  const char* heading;
+  int heading_col;
+  int page;
+  bool money;
+};
+inline constexpr ScoreTableLayout score_table_layouts[score_table_count] = {
+    {highest_profit, "HIGHEST PROFIT", 13, 1, true},
+    {greatest_revenues, "GREATEST REVENUES", 12, 1, true},
+    {best_percentage_returned, "BEST PERCENTAGE RETURNED", 9, 2, false},
+    {biggest_bombs, "BIGGEST BOMBS", 14, 2, true},
+};
+const ScoreTableLayout& layout_of(int table);
+
 struct ScoreEntry {
   std::string title;
   std::string initials;  // up to three letters, a fourth when a repeat marker was added
@@ -55,6 +80,8 @@ struct FilmResult {
   std::string result_text;  // the digits of the profit or loss, without sign or comma
 };
 FilmResult film_result(const GameState& game);
+// The film's value in a table: its profit, its revenue, its percentage returned or its loss.
+float film_value(const GameState& game, const FilmResult& result, int table);
 
 // What one game end has done to the tables so far.
 struct ScoreRound {
