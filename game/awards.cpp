@@ -227,7 +227,8 @@ bool film_allowed(const GameState& game, int f, const WinnerTraits& winner_trait
   if (f == got_music && winner_traits[music_trait] < 5) {
     return false;
   }
-  return !(f == final_reunion && winner_traits[sex_trait] == female && winner_traits[age_trait] < 5);
+  return !(f == final_reunion && winner_traits[sex_trait] == female &&
+           winner_traits[age_trait] < 5);
 }
 
 bool picture_film_allowed(const GameState& game, int f) {

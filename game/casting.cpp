@@ -16,13 +16,13 @@ void draw_new_candidate(GameState& game, int record_count) {
   for (;;) {
     const Performer performer = draw_performer(1, record_count);
     int j = 1;
-    while (j <= candidate_count && !game.candidate_names[at(j)].empty() &&
-           game.candidate_names[at(j)] != performer.name) {
+    while (j <= candidate_count && !game.candidate_names[j].empty() &&
+           game.candidate_names[j] != performer.name) {
       ++j;
     }
-    if (j <= candidate_count && game.candidate_names[at(j)].empty()) {
-      game.candidate_names[at(j)] = performer.name;
-      game.candidate_traits[at(j)] = performer.traits;
+    if (j <= candidate_count && game.candidate_names[j].empty()) {
+      game.candidate_names[j] = performer.name;
+      game.candidate_traits[j] = performer.traits;
       return;
     }
   }
@@ -38,18 +38,18 @@ void draw_from_file(GameState& game, std::string_view file, int drawable, char s
 }
 
 bool can_play(const GameState& game, int role, int pick) {
-  if (game.candidate_names[at(pick)].empty()) {
+  if (game.candidate_names[pick].empty()) {
     return false;  // already hired
   }
-  const float required = game.role_traits[at(role)][sex_trait];
-  return required == either_sex || game.candidate_traits[at(pick)][sex_trait] == required;
+  const float required = game.role_traits[role][sex_trait];
+  return required == either_sex || game.candidate_traits[pick][sex_trait] == required;
 }
 
 // The candidate number typed for the role, or 0 when the answer is refused.
 int ask_for_candidate(const GameState& game, int role, int prompt_row) {
   console::locate(prompt_row, 1);
   console::print_line("Who will you cast as the");
-  console::print_text(game.script_lines[at(3 + role)]);
+  console::print_text(game.script_lines[3 + role]);
   console::print_text(" ");
   blank_answer_area();
   const std::string answer = console::read_line("");
@@ -67,7 +67,8 @@ int ask_for_candidate(const GameState& game, int role, int prompt_row) {
 }  // namespace
 
 float salary_demand(const Traits& traits, float multiplier) {
-  const float pay = console::floor(traits[talent_trait] * 0.5f + traits[popularity_trait]) * multiplier;
+  const float pay =
+      console::floor(traits[talent_trait] * 0.5f + traits[popularity_trait]) * multiplier;
   return pay < 100 ? pay + 100 : pay;
 }
 
@@ -123,11 +124,11 @@ void show_candidate_list(GameState& game) {
     console::locate_col(i < 10 ? 2 : 1);
     console::print_number(static_cast<float>(i));
     console::print_text(") ");
-    console::print_text(game.candidate_names[at(i)]);
+    console::print_text(game.candidate_names[i]);
     console::locate_col(30);
     const float multiplier = draw_from(31, 300);
-    game.candidate_pay[at(i)] = salary_demand(game.candidate_traits[at(i)], multiplier);
-    std::string digits = money_digits(game.candidate_pay[at(i)]);
+    game.candidate_pay[i] = salary_demand(game.candidate_traits[i], multiplier);
+    std::string digits = money_digits(game.candidate_pay[i]);
     if (digits.size() < 4) {
       digits = "  " + digits;
     }
@@ -147,14 +148,14 @@ void cast_role(GameState& game, int role) {
   console::locate(prompt_row + 1, 1);
   console::print_text(std::string(screen_columns, ' '));
   console::locate(prompt_row + 1, 1);
-  console::print_text(cast_line(game.script_lines[at(3 + role)], game.candidate_names[at(pick)]));
+  console::print_text(cast_line(game.script_lines[3 + role], game.candidate_names[pick]));
   if (role < 3) {
     console::print_line();
   }
-  game.star_names[at(role)] = game.candidate_names[at(pick)];
-  game.total_cost += game.candidate_pay[at(pick)];
-  game.candidate_names[at(pick)].clear();
-  game.star_traits[at(role)] = game.candidate_traits[at(pick)];
+  game.star_names[role] = game.candidate_names[pick];
+  game.total_cost += game.candidate_pay[pick];
+  game.candidate_names[pick].clear();
+  game.star_traits[role] = game.candidate_traits[pick];
 }
 
 void casting_call(GameState& game) {

@@ -34,7 +34,7 @@ void read_script_texts(int t, ScriptData& data) {
                                         std::to_string(limit) + " characters");
       }
       if (group == t) {
-        data.lines[static_cast<std::size_t>(i + 1)] = line;
+        data.lines[i + 1] = line;
       }
     }
   }
@@ -55,8 +55,7 @@ void read_role_requirements(int t, ScriptData& data) {
       fail_file(role_requirement_file, where + " is a sex code other than 1, 9 or 5");
     }
     if (group == t) {
-      data.role_traits[static_cast<std::size_t>(role)][static_cast<std::size_t>(trait)] =
-          static_cast<float>(digit);
+      data.role_traits[role][trait] = code;
     }
   }
 }
@@ -90,8 +89,7 @@ Performer performer_from_record(std::string_view record) {
   performer.name = performer_name(record);
   for (int k = 1; k <= trait_count; ++k) {
     const std::size_t at = static_cast<std::size_t>(performer_name_width + k - 1);
-    performer.traits[static_cast<std::size_t>(k)] =
-        at < record.size() ? trait_value(record[at]) : 0;
+    performer.traits[k] = at < record.size() ? trait_value(record[at]) : 0;
   }
   return performer;
 }

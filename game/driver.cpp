@@ -60,10 +60,10 @@ void start_new_game(GameState& game, std::uint32_t game_number) {
   seed_new_game(game_number);
   game.thousands_suffix = std::string(thousands_suffix);
   for (int t = 1; t <= script_count; ++t) {
-    const ScriptRow& row = built_in_scripts[static_cast<std::size_t>(t)];
-    game.script_titles[static_cast<std::size_t>(t)] = row.title;
-    game.budget_limits[static_cast<std::size_t>(t)][1] = row.minimum_budget;
-    game.budget_limits[static_cast<std::size_t>(t)][2] = row.budget_cap;
+    const ScriptRow& row = built_in_scripts[t];
+    game.script_titles[t] = row.title;
+    game.budget_limits[t][1] = row.minimum_budget;
+    game.budget_limits[t][2] = row.budget_cap;
   }
 }
 

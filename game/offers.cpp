@@ -18,7 +18,7 @@ constexpr int offer_count = 3;
 // holds the same title (0 then, and the draw is repeated).
 int free_offer_slot(const GameState& game, const std::string& title) {
   for (int o = 1; o <= offer_count; ++o) {
-    const std::string& placed = game.offer_lines[at(o)][1];
+    const std::string& placed = game.offer_lines[o][1];
     if (placed.empty()) {
       return o;
     }
@@ -32,10 +32,10 @@ int free_offer_slot(const GameState& game, const std::string& title) {
 int draw_distinct_title(GameState& game) {
   for (;;) {
     const int t = draw_one_to(script_count);
-    const std::string& title = game.script_titles[at(t)];
+    const std::string& title = game.script_titles[t];
     const int slot = free_offer_slot(game, title);
     if (slot != 0) {
-      game.offer_lines[at(slot)][1] = title;
+      game.offer_lines[slot][1] = title;
       return t;
     }
   }
@@ -57,7 +57,7 @@ void print_band_line(int row, std::string_view text) {
   console::locate(row, 1);
   console::print_text(text);
   const int filler = std::max(0, screen_columns - static_cast<int>(text.size()));
-  console::print_line(std::string(at(filler), ' '));
+  console::print_line(std::string(static_cast<std::size_t>(filler), ' '));
 }
 
 void draw_offers(GameState& game) {
@@ -74,9 +74,9 @@ void draw_offers(GameState& game) {
     console::flush_screen();  // each row is seen before its script is read
     const ScriptData data = read_script_data(t);
     for (int i = 2; i <= 6; ++i) {
-      game.offer_lines[at(o)][at(i)] = data.lines[at(i)];
+      game.offer_lines[o][i] = data.lines[i];
     }
-    game.offer_role_traits[at(o)] = data.role_traits;
+    game.offer_role_traits[o] = data.role_traits;
   }
   hold_screen(Hold::scripts_bought);
 }
@@ -87,7 +87,7 @@ void show_offers(const GameState& game) {
   int row = 1;
   for (int o = 1; o <= offer_count; ++o) {
     const int colour = offer_colour(o);
-    const auto& lines = game.offer_lines[at(o)];
+    const auto& lines = game.offer_lines[o];
     console::set_colour(7, 0);
     console::locate(row, 1);
     console::print_line(std::string(screen_columns, '_'));
@@ -116,12 +116,12 @@ void choose_offer(GameState& game) {
     choice = key_digit(key);
   }
   console::print_line(key);
-  game.script_lines = game.offer_lines[at(choice)];
-  game.role_traits = game.offer_role_traits[at(choice)];
+  game.script_lines = game.offer_lines[choice];
+  game.role_traits = game.offer_role_traits[choice];
   for (int t = 1; t <= script_count; ++t) {
-    if (game.script_titles[at(t)] == game.script_title()) {
-      game.budget_min = game.budget_limits[at(t)][1];
-      game.budget_cap = game.budget_limits[at(t)][2];
+    if (game.script_titles[t] == game.script_title()) {
+      game.budget_min = game.budget_limits[t][1];
+      game.budget_cap = game.budget_limits[t][2];
       break;
     }
   }

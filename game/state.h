@@ -1,6 +1,6 @@
 // The game's state record, the built-in script table and the helpers the phases share.
 // Every phase reads and writes one GameState directly; indexed fields count from 1, so index 0
-// of every array is unused.
+// of every array is unused, and an entry is reached by its number itself: game.star_names[role].
 #pragma once
 
 #include <array>
@@ -25,11 +25,6 @@ inline constexpr int music_trait = 7;
 inline constexpr float male = 1;
 inline constexpr float female = 9;
 inline constexpr float either_sex = 5;
-
-// The position of entry `index` of a field counted from 1.
-inline std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
 
 struct ScriptRow {
   const char* title;

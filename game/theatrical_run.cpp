@@ -124,8 +124,7 @@ void run_theatrical_release(GameState& game) {
     game.publicity = -1;
   }
   float weekly_gross = opening_gross(opening_potential(game), console::random());
-  const float drop_rate =
-      weekly_drop_rate(draw_one_to(3));
+  const float drop_rate = weekly_drop_rate(draw_one_to(3));
 
   float week = 1;
   for (;;) {

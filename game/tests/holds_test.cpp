@@ -96,7 +96,7 @@ game::GameState script_for_anyone() {
   game::start_new_game(game, 0);
   game.script_lines = {"", "SPACE WARS", "one", "two", "pilot", "princess", "captain"};
   for (int role = 1; role <= 3; ++role) {
-    game.role_traits[game::at(role)][1] = game::either_sex;
+    game.role_traits[role][game::sex_trait] = game::either_sex;
   }
   return game;
 }
