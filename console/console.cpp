@@ -3,6 +3,7 @@
 // service of its own (printer_spooler.cpp on the terminal).
 #include "console/console.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,8 @@ class DetachedHost final : public Host {
   void sleep_until(double deadline, WaitPrecision /*precision*/) override {
     const double left = deadline - monotonic_seconds();
     if (left > 0)
-      std::this_thread::sleep_for(std::chrono::duration<double>(left));
+      std::this_thread::sleep_for(
+          std::chrono::duration<double>(std::min(left, longest_wait_seconds)));
   }
   LocalTime local_time() override {
     const std::time_t now = std::time(nullptr);
@@ -127,6 +129,10 @@ void set_width(int columns) {
 }
 int screen_width() {
   return screen().width();
+}
+void require_width(int columns) {
+  if (screen().width() != columns)
+    screen().set_width(columns);
 }
 void hide_key_labels() {}
 
@@ -284,8 +290,8 @@ void wait_after_flush(double seconds, WaitPrecision precision) {
   flush_screen();
   Host& host = current_host();
   const double start = host.monotonic_seconds();
-  if (seconds > 0)
-    host.sleep_until(start + seconds, precision);
+  if (seconds > 0)  // false for NaN too
+    host.sleep_until(start + std::min(seconds, longest_wait_seconds), precision);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ inline constexpr int screen_rows = 25;
 // Screen
 void set_width(int columns);  // 40 or 80; clears the screen, as a width change always did
 int screen_width();
+// The width the program draws in. A screen handed over at another width cannot be drawn on as
+// it is, so the screen then starts afresh at this width; at this width it is kept.
+void require_width(int columns);
 void hide_key_labels();  // this host has no label line, so the bottom row is always free
 
 // Absent trailing arguments keep their values. fg 0-15, 16-31 the blinking forms of 0-15;
@@ -90,6 +93,9 @@ void busy_wait(float iterations);
 // Waits this long, exactly, from the moment the screen has been flushed to the terminal: the
 // sleep ends just before the deadline and a short spin meets it.
 void wait_seconds(double seconds);
+// No timed wait lasts longer than this, whatever it was asked for (an endless one included);
+// one that is not a number or not positive does not wait.
+inline constexpr double longest_wait_seconds = 24 * 3600.0;
 
 // ---------------------------------------------------------------------------------------------
 // Printer: one line of the report. The job is handed over when the program ends or starts

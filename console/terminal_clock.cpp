@@ -2,6 +2,7 @@
 // just before the deadline, then a short spin), and the local time of day.
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -14,6 +15,7 @@ namespace {
 // How long before an exact deadline the sleep hands over to the spin: more than the scheduler's
 // wake-up latency on a machine that is not quite idle.
 constexpr double spin_seconds = 0.002;
+constexpr double longest_sleep = 3600.0;
 
 timespec timespec_of(double seconds) {
   timespec moment{};
@@ -34,11 +36,13 @@ void TerminalHost::sleep_until(double monotonic_deadline, WaitPrecision precisio
   const double spin = precision == WaitPrecision::exact ? spin_seconds : 0.0;
   for (;;) {
     const double now = monotonic_seconds();
-    if (now >= monotonic_deadline)
+    if (!(now < monotonic_deadline))  // reached, or not a moment at all (NaN)
       return;
     if (monotonic_deadline - now <= spin)
       continue;
-    const timespec wake = timespec_of(monotonic_deadline - spin);
+    // Slept in steps of at most an hour, so that any deadline, however far (even an infinite
+    // one), becomes a moment the clock can be given.
+    const timespec wake = timespec_of(std::min(monotonic_deadline - spin, now + longest_sleep));
     if (platform::sleep_until_monotonic(wake) == platform::SleepEnd::interrupted && active_ &&
         guard_->take_resize()) {
       redraw_after_resize();  // the wait goes on; only the picture is renewed

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <variant>
 
+#include "launcher/launcher.h"
+
 namespace launcher {
 namespace {
 
@@ -36,7 +38,9 @@ ChainBlock chain_from_slots(const std::vector<console::ChainValue>& slots) {
     chain.colour_flag = *flag;
   if (const auto* tag = slot_value<std::string>(slots, 1))
     chain.chain_tag = *tag;
-  if (const auto* factor = slot_value<float>(slots, 2))
+  // The hand-over comes from outside the program: a factor the launcher cannot have set (an
+  // infinite one would stall the paced display for ever) is taken as none.
+  if (const auto* factor = slot_value<float>(slots, 2); factor && is_launcher_speed_factor(*factor))
     chain.speed_factor = *factor;
   if (const auto* pad = slot_value<std::string>(slots, 3))
     chain.chain_pad = *pad;

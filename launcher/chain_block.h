@@ -24,7 +24,8 @@ std::vector<console::ChainValue> launcher_slots(const ChainBlock& chain);
 // All five slots, as the survey declares and passes them on.
 std::vector<console::ChainValue> survey_slots(const ChainBlock& chain);
 // The block as a program declaring all five slots sees what it received; slots that did not
-// arrive, or arrived as another kind of value, are empty or 0.
+// arrive, or arrived as another kind of value, are empty or 0, and so is a speed factor that
+// is not one of the menu's.
 ChainBlock chain_from_slots(const std::vector<console::ChainValue>& slots);
 
 }  // namespace launcher

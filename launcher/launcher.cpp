@@ -13,6 +13,7 @@ namespace {
 // Stands for the 2000 iterations of the old pause: long enough to read the message.
 constexpr double restart_pause_seconds = 2.0;
 constexpr const char* survey_program = "QSTNR1";
+constexpr int launcher_width = 80;  // the menu and the pages are laid out for it
 
 void show_introduction(const IntroLines& lines) {
   show_cover();
@@ -37,6 +38,7 @@ void drive_error_restart() {
 }
 
 void launch_once() {
+  console::require_width(launcher_width);
   console::clear_screen();
   console::hide_key_labels();
   console::hide_cursor();

@@ -38,6 +38,16 @@ float speed_factor_for(int machine_type) {
   return machine_types[static_cast<std::size_t>(machine_type - 1)].speed_factor;
 }
 
+bool is_launcher_speed_factor(float factor) {
+  if (factor == 0)
+    return true;
+  for (const MachineType& type : machine_types) {
+    if (factor == type.speed_factor)
+      return true;
+  }
+  return false;
+}
+
 int machine_menu() {
   console::locate(4, 20);
   console::print_line("Enter the type of computer you have");

@@ -14,6 +14,7 @@ constexpr int text_table_file = 1;
 constexpr const char* text_table_name = "RDQVERB1.";
 constexpr const char* copy_file_name = "RDQCOPY1.";
 constexpr int chain_pad_length = 40;
+constexpr int survey_width = 80;
 
 // Page rows of the title page, each read centred from the copy file.
 constexpr std::array<int, 7> title_rows{1, 3, 6, 7, 10, 14, 16};
@@ -93,6 +94,8 @@ void show_title_page(const SurveyState& s) {
 }  // namespace
 
 void start_up(SurveyState& s) {
+  // Every page is laid out for 80 columns, whatever screen came with the hand-over.
+  console::require_width(survey_width);
   set_chain_slots(s);
   s.palette = palette_for(s.chain.colour_flag);
   s.calibration = calibration_from(s.chain.chain_pad);

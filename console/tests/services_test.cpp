@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -288,6 +291,35 @@ TEST(Services, TimedWaitsShowTheScreenBeforeWaiting) {
   ASSERT_EQ(console.presented().size(), 2u);
   EXPECT_EQ(console.presented()[0].row_text(1).substr(0, 6), "phrase");
   EXPECT_EQ(trimmed(console.presented()[1].row_text(1)), "");
+}
+
+// Waits asked for with values from outside (an endless one, one that is no number) neither hang
+// nor spin: the longest lasts a day, the meaningless none.
+TEST(Services, TimedWaitsAreSafeForAnyLength) {
+  struct Case {
+    const char* name;
+    std::function<void()> wait;
+    double waited;
+  };
+  const float huge = std::numeric_limits<float>::max();
+  const double infinite = std::numeric_limits<double>::infinity();
+  const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"busy_wait of the largest float", [=] { busy_wait(huge); }, longest_wait_seconds},
+      {"busy_wait of infinity", [=] { busy_wait(static_cast<float>(infinite)); },
+       longest_wait_seconds},
+      {"busy_wait of NaN", [=] { busy_wait(static_cast<float>(not_a_number)); }, 0},
+      {"wait_seconds of infinity", [=] { wait_seconds(infinite); }, longest_wait_seconds},
+      {"wait_seconds of 1e300", [] { wait_seconds(1e300); }, longest_wait_seconds},
+      {"wait_seconds of NaN", [=] { wait_seconds(not_a_number); }, 0},
+      {"wait_seconds of minus infinity", [=] { wait_seconds(-infinite); }, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console;
+    EXPECT_EQ(console.run(c.wait).kind, RunOutcome::Kind::returned) << c.name;
+    EXPECT_EQ(console.elapsed_seconds(), c.waited) << c.name;
+    EXPECT_TRUE(std::isfinite(clock_seconds())) << c.name;
+  }
 }
 
 TEST(Services, TheClockFollowsTheVirtualTime) {

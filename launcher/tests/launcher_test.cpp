@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -304,6 +305,34 @@ TEST(ChainBlock, SlotsRoundTripAndForeignValuesReadAsEmpty) {
   EXPECT_EQ(odd.colour_flag, "");
   EXPECT_EQ(odd.chain_tag, "x");
   EXPECT_EQ(odd.speed_factor, 0);
+}
+
+// The speed factor arrives from outside the program (the hand-over can be set by anyone): only
+// the menu's factors and 0 are taken, anything else reads as 0.
+TEST(ChainBlock, OnlyTheMenusSpeedFactorsAreTaken) {
+  struct Case {
+    float handed;
+    float taken;
+  };
+  const Case cases[] = {
+      {6, 6},
+      {10, 10},
+      {30, 30},
+      {5, 5},
+      {0, 0},
+      {std::numeric_limits<float>::max(), 0},
+      {std::numeric_limits<float>::infinity(), 0},
+      {-std::numeric_limits<float>::infinity(), 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {-6, 0},
+      {7, 0},
+      {1e-30f, 0},
+  };
+  for (const Case& c : cases) {
+    const launcher::ChainBlock chain =
+        launcher::chain_from_slots({std::string("1"), std::string(), c.handed});
+    EXPECT_EQ(chain.speed_factor, c.taken) << c.handed;
+  }
 }
 
 }  // namespace

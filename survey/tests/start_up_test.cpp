@@ -109,6 +109,27 @@ TEST(StartUp, LoadsUnderTheLastPageAndWaitsOnRow22) {
   EXPECT_EQ(trimmed(con.row_text(22)), std::string(28, ' ') + s.text(33));
 }
 
+// A hand-over can bring a screen of 40 columns; the survey's pages need 80, so it starts afresh
+// at 80 rather than break every line in two.
+TEST(StartUp, AScreenHandedOverInFortyColumnsIsDrawnInEighty) {
+  SurveyFolder folder;
+  folder.copy_shipped_data();
+  ScriptedConsole con;
+  console::Screen narrow;
+  narrow.set_width(40);
+  narrow.locate(10, 1);
+  narrow.print_text("a page of forty columns");
+  console::adopt_handover(narrow, {std::string("1"), std::string(), 10.0f});
+  con.type("k");
+  survey::SurveyState s;
+  con.run([&] {
+    s.chain = launcher::chain_from_slots(console::received_chain());
+    survey::start_up(s);
+  });
+  EXPECT_EQ(con.screen().width(), 80);
+  EXPECT_TRUE(any_frame_has(con, 22, 30, "LOADING UP. PLEASE WAIT."));
+}
+
 TEST(StartUp, TheTitlePageShowsEachRowInItsColour) {
   SurveyFolder folder;
   folder.copy_shipped_data();
