@@ -540,6 +540,13 @@ void close(int n) {
     fail(result.operation, name, system_reason(result.error));
 }
 
+std::size_t character_count(std::string_view text) {
+  // Every byte but the continuation bytes of a sequence (10xxxxxx) starts a character.
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 bool file_exists(std::string_view name) {
   return exists(resolve_name(name));
 }

@@ -29,7 +29,7 @@ void read_script_texts(int t, ScriptData& data) {
       const std::string line = console::read_text_line(1);
       const int line_number = (group - 1) * lines_per_script + i;
       const int limit = i <= 2 ? description_limit : role_name_limit;
-      if (static_cast<int>(line.size()) > limit) {
+      if (console::character_count(line) > static_cast<std::size_t>(limit)) {
         fail_file(script_text_file, "line " + std::to_string(line_number) + " is longer than " +
                                         std::to_string(limit) + " characters");
       }

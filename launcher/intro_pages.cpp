@@ -20,6 +20,21 @@ bool intro_file_missing(const console::Failure& failure) {
   return failure.operation == "open" && failure.reason == std::strerror(ENOENT);
 }
 
+// A line is shown after three spaces from column 5; a longer one would run into the next row.
+constexpr int intro_line_room = 80 - (page_col - 1) - 3;
+
+// Data that cannot be shown is no drive error that a restart could mend: the launcher ends,
+// naming the file and the line.
+void refuse_unless_fitting(const std::string& line, int line_number) {
+  const std::size_t characters = console::character_count(line);
+  if (characters <= static_cast<std::size_t>(intro_line_room))
+    return;
+  console::end_with_failure(console::Failure{
+      "read", intro_file_name,
+      "line " + std::to_string(line_number) + " has " + std::to_string(characters) +
+          " characters, more than the " + std::to_string(intro_line_room) + " a row holds"});
+}
+
 }  // namespace
 
 const std::array<std::array<int, intro_page_rows>, intro_page_count> intro_page_table{{
@@ -44,6 +59,7 @@ std::optional<IntroLines> read_intro_lines(console::FailureTrap& trap) {
     std::string line = console::read_text_line(intro_file);
     if (trap.failed() || ++count > intro_line_count)
       break;
+    refuse_unless_fitting(line, count);
     lines[static_cast<std::size_t>(count)] = std::move(line);
   }
   console::close_all();

@@ -11,7 +11,6 @@
 namespace survey {
 namespace {
 
-constexpr int page_width = 64;
 constexpr int page_col = 9;
 constexpr int first_page_screen_row = 6;  // page row r is screen row r + 5
 constexpr int page_row_count = 16;
@@ -64,13 +63,35 @@ void clear_page_all(SurveyState& s) {
   for (std::string& line : s.page_lines) line.clear();
 }
 
+namespace {
+
+// The next line of the copy file, when it fits the room it is shown in.
+std::string fitting_copy_line(int room) {
+  std::string line = console::read_text_line(copy_file);
+  check_fits(line, room, copy_file_name, console::line_number(copy_file));
+  return line;
+}
+
+}  // namespace
+
+void check_fits(const std::string& line, int room, const char* file_name, int line_number) {
+  const std::size_t characters = console::character_count(line);
+  if (characters <= static_cast<std::size_t>(std::max(room, 0)))
+    return;
+  console::end_with_failure(console::Failure{
+      "read", file_name,
+      "line " + std::to_string(line_number) + " has " + std::to_string(characters) +
+          " characters, more than the " + std::to_string(room) + " its place on the page holds"});
+}
+
 void read_page_line(SurveyState& s, int r) {
-  page_line(s, r) = std::string(static_cast<std::size_t>(std::max(s.page_indent, 0)), ' ') +
-                    console::read_text_line(copy_file);
+  const int indent = std::max(s.page_indent, 0);
+  page_line(s, r) =
+      std::string(static_cast<std::size_t>(indent), ' ') + fitting_copy_line(page_width - indent);
 }
 
 void read_centred_line(SurveyState& s, int r) {
-  page_line(s, r) = centred(console::read_text_line(copy_file));
+  page_line(s, r) = centred(fitting_copy_line(page_width));
 }
 
 std::string centred(const std::string& text) {

@@ -7,6 +7,12 @@
 namespace survey {
 
 inline constexpr int copy_file = 2;  // open from start-up to the end screen
+inline constexpr const char* copy_file_name = "RDQCOPY1.";
+inline constexpr int page_width = 64;
+
+// Ends the survey when a line of a data file has more characters than the place it is shown
+// in holds: it would run into the rows below. The message names the file and the line.
+void check_fits(const std::string& line, int room, const char* file_name, int line_number);
 
 void show_page(const SurveyState& s);           // clear, then page rows 1-16
 void show_page_kept(const SurveyState& s);      // the same over what is on the screen

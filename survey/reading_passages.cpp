@@ -275,6 +275,9 @@ void paced_wait(float iterations, float speed_factor) {
   console::busy_wait(console::floor(iterations) * reference_speed_factor / speed_factor);
 }
 
+// The window's last position ends at column m + 11 for a line of m characters.
+constexpr int longest_pace_line = 69;
+
 // Passage 3 runs along each line through an 18-character window led by a space that wipes the
 // character leaving it, so every character keeps its own column.
 void paced_display(SurveyState& s, const std::array<std::string, pace_line_count + 1>& pace_lines) {
@@ -314,6 +317,8 @@ void paced_passage(SurveyState& s) {
   std::array<std::string, pace_line_count + 1> pace_lines{};
   for (int i = 1; i <= pace_line_count; ++i) {
     pace_lines[static_cast<std::size_t>(i)] = console::read_text_line(copy_file);
+    check_fits(pace_lines[static_cast<std::size_t>(i)], longest_pace_line, copy_file_name,
+               console::line_number(copy_file));
   }
   clear_page(s);
   read_rows(s, {2, 3, 4, 6, 7, 8, 10, 11, 12, 14});

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int text_table_file = 1;
 constexpr const char* text_table_name = "RDQVERB1.";
-constexpr const char* copy_file_name = "RDQCOPY1.";
 constexpr int chain_pad_length = 40;
 constexpr int survey_width = 80;
 
@@ -66,7 +65,10 @@ void load_text_table(SurveyState& s) {
       console::end_with_failure(console::Failure{
           "read", text_table_name, "more than " + std::to_string(text_table_size) + " lines"});
     }
-    s.text_table[k++] = console::read_text_line(text_table_file);
+    s.text_table[k] = console::read_text_line(text_table_file);
+    // Every text is shown within the page block or in less room.
+    check_fits(s.text_table[k], page_width, text_table_name, console::line_number(text_table_file));
+    ++k;
   }
   console::close(text_table_file);
 }

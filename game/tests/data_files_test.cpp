@@ -329,6 +329,35 @@ TEST(BadScriptData, EndsTheProgramWithAFailureNamingTheFile) {
   }
 }
 
+// Data files written by other tools: a byte-order mark at the start is skipped, and a line's
+// length is counted in characters, so 40 accented letters are a description that fits.
+TEST(ReadScriptData, FilesFromOtherEditorsRead) {
+  const std::string texts = shipped("movies.dat");
+  const std::string numbers = shipped("moviesst.dat");
+  std::string accented;
+  for (int i = 0; i < 40; ++i) accented += "\xc3\xa9";
+  const std::string mark = "\xef\xbb\xbf";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a marked script text file", "movies.dat", mark + texts},
+      {"a marked requirements file", "moviesst.dat", mark + numbers},
+      {"a description of 40 accented letters", "movies.dat", with_line(texts, 56, accented)},
+  };
+  for (const Case& c : cases) {
+    DataFolder folder;
+    folder.replace(c.file, c.bytes);
+    ScriptedConsole con;
+    const RunOutcome outcome = con.run([] { game::read_script_data(1); });
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::returned)
+        << c.what << ": "
+        << (outcome.failure ? console::failure_message(*outcome.failure) : std::string());
+  }
+}
+
 std::string records(const std::string& bytes, std::size_t count) {
   return bytes.substr(0, 29 * count);
 }

@@ -209,6 +209,41 @@ TEST(IntroPages, PageFourStartsTheSurveyWithoutAKey) {
   EXPECT_EQ(page_row(con, 11), "Intro line 37");
 }
 
+// A line too long for its row would run into the rows below; it is refused by name, and since a
+// restart cannot mend the file, the launcher ends instead of restarting for ever. Characters
+// count, not bytes: 73 accented letters fit.
+TEST(IntroPages, ALineLongerThanItsRowEndsTheLauncherNamingTheLine) {
+  std::string accented;
+  for (int i = 0; i < 73; ++i) accented += "\xc3\xa9";
+  struct Case {
+    std::string line;
+    bool refused;
+  };
+  const Case cases[] = {
+      {std::string(200, 'x'), true}, {std::string(74, 'x'), true},
+      {std::string(73, 'x'), false}, {accented, false},
+      {accented + "x", true},
+  };
+  for (const Case& c : cases) {
+    WorkFolder folder;
+    std::vector<std::string> lines = numbered_lines(37);
+    lines[11] = c.line;
+    folder.write_lines("INTRO.COP", lines);
+    ScriptedConsole con;
+    con.type("1");
+    const RunOutcome outcome = run_launcher(con);
+    if (!c.refused) {
+      EXPECT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted) << c.line;
+      continue;
+    }
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << c.line;
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->file, "INTRO.COP");
+    EXPECT_EQ(outcome.failure->reason.rfind("line 12 has ", 0), 0u) << outcome.failure->reason;
+    EXPECT_FALSE(any_frame_shows(con, 1, drive_error));
+  }
+}
+
 TEST(DriveError, ThirtyEightLinesRestartFromTheMenu) {
   WorkFolder folder;
   folder.write_lines("INTRO.COP", numbered_lines(38));

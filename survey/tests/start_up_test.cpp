@@ -253,6 +253,52 @@ TEST(StartUp, UnusableDataFilesEndTheProgramNamingTheFile) {
   }
 }
 
+// A line longer than its place on the page would write over the rows below it: the survey ends
+// naming the file and the line. Characters count, not bytes.
+TEST(StartUp, LinesLongerThanTheirPlaceEndTheProgramNamingFileAndLine) {
+  const std::vector<std::string> texts = file_lines(shipped_data("RDQVERB1"));
+  const std::vector<std::string> copy = shipped_copy_lines();
+  std::string accented;
+  for (int i = 0; i < 64; ++i) accented += "\xc3\xa9";
+  struct Case {
+    const char* what;
+    const char* file;
+    int line;  // replaced, from 1
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a title line of 200 characters", "RDQCOPY1.", 1, std::string(200, 'T'), true},
+      {"a title line of 65 characters", "RDQCOPY1.", 3, std::string(65, 'T'), true},
+      {"a title line of 64 accented letters", "RDQCOPY1.", 3, accented, false},
+      {"a text of 200 characters", "RDQVERB1.", 34, std::string(200, 'p'), true},
+      {"a text of 65 characters", "RDQVERB1.", 1, std::string(65, 'p'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SurveyFolder folder;
+    std::vector<std::string> text_lines = texts;
+    std::vector<std::string> copy_lines = copy;
+    std::vector<std::string>& edited = std::string(c.file) == "RDQCOPY1." ? copy_lines : text_lines;
+    edited[static_cast<std::size_t>(c.line - 1)] = c.text;
+    folder.write_lines("RDQVERB1", text_lines);
+    folder.write_lines("RDQCOPY1", copy_lines);
+    ScriptedConsole con;
+    con.type("kk");
+    survey::SurveyState s;
+    const RunOutcome outcome = con.run([&] { survey::start_up(s); });
+    if (!c.refused) {
+      EXPECT_EQ(outcome.kind, RunOutcome::Kind::returned);
+      continue;
+    }
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
+    ASSERT_TRUE(outcome.failure.has_value());
+    EXPECT_EQ(outcome.failure->file, c.file);
+    EXPECT_EQ(outcome.failure->reason.rfind("line " + std::to_string(c.line) + " has ", 0), 0u)
+        << outcome.failure->reason;
+  }
+}
+
 TEST(PageServices, ElapsedSecondsAcrossTheHourAndMidnight) {
   ScriptedConsole con;
   con.set_local_time(console::LocalTime{2026, 3, 10, 23, 59, 50, 0});
