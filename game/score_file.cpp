@@ -223,14 +223,36 @@ std::string plain_number(float value) {
   return text;
 }
 
+// A title or initials as the file holds them so that they read back the same: plain, as the
+// game's own texts always are, or in quotes when the text would otherwise be cut at a comma or
+// lose spaces at its ends. Control characters cannot stand in a line and a quote cannot stand
+// inside quotes; such characters (only ever in a hand-edited file) are dropped.
+std::string storable_text(const std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      kept += c;
+    }
+  }
+  const bool needs_quotes = kept.find(',') != std::string::npos ||
+                            (!kept.empty() && (kept.front() == ' ' || kept.front() == '"' ||
+                                               kept.back() == ' '));
+  if (!needs_quotes) {
+    return kept;
+  }
+  kept.erase(std::remove(kept.begin(), kept.end(), '"'), kept.end());
+  return "\"" + kept + "\"";
+}
+
 void write_tables_in_print_form(int file_number) {
   ScoreTables tables = score_board().score_tables;
   for (int table = 1; table <= score_table_count; ++table) {
     for (int rank = 1; rank <= score_rank_count; ++rank) {
       ScoreEntry& entry = tables[table][rank];
       entry.value = storable(entry.value);
-      console::write_line(file_number, {entry.title});
-      console::write_line(file_number, {entry.initials});
+      console::write_line(file_number, {storable_text(entry.title)});
+      console::write_line(file_number, {storable_text(entry.initials)});
       console::write_line(file_number, {entry.value});
     }
   }

@@ -228,6 +228,27 @@ TEST(ScoreFile, HandEditFailsTheCheckUntilAReset) {
   EXPECT_TRUE(load_and_check(con)) << "a reset file passes again after later games";
 }
 
+// Titles edited in by hand in quotes, with a comma or spaces at an end, read back the same after
+// the game has rewritten the file, and the file keeps its 61 lines.
+TEST(ScoreFile, HandEditedTitlesSurviveARewrite) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  reset_to_defaults(con);
+  std::string edited = with_line(read_file("topsc.dat"), 4, "\"Stars, Again\"");
+  edited = with_line(edited, 7, "\"  Spaced  \"");
+  edited = with_line(edited, 8, "A\"B");
+  write_file("topsc.dat", edited);
+  EXPECT_TRUE(load_and_check(con)) << "the check is over the values only";
+  play_a_winning_film(con, "SPACE WARS");
+  ASSERT_EQ(crlf_lines(read_file("topsc.dat")).size(), 61u);
+  EXPECT_TRUE(load_and_check(con));
+  const ScoreTable& profits = score_board().score_tables[1];
+  EXPECT_EQ(profits[1].title, "SPACE WARS");
+  EXPECT_EQ(profits[3].title, "Stars, Again");
+  EXPECT_EQ(profits[4].title, "  Spaced  ");
+  EXPECT_EQ(profits[4].initials, "A\"B");
+}
+
 TEST(ScoreFile, CheckDependsOnEveryValueAndItsPlace) {
   ScratchFolder folder;
   console::ScriptedConsole con;
