@@ -93,6 +93,10 @@ std::string plain_key(char ch) {
     case '\x7f':
     case '\b':
       return "\b";
+    case '\0':
+      // Ctrl-@ (Ctrl-Space on many terminals) sends NUL: the PC reports it as NUL and code 3,
+      // a key without a character like the others, never a lone "\0".
+      return std::string("\0\x03", 2);
     default:
       return std::string(1, ch);
   }

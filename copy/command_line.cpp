@@ -17,6 +17,8 @@ bool take_option_letter(char letter, CommandLine& line) {
       line.quiet = true;
       return true;
     case 'I':
+      if (line.list_mode)
+        return true;  // given twice: still list mode, and no word moves to the target
       if (line.source_index != 0) {
         // The word taken so far as the source list becomes the target.
         if (line.target_index != 0)

@@ -19,8 +19,7 @@ namespace fuzz {
 inline void enter_scratch_folder() {
   static const bool entered = [] {
     std::error_code ignored;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ignored) / "fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path(ignored) / "fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0)
       std::abort();
     return true;

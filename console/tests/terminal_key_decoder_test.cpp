@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Alt and a letter", "\x1bx", {non_key("x")}},
         DecodeCase{"cut-off sequence", "\x1b[", {non_key("[")}},
         DecodeCase{"character beyond ASCII is one key", "\xc3\xa9y", {non_key("\xc3\xa9"), "y"}},
-        DecodeCase{"Tab", "\t", {"\t"}}),
+        DecodeCase{"Tab", "\t", {"\t"}},
+        DecodeCase{"Ctrl-At sends NUL", std::string("a\0b", 3), {"a", non_key("\x03"), "b"}}),
     [](const auto& test_case) {
       std::string name = test_case.param.what;
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -79,7 +80,14 @@ TEST(KeyDecoder, SeesASequenceCutOffAtTheEndOfTheBytes) {
 
 TEST(KeyDecoder, NoKeyWithoutACharacterLooksLikeAPromptKey) {
   // Whatever a terminal sends, a key is either one character or starts with '\0' and has more.
-  const std::string samples[] = {"\x1b[A", "\x1b[1;5C", "\x1bOZ", "\x1b[200~", "\xe2\x82\xac"};
+  const std::string samples[] = {"\x1b[A",
+                                 "\x1b[1;5C",
+                                 "\x1bOZ",
+                                 "\x1b[200~",
+                                 "\xe2\x82\xac",
+                                 std::string(1, '\0'),
+                                 std::string("\x1bOP\x1b\0\0", 6),
+                                 std::string("\0\0\r", 3)};
   for (const std::string& bytes : samples) {
     for (const std::string& key : console::decode_keys(bytes)) {
       if (key.size() != 1) {

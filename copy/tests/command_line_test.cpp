@@ -149,7 +149,9 @@ TEST_P(ListOptionPlace, ReadsTheSpecificationsFromInputAndKeepsTheTarget) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListOptionPlace,
     ::testing::Values(ListPlaceCase{{"-i", "OUT"}}, ListPlaceCase{{"OUT", "-i"}},
-                      ListPlaceCase{{"-I", "OUT"}}, ListPlaceCase{{"-i", "out"}}),
+                      ListPlaceCase{{"-I", "OUT"}}, ListPlaceCase{{"-i", "out"}},
+                      ListPlaceCase{{"-ii", "OUT"}}, ListPlaceCase{{"-i", "-I", "OUT"}},
+                      ListPlaceCase{{"OUT", "-i", "-i"}}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 TEST(ListOptionPlace, WithoutTargetCopiesIntoTheCurrentFolder) {

@@ -58,7 +58,10 @@ void command_line(std::string_view text) {
     return;
   fuzz::expect(scanned->source_index < words.size(), "the source is one of the words");
   fuzz::expect(scanned->target_index < words.size(), "the target is one of the words");
-  fuzz::expect(scanned->target_index == 0 || scanned->target_index != scanned->source_index,
+  // In list mode the source position is never read; the word once taken as the source list
+  // may have become the target.
+  fuzz::expect(scanned->list_mode || scanned->target_index == 0 ||
+                   scanned->target_index != scanned->source_index,
                "source and target are different words");
 }
 
@@ -74,7 +77,8 @@ void wildcard(std::string_view text) {
 
 void dos_path(std::string_view path) {
   const sys::DosPathParts parts = sys::split_dos_path(path);
-  const std::string_view rest = parts.drive != 0 ? path.substr(2) : path;
+  const bool drive_form = path.size() >= 2 && path[1] == ':';
+  const std::string_view rest = drive_form ? path.substr(2) : path;
   fuzz::expect(std::string(parts.directory) + std::string(parts.name) == rest,
                "directory and name make up the path");
   fuzz::expect(parts.name.find_first_of("\\/") == std::string_view::npos,

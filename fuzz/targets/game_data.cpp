@@ -27,14 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const game::ScriptData script_data = game::read_script_data(script);
       for (int i = 2; i <= 6; ++i) {
         const std::size_t limit = i <= 3 ? game::description_limit : game::role_name_limit;
-        fuzz::expect(console::character_count(script_data.lines[static_cast<std::size_t>(i)]) <=
-                         limit,
-                     "script lines fit their place");
+        fuzz::expect(
+            console::character_count(script_data.lines[static_cast<std::size_t>(i)]) <= limit,
+            "script lines fit their place");
       }
       return;
     }
     const bool actors = selector % 4 == 2;
-    game::open_performer_file(1, replaced, actors ? game::drawable_actors : game::drawable_actresses,
+    game::open_performer_file(1, replaced,
+                              actors ? game::drawable_actors : game::drawable_actresses,
                               actors ? game::actor_sex_code : game::actress_sex_code);
     for (int draw = 0; draw < 20; ++draw) {
       const game::Performer performer =

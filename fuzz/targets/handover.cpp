@@ -1,10 +1,11 @@
 // The hand-over text from the environment: decoded, encoded and decoded again, it must give the
 // same screen and values; whatever decodes is in range for the screen.
+#include "console/handover.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "console/handover.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

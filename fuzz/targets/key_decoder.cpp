@@ -1,11 +1,12 @@
 // The key decoder under any bytes from the terminal: every key is a non-empty text, a key
 // without a character is "\0" and at least one more byte, and decoding is a function of the
 // bytes alone.
+#include "console/key_decoder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

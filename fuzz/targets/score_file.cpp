@@ -1,6 +1,8 @@
 // The score file: any bytes under its name either end the program with the failure line or
 // load; what loads, saved and loaded again, gives the same tables and the same check verdict,
 // and so does every later round.
+#include "game/score_file.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,6 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "fuzz/fuzz_support.h"
-#include "game/score_file.h"
 #include "game/score_tables.h"
 
 namespace {
