@@ -289,6 +289,10 @@ void TerminalHost::show_cursor(bool visible) {
   const CursorState wanted = visible ? CursorState::shown : CursorState::hidden;
   if (cursor_ == wanted)
     return;
+  // Unknown after a suspension, whose leave sequence showed the cursor behind ncurses' back:
+  // ncurses would take a hidden cursor for hidden still and send nothing.
+  if (cursor_ == CursorState::unknown)
+    curs_set(visible ? 0 : 1);
   curs_set(visible ? 1 : 0);
   cursor_ = wanted;
 }

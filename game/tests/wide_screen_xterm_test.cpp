@@ -3,6 +3,7 @@
 // in the middle with black margins. The pictures are kept in the build's test-screenshots folder.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -107,6 +108,37 @@ TEST(WideScreenInXterm, NarrowTheTitleIsTheColumnInTheMiddleWithBlackMargins) {
     EXPECT_NEAR(left, right, 6) << "centred, at y " << y;
     EXPECT_TRUE(is_black(picture.pixel(left / 2, y)));
     EXPECT_TRUE(is_black(picture.pixel(picture.width - 1 - right / 2, y)));
+  }
+}
+
+// Ctrl-Z and fg typed in a shell: the program stops, gives the terminal back, and when it
+// continues draws its screen again, wide or narrow, exactly as before, the title's cursor still
+// hidden.
+TEST(WideScreenInXterm, AfterCtrlZAndFgTheScreenIsAsBefore) {
+  if (!testing_x::x_tools_available())
+    GTEST_SKIP() << "Xvfb, xterm, import (ImageMagick) or xdotool is not installed";
+  for (const char* setting : {"on", "off"}) {
+    SCOPED_TRACE(std::string("ZARNO_WIDE=") + setting);
+    game_test::DataFolder folder;
+    WindowOptions options;
+    options.working_directory = folder.path().string();
+    options.env["ZARNO_WIDE"] = setting;
+    XtermWindow window("exec bash --norc --noprofile", options);
+    ASSERT_TRUE(window.started()) << window.failure();
+    window.type_text(std::string(RUN_DIR) + "/zarno");
+    window.press_key("Return");
+    const std::optional<Picture> before = window.steady_picture(shows_title);
+    ASSERT_TRUE(before && shows_title(*before));
+    window.press_key("ctrl+z");
+    const auto given_back = [](const Picture& p) { return !shows_title(p); };
+    ASSERT_TRUE(given_back(window.steady_picture(given_back, 10).value_or(*before)))
+        << "the terminal was not given back";
+    window.type_text("fg");
+    window.press_key("Return");
+    const std::optional<Picture> after = window.steady_picture(shows_title);
+    ASSERT_TRUE(after);
+    window.picture(screenshot_path(std::string("title-after-fg-") + setting));
+    EXPECT_TRUE(*after == *before) << "the screen differs after fg";
   }
 }
 
