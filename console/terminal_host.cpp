@@ -130,7 +130,8 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
     return;
   }
   guard_.emplace();
-  platform::size_screen_from_terminal();  // the window's real size before any LINES or COLUMNS left in the environment
+  platform::size_screen_from_terminal();  // the window's real size before any LINES or COLUMNS left
+                                          // in the environment
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
     guard_->restore(TerminalGuard::LeaveSequence::not_needed);
