@@ -217,8 +217,11 @@ constexpr std::size_t longest_line = 255;
 bool is_backspace(const std::string& key) {
   return key == "\b" || key == "\x7f";
 }
+// A printable ASCII character or one of the PC's characters beyond it (an accented letter typed
+// on a UTF-8 terminal arrives as its PC byte).
 bool is_typed_character(const std::string& key) {
-  return key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
+  const auto ch = static_cast<unsigned char>(key.empty() ? 0 : key[0]);
+  return key.size() == 1 && ((ch >= ' ' && ch <= '~') || ch >= 0x80);
 }
 
 struct Position {

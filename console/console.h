@@ -62,6 +62,9 @@ void flush_keys();       // drops keys typed ahead
 // Echoed, Backspace erases, Enter ends the row; the cursor is shown while the line is typed and
 // left as it was afterwards.
 std::string read_line(std::string_view prompt);
+// Texts and keys are in the PC character set, one byte a character; a letter typed beyond ASCII
+// (é, Ñ, ß) arrives as the PC's byte for it. Whether a byte is such a letter:
+bool is_letter_beyond_ascii(char ch);
 
 // ---------------------------------------------------------------------------------------------
 // Values. All arithmetic of the programs is single precision.

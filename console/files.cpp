@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/character_set.h"
 #include "console/console.h"
 #include "console/data_folder.h"
 #include "console/host.h"
@@ -287,6 +288,11 @@ bool open_for_reading(int n, std::string_view name, Mode mode, int record_length
   if (mode == Mode::input && !file.content.empty() && file.content.back() == end_of_text) {
     file.content.pop_back();
   }
+  // The programs' texts are in the PC set, one byte a character; a text file written by a
+  // modern editor in UTF-8 is taken into it. Record files keep their bytes: their fields are
+  // counted in bytes.
+  if (mode == Mode::input)
+    file.content = pc_text_of_file(file.content);
   return true;
 }
 

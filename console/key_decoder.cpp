@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
+
+#include "console/character_set.h"
 
 namespace console {
 namespace {
@@ -139,23 +142,34 @@ Piece escape_piece(std::string_view rest, const TerminalKeys& terminal_keys) {
   return piece;
 }
 
-Piece next_piece(std::string_view rest, const TerminalKeys& terminal_keys) {
+// A character beyond ASCII: never several keys; the PC's letter for it where the typing is
+// known to be UTF-8 and the PC set has one, else a key that no prompt lists.
+Piece character_piece(std::string_view rest, Typing typing) {
+  const std::size_t wanted = utf8_length(static_cast<unsigned char>(rest[0]));
+  const std::size_t length = std::min(wanted, rest.size());
+  Piece piece{length, pc_form(rest.substr(0, length)), length < wanted};
+  if (typing != Typing::utf8_to_pc_set)
+    return piece;
+  if (const std::optional<Utf8Character> typed = first_utf8_character(rest)) {
+    if (const std::optional<unsigned char> pc = pc_of_unicode(typed->character))
+      return Piece{typed->length, std::string(1, static_cast<char>(*pc)), false};
+  }
+  return piece;
+}
+
+Piece next_piece(std::string_view rest, const KeyDecoding& decoding) {
   const auto lead = static_cast<unsigned char>(rest[0]);
   if (rest[0] == escape)
-    return escape_piece(rest, terminal_keys);
-  if (lead >= 0x80) {
-    // A character beyond ASCII: no prompt lists one, and it must not read as several keys.
-    const std::size_t wanted = utf8_length(lead);
-    const std::size_t length = std::min(wanted, rest.size());
-    return Piece{length, pc_form(rest.substr(0, length)), length < wanted};
-  }
+    return escape_piece(rest, decoding.terminal_keys);
+  if (lead >= 0x80)
+    return character_piece(rest, decoding.typing);
   return Piece{1, plain_key(rest[0]), false};
 }
 
 // Where the unfinished piece that ends the bytes begins, or npos.
-std::size_t unfinished_tail(std::string_view bytes, const TerminalKeys& terminal_keys) {
+std::size_t unfinished_tail(std::string_view bytes, const KeyDecoding& decoding) {
   for (std::size_t at = 0; at < bytes.size();) {
-    const Piece piece = next_piece(bytes.substr(at), terminal_keys);
+    const Piece piece = next_piece(bytes.substr(at), decoding);
     if (piece.unfinished)
       return at;
     at += piece.length;
@@ -178,34 +192,34 @@ std::span<const KeyCapability> key_capabilities() {
   return capabilities;
 }
 
-std::vector<std::string> decode_keys(std::string_view bytes, const TerminalKeys& terminal_keys) {
+std::vector<std::string> decode_keys(std::string_view bytes, const KeyDecoding& decoding) {
   std::vector<std::string> keys;
   for (std::size_t at = 0; at < bytes.size();) {
-    Piece piece = next_piece(bytes.substr(at), terminal_keys);
+    Piece piece = next_piece(bytes.substr(at), decoding);
     keys.push_back(std::move(piece.key));
     at += piece.length;
   }
   return keys;
 }
 
-bool ends_in_unfinished_sequence(std::string_view bytes, const TerminalKeys& terminal_keys) {
-  return unfinished_tail(bytes, terminal_keys) != std::string_view::npos;
+bool ends_in_unfinished_sequence(std::string_view bytes, const KeyDecoding& decoding) {
+  return unfinished_tail(bytes, decoding) != std::string_view::npos;
 }
 
-KeyAssembly::KeyAssembly(TerminalKeys terminal_keys) : terminal_keys_(std::move(terminal_keys)) {}
+KeyAssembly::KeyAssembly(KeyDecoding decoding) : decoding_(std::move(decoding)) {}
 
 std::vector<std::string> KeyAssembly::add(std::string_view bytes) {
   held_ += bytes;
-  const std::size_t tail = unfinished_tail(held_, terminal_keys_);
+  const std::size_t tail = unfinished_tail(held_, decoding_);
   const std::size_t complete = tail == std::string_view::npos ? held_.size() : tail;
   std::vector<std::string> keys =
-      decode_keys(std::string_view(held_).substr(0, complete), terminal_keys_);
+      decode_keys(std::string_view(held_).substr(0, complete), decoding_);
   held_.erase(0, complete);
   return keys;
 }
 
 std::vector<std::string> KeyAssembly::without_rest() {
-  std::vector<std::string> keys = decode_keys(held_, terminal_keys_);
+  std::vector<std::string> keys = decode_keys(held_, decoding_);
   held_.clear();
   return keys;
 }

@@ -15,9 +15,11 @@
 #include <optional>
 #include <string>
 
+#include "console/character_set.h"
 #include "console/console.h"
 #include "console/platform.h"
 #include "console/service_state.h"
+#include "console/user_locale.h"
 
 extern char** environ;
 
@@ -212,16 +214,22 @@ std::optional<std::string> finish_job(PrintJob& job) {
              : std::string("the print spooler was stopped by a signal");
 }
 
+// The report is PC text; the printer, a file or the spooler, takes the user's characters.
+std::string in_user_characters(std::string_view text) {
+  return user_characters_are_utf8() ? utf8_from_pc_text(text) : std::string(text);
+}
+
 }  // namespace
 
-void printer_line(std::string_view text) {
+void printer_line(std::string_view pc_text) {
+  const std::string text = in_user_characters(pc_text);
   if (const char* name = printer_file())
     return print_to_file(name, text);
   PrintJob& job = print_job();
   if (job.spooler < 0 && !start_spooler(job)) {
     return detail::report_failure(Failure{"print", "lp", system_reason(errno)});
   }
-  if (!write_to_spooler(job.input, std::string(text) + "\n")) {
+  if (!write_to_spooler(job.input, text + "\n")) {
     const std::string reason = system_reason(errno);
     const auto refusal = finish_job(job);
     detail::report_failure(Failure{"print", "lp", refusal.value_or(reason)});

@@ -2,6 +2,7 @@
 // whole model into ncurses' window; ncurses compares it with what the terminal shows and sends
 // only the difference.
 #define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
 #include "console/terminal_host.h"
 
 #include <curses.h>
@@ -19,10 +20,12 @@
 #include <string_view>
 #include <utility>
 
+#include "console/character_set.h"
 #include "console/key_decoder.h"
 #include "console/platform.h"
 #include "console/terminal_query.h"
 #include "console/terminal_type.h"
+#include "console/user_locale.h"
 
 namespace console {
 namespace {
@@ -56,10 +59,24 @@ int eight_colour_pair(int fg, int bg) {
   return ((fg & 7) ^ 7) * 8 + (bg & 7);
 }
 
-chtype display_char(char ch) {
+// What a cell shows: ASCII as itself, the PC's characters beyond it as their Unicode form where
+// the terminal takes UTF-8. Elsewhere, and for control bytes, '?': they could take any number
+// of columns.
+wchar_t display_character(char ch, CellCharacters characters) {
   const auto byte = static_cast<unsigned char>(ch);
-  // Control bytes and bytes beyond ASCII would take more than one column.
-  return byte >= 0x20 && byte < 0x7f ? byte : '?';
+  if (byte >= 0x20 && byte < 0x7f)
+    return byte;
+  if (byte >= 0x80 && characters == CellCharacters::unicode)
+    return static_cast<wchar_t>(unicode_of_pc(byte));
+  return L'?';
+}
+
+cchar_t cell_of(wchar_t character, chtype attributes) {
+  const wchar_t text[2] = {character, L'\0'};
+  cchar_t cell{};
+  setcchar(&cell, text, static_cast<attr_t>(attributes & ~A_COLOR),
+           static_cast<short>(PAIR_NUMBER(static_cast<int>(attributes))), nullptr);
+  return cell;
 }
 
 // A terminal capability as text, without the padding marks that only old terminals need.
@@ -125,6 +142,7 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
     setup_failure_ = "standard input and output must be a terminal";
     return;
   }
+  adopt_user_character_type();
   if (std::optional<std::string> refusal = terminal_refusal()) {
     setup_failure_ = std::move(*refusal);
     return;
@@ -140,7 +158,11 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
     return;
   }
   active_ = true;
-  key_assembly_ = KeyAssembly(terminal_keys());
+  // A UTF-8 terminal shows the PC's characters and types them; any other is left to ASCII.
+  const bool utf8 = user_characters_are_utf8();
+  characters_ = utf8 ? CellCharacters::unicode : CellCharacters::ascii_only;
+  key_assembly_ =
+      KeyAssembly(KeyDecoding{terminal_keys(), utf8 ? Typing::utf8_to_pc_set : Typing::unmapped});
   cbreak();  // keeps ISIG, so Ctrl-C arrives as SIGINT at once
   noecho();
   nonl();
@@ -250,21 +272,22 @@ void TerminalHost::draw_screen(const Screen& screen) {
   const int width = screen.width();
   const int top = (LINES - Screen::rows) / 2;
   const int left = (COLS - width) / 2;
-  const chtype margin = ' ' | border_attributes(depth_, screen.border());
-  std::vector<chtype> line(static_cast<std::size_t>(COLS), margin);
+  const cchar_t margin = cell_of(L' ', border_attributes(depth_, screen.border()));
+  std::vector<cchar_t> line(static_cast<std::size_t>(COLS), margin);
   for (int y = 0; y < LINES; ++y) {
     const int row = y - top + 1;
     const bool inside = row >= 1 && row <= Screen::rows;
     for (int col = 1; col <= width; ++col) {
-      chtype& target = line[static_cast<std::size_t>(left + col - 1)];
+      cchar_t& target = line[static_cast<std::size_t>(left + col - 1)];
       if (inside) {
         const Cell& cell = screen.cell(row, col);
-        target = display_char(cell.ch) | cell_attributes(depth_, cell.fg, cell.bg, cell.blink);
+        target = cell_of(display_character(cell.ch, characters_),
+                         cell_attributes(depth_, cell.fg, cell.bg, cell.blink));
       } else {
         target = margin;
       }
     }
-    mvwaddchnstr(stdscr, y, 0, line.data(), COLS);
+    mvwadd_wchnstr(stdscr, y, 0, line.data(), COLS);
   }
   place_cursor(screen, top, left);
 }

@@ -23,6 +23,8 @@ namespace console {
 inline constexpr const char* handover_variable = "CONSOLE_HANDOVER";
 
 enum class ColourDepth { none, eight, sixteen };
+// What the cells beyond ASCII can be drawn as.
+enum class CellCharacters { ascii_only, unicode };
 
 class TerminalHost final : public Host {
  public:
@@ -82,6 +84,7 @@ class TerminalHost final : public Host {
   bool active_ = false;
   std::string setup_failure_;
   ColourDepth depth_ = ColourDepth::none;
+  CellCharacters characters_ = CellCharacters::ascii_only;
   CursorState cursor_ = CursorState::unknown;
   bool size_requested_ = false;
   bool showing_notice_ = false;

@@ -86,7 +86,8 @@ bool is_entry_character(const std::string& key) {
     return false;
   const char ch = key[0];
   return ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ||
-         (ch >= 'a' && ch <= 'z') || ch == '-' || ch == ',' || ch == '\'';
+         (ch >= 'a' && ch <= 'z') || ch == '-' || ch == ',' || ch == '\'' ||
+         console::is_letter_beyond_ascii(ch);
 }
 bool is_backspace(const std::string& key) {
   return key == "\b" || key == "\x7f";

@@ -177,6 +177,29 @@ std::string performer(const std::string& name, const std::string& traits) {
   return name + std::string(21 - name.size(), ' ') + traits;
 }
 
+// The programs' texts are in the PC set, one byte a character; a file written in UTF-8 by a
+// modern editor reads the same as one in the PC set. Record files keep their bytes.
+TEST_F(Files, TextFilesMayBeInUtf8OrInThePcSet) {
+  write_file("UTF8.TXT", "Jos\u00e9 Pe\u00f1a,\u00bd\r\n\u2500\u2500\r\n");
+  write_file("PC.TXT",
+             "Jos\x82 Pe\xa4"
+             "a,\xab\r\n\xc4\xc4\r\n");
+  for (const char* name : {"UTF8.TXT", "PC.TXT"}) {
+    open_input(1, name);
+    EXPECT_EQ(read_item(1),
+              "Jos\x82 Pe\xa4"
+              "a")
+        << name;
+    EXPECT_EQ(read_item(1), "\xab") << name;
+    EXPECT_EQ(read_text_line(1), "\xc4\xc4") << name;
+    close(1);
+  }
+  write_file("REC.DAT", "\u00e9" + std::string(27, 'r'));
+  open_records(1, "REC.DAT", 29);
+  EXPECT_EQ(get_record(1, 1), "\u00e9" + std::string(27, 'r'));
+  close(1);
+}
+
 TEST_F(Files, RecordFilesGiveFixedLengthRecordsCountingFromOne) {
   write_file("ACTOR.DAT", performer("Anna  Bell", "19876543") + performer("B", "10000000") +
                               performer("Carl Dee", "12345678") + "\x1a");

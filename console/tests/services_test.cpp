@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <clocale>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -129,6 +130,14 @@ TEST(Services, ReadLineEchoesAndBackspaceErases) {
       {"erase all", "abc\b\b\b\r", "", "NAME?"},
       {"control keys are not typed", "a\x1b\tb\r", "ab", "NAME? ab"},
       {"empty", "\r", "", "NAME?"},
+      {"a letter of the PC set beyond ASCII", "Jos\x82\r", "Jos\x82", "NAME? Jos\x82"},
+      {"erased like any letter",
+       "Pe\xa4\b\xa4"
+       "a\r",
+       "Pe\xa4"
+       "a",
+       "NAME? Pe\xa4"
+       "a"},
   };
   for (const LineInputCase& c : cases) {
     ScriptedConsole console;
@@ -517,6 +526,22 @@ TEST(Services, PrinterLinesAreAppendedToThePrinterFile) {
   printer_line("     line 3");
   end_print_job();
   EXPECT_EQ(file_bytes("printed.txt"), "earlier\n     line 1\n\n     line 3\n");
+}
+
+// The report is PC text; printed lines go out in the user's characters: UTF-8 in a UTF-8
+// locale, the PC's bytes unchanged in any other.
+TEST(Services, PrintedLinesAreInTheUsersCharacters) {
+  TempFolder folder;
+  ScriptedConsole console;
+  EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "no UTF-8 locale here";
+  printer_line("Jos\x82 \xab");
+  std::setlocale(LC_CTYPE, "C");
+  printer_line("Jos\x82 \xab");
+  std::setlocale(LC_CTYPE, previous.c_str());
+  end_print_job();
+  EXPECT_EQ(file_bytes("printed.txt"), "Jos\u00e9 \u00bd\nJos\x82 \xab\n");
 }
 
 TEST(Services, APrinterFileThatCannotBeWrittenIsAPrintFailure) {

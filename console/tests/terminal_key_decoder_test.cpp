@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/key_decoder.h"
@@ -137,16 +138,16 @@ TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
   };
   for (const TerminalKeysCase& c : cases) {
     const console::TerminalKeys none;
-    EXPECT_EQ(console::decode_keys(c.bytes, c.terminal_keys ? *c.terminal_keys : none), c.keys)
+    EXPECT_EQ(console::decode_keys(c.bytes, {c.terminal_keys ? *c.terminal_keys : none}), c.keys)
         << c.what;
   }
 }
 
 TEST(KeyDecoder, BytesThatStopInsideOneOfTheTerminalsSequencesAreUnfinished) {
-  EXPECT_TRUE(console::ends_in_unfinished_sequence("\x1b[[", linux_console_keys));
+  EXPECT_TRUE(console::ends_in_unfinished_sequence("\x1b[[", {linux_console_keys}));
   EXPECT_FALSE(console::ends_in_unfinished_sequence("\x1b[[", {}));
-  EXPECT_TRUE(console::ends_in_unfinished_sequence("a\x1b!", unusual_keys));
-  EXPECT_FALSE(console::ends_in_unfinished_sequence("\x1b[[A", linux_console_keys));
+  EXPECT_TRUE(console::ends_in_unfinished_sequence("a\x1b!", {unusual_keys}));
+  EXPECT_FALSE(console::ends_in_unfinished_sequence("\x1b[[A", {linux_console_keys}));
   EXPECT_TRUE(console::ends_in_unfinished_sequence("\xc3", {})) << "half a UTF-8 character";
 }
 
@@ -158,6 +159,7 @@ struct ArrivalCase {
   std::vector<std::string> pieces;
   std::vector<Keys> keys_after_each;
   Keys given_up;  // when the host stops waiting after the last piece
+  console::Typing typing = console::Typing::unmapped;
 };
 
 TEST(KeyAssembly, JoinsASequenceThatArrivesInPieces) {
@@ -196,9 +198,22 @@ TEST(KeyAssembly, JoinsASequenceThatArrivesInPieces) {
        {"\xc3", "\xa9"},
        {{}, {non_key("\xc3\xa9")}},
        {}},
+      {"an accented letter split in two, typed in UTF-8",
+       nullptr,
+       {"Jos\xc3", "\xa9"},
+       {{"J", "o", "s"}, {"\x82"}},
+       {},
+       console::Typing::utf8_to_pc_set},
+      {"half a letter that never ends",
+       nullptr,
+       {"\xe2\x94"},
+       {{}},
+       {non_key("\xe2\x94")},
+       console::Typing::utf8_to_pc_set},
   };
   for (const ArrivalCase& c : cases) {
-    console::KeyAssembly assembly(c.terminal_keys ? *c.terminal_keys : console::TerminalKeys{});
+    console::KeyAssembly assembly(
+        {c.terminal_keys ? *c.terminal_keys : console::TerminalKeys{}, c.typing});
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
       EXPECT_EQ(assembly.add(c.pieces[i]), c.keys_after_each[i]) << c.what << ", piece " << i;
     }
@@ -206,6 +221,27 @@ TEST(KeyAssembly, JoinsASequenceThatArrivesInPieces) {
     EXPECT_EQ(assembly.without_rest(), c.given_up) << c.what;
     EXPECT_FALSE(assembly.waiting_for_rest()) << c.what;
   }
+}
+
+// In a UTF-8 locale a typed letter the PC set has is one key, its PC byte, like any letter;
+// one it lacks is a key that no prompt lists. Elsewhere every character beyond ASCII is such a
+// key, as it has always been.
+TEST(KeyDecoder, TypedCharactersBeyondAsciiBecomeThePcsLetters) {
+  const console::KeyDecoding utf8{{}, console::Typing::utf8_to_pc_set};
+  const std::pair<std::string, Keys> cases[] = {
+      {"Jos\xc3\xa9", {"J", "o", "s", "\x82"}},
+      {"\xc3\xb1\xc3\x91", {"\xa4", "\xa5"}},       // ñ Ñ
+      {"\xc3\x9c\xc3\x9f", {"\x9a", "\xe1"}},       // Ü ß
+      {"\xc2\xbd", {"\xab"}},                       // ½
+      {"\xe2\x82\xac", {non_key("\xe2\x82\xac")}},  // € is not in the PC set
+      {"\xc5\x81x", {non_key("\xc5\x81"), "x"}},    // Ł
+      {"\xa9", {non_key("\xa9")}},                  // a stray continuation byte
+      {"\xc3\xa9\x1b[A", {"\x82", non_key("H")}},
+  };
+  for (const auto& [bytes, keys] : cases) {
+    EXPECT_EQ(console::decode_keys(bytes, utf8), keys) << ::testing::PrintToString(bytes);
+  }
+  EXPECT_EQ(console::decode_keys("Jos\xc3\xa9"), (Keys{"J", "o", "s", non_key("\xc3\xa9")}));
 }
 
 }  // namespace

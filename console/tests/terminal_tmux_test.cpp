@@ -173,6 +173,38 @@ TEST_F(TerminalTest, KeysAreReadAsTheTerminalsDescriptionGivesThem) {
   }
 }
 
+struct CharacterCase {
+  const char* locale;
+  const char* typed;  // sent to the terminal in that locale's characters
+  const char* key_bytes;
+  const char* row_18;
+};
+
+// The PC's characters beyond ASCII are drawn as their Unicode characters on a UTF-8 terminal,
+// and a letter typed there arrives as the PC's byte for it; elsewhere, as ever, such a cell
+// shows "?" and such a key is none that a prompt lists.
+TEST_F(TerminalTest, ThePcsCharactersAreShownAndTypedInTheUsersLocale) {
+  const CharacterCase cases[] = {
+      {"C.UTF-8", "\u00e9", "130", "Jos\u00e9 \u250c\u2500\u2510 \u00bd \u00df"},
+      {"C", "\xe9", "0 233", "Jos? ??? ? ?"},
+  };
+  for (const CharacterCase& c : cases) {
+    SessionOptions options;
+    options.env["LC_ALL"] = c.locale;
+    auto session = start_probe(options);
+    ASSERT_TRUE(session->wait_for_text("READY", patience_seconds)) << session->screen_text();
+    session->send_text("u");
+    EXPECT_TRUE(wait_for_row(*session, 18, c.row_18)) << c.locale << "\n" << session->screen_text();
+    session->send_text("~");
+    ASSERT_TRUE(wait_for_row(*session, 20, "KEY 126")) << session->screen_text();
+    session->send_text(c.typed);
+    EXPECT_TRUE(wait_for_row(*session, 20, std::string("KEY ") + c.key_bytes))
+        << c.locale << "\n"
+        << session->screen_text();
+    EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED") << "the row still in place";
+  }
+}
+
 TEST_F(TerminalTest, TheScreenHasEveryRowOfThePane) {
   SessionOptions options;
   options.rows = 30;

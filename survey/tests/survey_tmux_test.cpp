@@ -1,6 +1,6 @@
 // The road a reader walks on a real terminal in tmux, 80 x 25: the launcher's menu and pages,
-// the survey from its loading message through the form, the flash test, the three passages and
-// their questions, the report pages, printing to a file, and the end.
+// the survey from its loading message through the form (a name with an accented letter), the flash
+// test, the three passages and their questions, the report pages, printing to a file, and the end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -126,6 +126,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   options.rows = 25;
   options.working_directory = RUN_DIR;
   options.env["PRINTER_FILE"] = printed;
+  options.env["LC_ALL"] = "C.UTF-8";  // the reader's name has an accented letter
   TmuxSession session({std::string(RUN_DIR) + "/RDQINTRO"}, options);
   Reader reader(session);
 
@@ -142,7 +143,10 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.press({go_on}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({trimmed(copy[0]), trimmed(copy[5])}, "x")) << reader.screen();
   ASSERT_TRUE(reader.wait_for({text(0)})) << reader.screen();
-  const std::vector<std::string> entries = {"Wren", "Halloway", "F", "Pinecrest", "Dunmore", "9"};
+  // Typed in UTF-8, kept as the PC's letter, echoed and shown back as the same letter.
+  const std::string first_name = "Jos\u00e9";
+  const std::vector<std::string> entries = {first_name,  "Halloway", "F",
+                                            "Pinecrest", "Dunmore",  "9"};
   for (std::size_t n = 1; n <= entries.size(); ++n) {
     ASSERT_TRUE(reader.type_entry(static_cast<int>(n) + 8, entries[n - 1])) << reader.screen();
   }
@@ -158,7 +162,8 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
         << reader.screen();
   }
   // Congratulated or thanked by name, whatever the answers made of the levels.
-  ASSERT_TRUE(reader.press({", Wren Halloway" + raw(73), text(74), text(75), go_on}, "x"))
+  ASSERT_TRUE(
+      reader.press({", " + first_name + " Halloway" + raw(73), text(74), text(75), go_on}, "x"))
       << reader.screen();
 
   // The passages: the closing page, get ready, passage 1 read in a second or two.
@@ -215,7 +220,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_EQ(report.size(), 57u);
   EXPECT_EQ(report[56], "\f");
   EXPECT_EQ(report[0], "     " + texts[89]);
-  EXPECT_EQ(report[4], "     " + texts[94] + "Wren Halloway");
+  EXPECT_EQ(report[4], "     " + texts[94] + first_name + " Halloway") << "printed in UTF-8";
   EXPECT_EQ(report[55], "     " + texts[140]);
 }
 

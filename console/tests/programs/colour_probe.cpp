@@ -11,6 +11,9 @@
 // "preview". A copy started with "s" adds its own line under the first copy's screen and shows
 // the values it received.
 //
+// "u" shows a line of the PC's characters beyond ASCII on row 18: "Jos\x82 \xda\xc4\xbf \xab \xe1"
+// (José, a box corner and line, one half, sharp s).
+//
 // Crashes, with core dumps off: "!" a real segmentation fault (a write to a read-only page), "@"
 // abort(), "#", "$" and "%" raise SIGFPE, SIGBUS and SIGILL.
 #include <sys/mman.h>
@@ -124,6 +127,10 @@ void echo_keys() {
     if (key == "w")
       write_beyond_file_size_limit();
     crash_if_asked(key);
+    if (key == "u") {
+      console::locate(18, 1);
+      console::print_text("Jos\x82 \xda\xc4\xbf \xab \xe1");
+    }
     if (key == "r")
       console::start_program("return");
     if (key == "p")
