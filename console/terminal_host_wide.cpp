@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/character_set.h"
 #include "console/terminal_host.h"
 #include "console/terminal_query.h"
 
@@ -21,10 +22,17 @@ namespace {
 // one, and is spent only once, and only by a terminal that answers nothing.
 constexpr int answer_time_limit_ms = 300;
 
-// The characters the narrow drawing shows (display_char): printable ASCII, '?' for the rest.
+// The characters the narrow drawing shows (display_character): printable ASCII, the PC's
+// characters beyond it in UTF-8 where the terminal takes it, '?' for the rest.
 std::string ascii_glyph(char ch) {
   const auto byte = static_cast<unsigned char>(ch);
   return std::string(1, byte >= 0x20 && byte < 0x7f ? ch : '?');
+}
+
+std::string unicode_glyph(char ch) {
+  if (static_cast<unsigned char>(ch) >= 0x80)
+    return utf8_from_pc_text(std::string_view(&ch, 1));
+  return ascii_glyph(ch);
 }
 
 WidePalette palette_of(ColourDepth depth) {
@@ -94,7 +102,8 @@ void TerminalHost::draw_wide(const Screen& screen) {
   }
   if (!screen.cursor_visible())
     show_cursor(false);  // before the update, so that it does not flicker along
-  send(console::draw_wide(wide_, screen, LINES, COLS, palette_of(depth_), ascii_glyph));
+  send(console::draw_wide(wide_, screen, LINES, COLS, palette_of(depth_),
+                          characters_ == CellCharacters::unicode ? unicode_glyph : ascii_glyph));
   if (screen.cursor_visible())
     show_cursor(true);
 }
