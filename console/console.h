@@ -122,7 +122,8 @@ std::string read_text_line(int n);  // the next line, without its end
 std::string read_item(int n);       // items end at a comma or line end; quotes enclose an item
 float read_number_item(int n);      // an item taken by a numeric target: its value
 int line_number(int n);             // the line (from 1) the last line or item was read from
-// The characters of a line from a file, as a screen row takes them: a UTF-8 sequence is one.
+// The characters of a line from a file, as a screen row takes them: one a byte, since a file in
+// UTF-8 is read into the PC set.
 std::size_t character_count(std::string_view text);
 bool file_exists(std::string_view name);  // found under that name, whatever its case
 

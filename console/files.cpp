@@ -547,10 +547,8 @@ void close(int n) {
 }
 
 std::size_t character_count(std::string_view text) {
-  // Every byte but the continuation bytes of a sequence (10xxxxxx) starts a character.
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  // A text file in UTF-8 is read into the PC set, one byte a character.
+  return text.size();
 }
 
 bool file_exists(std::string_view name) {
