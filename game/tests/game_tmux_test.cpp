@@ -179,3 +179,34 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A score file damaged with terminal escapes: the refusal names the item with its bytes
+// escaped, so the terminal keeps its screen, cursor and title.
+TEST(GameOnTerminal, RawBytesOfADamagedScoreFileNeverReachTheTerminal) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  game_test::DataFolder folder;
+  std::string damaged = "E.T.\r\nQLX\r\n\x1b[?1049h\x1b]2;owned\x07\x1b[?25l\r\n";
+  for (int line = 4; line <= 61; ++line) {
+    damaged += "1\r\n";
+  }
+  folder.replace("TOPSC.dat", damaged);
+  SessionOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  options.working_directory = folder.path().string();
+  TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+  ASSERT_TRUE(session.wait_for_exit()) << session.screen_text();
+  EXPECT_EQ(session.exit_status(), 1);
+  ASSERT_TRUE(session.wait_for_text("\\x1b[?1049h\\x1b]2;owned\\x07\\x1b[?25l"))
+      << session.screen_text();
+  EXPECT_NE(session.screen_text().find("TOPSC.dat"), std::string::npos);
+  EXPECT_FALSE(session.alternate_screen());
+  EXPECT_TRUE(session.cursor_visible());
+  EXPECT_NE(session.pane_format("#{pane_title}"), "owned");
+}
+
+}  // namespace
