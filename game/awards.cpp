@@ -36,6 +36,7 @@ bool is_candidate_or_star(const GameState& game, const std::string& name, int fi
 // they were cast, which is why the stars are compared as well.
 void announce_presenter(const GameState& game, std::string_view file_name, int record_count,
                         int first, int last) {
+  console::flush_screen();  // the introduction is up while the file is read
   console::open_records(1, file_name, performer_record_length);
   std::string name;
   do {
