@@ -159,6 +159,9 @@ void wait_for_disk_change(const CopyJob& job) {
   sys::discard_typeahead();
   sys::put_prompt_texts("\n\nTarget disk full; ", target_name(job), " deleted\n",
                         "Change disks; strike a key when ready (^C aborts): ");
+  // A signal that came since the copy failed would otherwise wait for the key.
+  if (sys::ending_signal_pending())
+    sys::end_by_signal();
   if (sys::read_raw_key() == ctrl_c) {
     sys::put_prompt("^C\n");
     sys::end_program(1);

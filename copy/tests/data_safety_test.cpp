@@ -147,6 +147,23 @@ TEST(SelfCopy, IsSeenInTheFileOpenedNotInTheFolderListing) {
   EXPECT_EQ(folder.read("note.txt"), "precious");
 }
 
+TEST(SelfCopy, IsSeenThroughAHardLinkInAFolderThatCannotBeListed) {
+  TempFolder folder;
+  folder.write("note.txt", "precious");
+  folder.make_folder("locked");
+  fs::create_hard_link(folder.path("note.txt"), folder.path("locked/note.txt"));
+  RunOptions options{folder.root(), "", {}};
+  // Root lists any folder: the run takes on a plain user.
+  options.user = unprivileged_user();
+  if (options.user)
+    folder.give_to(*options.user);
+  fs::permissions(folder.path("locked"), static_cast<fs::perms>(0333));
+  RunResult result = run_dupl({"note.txt", "locked"}, options);
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output, crlf_lines({"Can't copy note.txt onto itself"}));
+  EXPECT_EQ(folder.read("note.txt"), "precious");
+}
+
 struct LiteralNameCase {
   const char* what;
   const char* stored_name;  // the file the pattern matches

@@ -69,6 +69,10 @@ void prepare_child(const RunOptions& options) {
     struct rlimit limit = {options.file_size_limit, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.user) {
+    if (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)
+      ::_exit(126);
+  }
   if (options.open_file_limit != 0) {
     struct rlimit limit = {options.open_file_limit, options.open_file_limit};
     ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -177,6 +181,19 @@ bool TempFolder::exists(const std::string& relative) const {
 
 void TempFolder::make_folder(const std::string& relative) const {
   fs::create_directories(path(relative));
+}
+
+std::optional<uid_t> unprivileged_user() {
+  constexpr uid_t nobody = 65534;
+  if (::geteuid() == 0)
+    return nobody;
+  return std::nullopt;
+}
+
+void TempFolder::give_to(uid_t user) const {
+  ::lchown(root_.c_str(), user, user);
+  for (auto& entry : fs::recursive_directory_iterator(root_))
+    ::lchown(entry.path().c_str(), user, user);
 }
 
 std::vector<std::string> TempFolder::names_in(const std::string& relative) const {

@@ -27,6 +27,8 @@ struct RunOptions {
   std::optional<mode_t> creation_mask = std::nullopt;
   // A limit on the run's open descriptors (0: none).
   unsigned long open_file_limit = 0;
+  // The user and group the run takes on after entering its folder; none keeps the test's.
+  std::optional<uid_t> user = std::nullopt;
 };
 
 // The settings of a dupl child: drive settings, current folder and file-size limit.
@@ -39,6 +41,10 @@ RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& 
 // `set_up` first: for the fault hooks of the file services.
 RunResult run_dupl_in_child(const std::vector<std::string>& arguments, const RunOptions& options,
                             void (*set_up)());
+
+// A user without privileges for a run when the tests run as root, so that permissions bind;
+// none when they do not.
+std::optional<uid_t> unprivileged_user();
 
 // A fresh folder under /tmp, removed with everything in it at the end of a test.
 class TempFolder {
@@ -56,6 +62,8 @@ class TempFolder {
   void make_folder(const std::string& relative) const;
   // Names in a folder, sorted.
   std::vector<std::string> names_in(const std::string& relative) const;
+  // Gives the folder and everything in it to `user`.
+  void give_to(uid_t user) const;
 
  private:
   std::filesystem::path root_;
