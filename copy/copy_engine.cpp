@@ -72,24 +72,25 @@ bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
   return true;
 }
 
+enum class TargetKind { existing, new_file };
+struct OpenedTarget {
+  sys::FileHandle handle;
+  TargetKind kind = TargetKind::new_file;
+};
+
 // The target as it is, if it exists, else a new one. A name that appears between the look
 // and the creation is looked at again, as an existing file.
-std::optional<sys::FileHandle> open_or_create(const CopyJob& job, const sys::FileHandle& source,
-                                              bool& target_existed) {
+std::optional<OpenedTarget> open_or_create(const CopyJob& job, const sys::FileHandle& source) {
   const sys::FilePlace place = target_place(job);
   for (int attempt = 0; attempt < 2; ++attempt) {
     sys::OpenResult existing = sys::open_write(place);
-    if (existing.status == sys::OpenStatus::opened) {
-      target_existed = true;
-      return existing.handle;
-    }
+    if (existing.status == sys::OpenStatus::opened)
+      return OpenedTarget{existing.handle, TargetKind::existing};
     if (existing.status == sys::OpenStatus::refused)
       return std::nullopt;
     sys::OpenResult created = sys::create_file(place, source.permissions);
-    if (created.status == sys::OpenStatus::opened) {
-      target_existed = false;
-      return created.handle;
-    }
+    if (created.status == sys::OpenStatus::opened)
+      return OpenedTarget{created.handle, TargetKind::new_file};
     if (created.status == sys::OpenStatus::refused)
       return std::nullopt;
   }
@@ -125,14 +126,14 @@ std::optional<sys::FileHandle> replace_target(const CopyJob& job, const sys::Fil
 // reporting why the copy cannot be made. Nothing is truncated or deleted before the opened
 // file is known to be neither the source nor a copy of this run.
 std::optional<sys::FileHandle> open_target(const CopyJob& job, const sys::FileHandle& source) {
-  bool target_existed = false;
-  auto handle = open_or_create(job, source, target_existed);
-  if (!handle) {
+  auto target = open_or_create(job, source);
+  if (!target) {
     report_cant_create(job);
     return std::nullopt;
   }
-  if (target_existed && !may_overwrite(job, source, *handle)) {
-    sys::close_file(*handle);
+  const bool target_existed = target->kind == TargetKind::existing;
+  if (target_existed && !may_overwrite(job, source, target->handle)) {
+    sys::close_file(target->handle);
     return std::nullopt;
   }
   if (!job.quiet) {
@@ -140,8 +141,8 @@ std::optional<sys::FileHandle> open_target(const CopyJob& job, const sys::FileHa
                    target_name(job), " ... ");
   }
   if (target_existed)
-    return replace_target(job, source, *handle);
-  return handle;
+    return replace_target(job, source, target->handle);
+  return target->handle;
 }
 
 void report_given_up(const CopyJob& job, CopyOutcome outcome) {
