@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -23,15 +25,46 @@ struct IdentityHash {
   }
 };
 
-// Every file this run has copied to, so that no later copy overwrites one of them.
-std::unordered_set<sys::FileIdentity, IdentityHash>& written_by_run() {
-  static std::unordered_set<sys::FileIdentity, IdentityHash> written;
-  return written;
-}
-
 sys::FilePlace place_at(const JobPath& path, std::size_t slot) {
   std::string_view typed = path.typed;
   return {typed.substr(0, slot), typed.substr(slot)};
+}
+
+// Every file this run has copied to, so that no later copy overwrites one of them. A copy
+// is known by its place until an existing target has to be checked: most runs never
+// overwrite anything and so need not ask the system which file each copy is.
+struct WrittenFiles {
+  std::unordered_set<sys::FileIdentity, IdentityHash> identities;
+  struct Place {
+    std::string text;  // folder then name
+    std::size_t folder_size = 0;
+  };
+  std::vector<Place> not_yet_identified;
+};
+
+WrittenFiles& written_files() {
+  static WrittenFiles written;
+  return written;
+}
+
+void note_written(sys::FilePlace place) {
+  WrittenFiles::Place& noted = written_files().not_yet_identified.emplace_back();
+  noted.text.assign(place.folder);
+  noted.text.append(place.name);
+  noted.folder_size = place.folder.size();
+}
+
+bool written_by_run(const sys::FileIdentity& identity) {
+  WrittenFiles& written = written_files();
+  for (const WrittenFiles::Place& noted : written.not_yet_identified) {
+    std::string_view text = noted.text;
+    auto found =
+        sys::identity_of({text.substr(0, noted.folder_size), text.substr(noted.folder_size)});
+    if (found)
+      written.identities.insert(*found);
+  }
+  written.not_yet_identified.clear();
+  return written.identities.contains(identity);
 }
 
 sys::FilePlace source_place(const CopyJob& job) {
@@ -64,7 +97,7 @@ bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
     sys::put_texts("Can't copy ", source_name(job), " onto itself\n");
     return false;
   }
-  if (written_by_run().contains(target.identity)) {
+  if (written_by_run(target.identity)) {
     sys::put_texts("Can't copy ", source_name(job), " onto ", target_name(job),
                    ", written earlier in this run\n");
     return false;
@@ -111,8 +144,7 @@ std::optional<sys::FileHandle> replace_target(const CopyJob& job, const sys::Fil
     sys::OpenResult existing = sys::open_write(place);
     if (existing.status == sys::OpenStatus::opened) {
       if (existing.handle.identity != source.identity &&
-          !written_by_run().contains(existing.handle.identity) &&
-          sys::truncate_file(existing.handle)) {
+          !written_by_run(existing.handle.identity) && sys::truncate_file(existing.handle)) {
         return existing.handle;
       }
       sys::close_file(existing.handle);
@@ -190,7 +222,7 @@ Attempt copy_once(const CopyJob& job, sys::FileHandle& source, sys::FileHandle& 
   if (outcome == CopyOutcome::copied) {
     if (!job.quiet)
       sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
-    written_by_run().insert(target.identity);
+    note_written(target_place(job));
     return Attempt::copied;
   }
   sys::delete_file(target_place(job), sys::Spelling::exact);

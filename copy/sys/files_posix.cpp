@@ -187,9 +187,18 @@ OpenResult create_file(FilePlace place, unsigned permissions) {
   }
   keep_owner_write(descriptor, mode);
   note_presence(host, Presence::created_by_run);
+  FileHandle handle;
+  handle.descriptor = descriptor;
+  return {OpenStatus::opened, handle};
+}
+
+std::optional<FileIdentity> identity_of(FilePlace place) {
+  HostName host;
   struct stat info {};
-  ::fstat(descriptor, &info);
-  return {OpenStatus::opened, handle_for(descriptor, info)};
+  if (!map_as_written(place, host) || !stat_host(host, info))
+    return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool truncate_file(FileHandle& handle) {

@@ -89,7 +89,10 @@ struct OpenResult {
 OpenResult open_write(FilePlace place);
 // A new file that did not exist, with `permissions` less the umask, never without its
 // owner's write permission. `missing` here means that a file of that name exists already.
+// The new file's identity is not taken (see `identity_of`).
 OpenResult create_file(FilePlace place, unsigned permissions);
+// Which file `place` names now, if any.
+std::optional<FileIdentity> identity_of(FilePlace place);
 // Empties an open file.
 bool truncate_file(FileHandle& handle);
 // False when the system reports that data may not have reached the file.
