@@ -5,17 +5,23 @@
 #include "host.h"
 
 namespace sys::host {
+namespace {
+
+// Searching needs no read permission, where the system offers it.
+#ifdef O_SEARCH
+constexpr int folder_access = O_SEARCH;
+#else
+constexpr int folder_access = O_RDONLY;
+#endif
+
+}  // namespace
 
 EntryType entry_type(const struct dirent&) {
   return EntryType::unknown;
 }
 
 int open_folder(int at, const char* path) {
-#ifdef O_SEARCH
-  return ::openat(at, path, O_SEARCH | O_DIRECTORY | O_CLOEXEC);
-#else
-  return ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
+  return ::openat(at, path, folder_access | O_DIRECTORY | O_CLOEXEC);
 }
 
 Stamp modification_time(const struct stat& info) {
