@@ -52,7 +52,8 @@ TEST(PlainName, WithoutItsSpellingTakesOneMatchTheFirstInByteOrder) {
 
 TEST(PlainName, FolderComponentsTooTakeOneFolder) {
   TempFolder folder;
-  for (const char* name : {"src", "SRC"}) {
+  // Enough spellings that the order of the directory cannot pick the right one by chance.
+  for (const char* name : {"src", "sRc", "srC", "sRC", "SrC", "SRc", "SRC"}) {
     folder.make_folder(name);
     folder.write(std::string(name) + "/a.txt", name);
   }
