@@ -25,7 +25,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// An open file. The stamp, identity and permissions are taken once, when it is opened.
+// An open file. The stamp, identity, permissions and length of an existing file are taken
+// once, when it is opened; a new file has only its descriptor.
 struct FileHandle {
   int descriptor = -1;
   FileStamp stamp;
