@@ -50,7 +50,8 @@ export function serveSite() {
 export async function startBrowser() {
   const profile = mkdtempSync(join(tmpdir(), "studio-chromium-"));
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
+                "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
+                `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
   return {

@@ -117,7 +117,15 @@ test("the survey from the launcher's page to the saved report", async t => {
   assert.match(page.url(), /QSTNR1\.html$/);
   await reader.typeText("x");
 
-  await reader.press([trimmed(copy[0]), trimmed(copy[5])], "x");
+  await reader.waitFor([trimmed(copy[0]), trimmed(copy[5])]);
+  const blinking = await page.evaluate(() => {
+    const row = StudioPage.screenRows().findIndex(r => r.text.includes("PRESS ANY KEY TO BEGIN"));
+    const spans = [...document.querySelectorAll("#screen .row")[row].children];
+    const span = spans.find(s => s.textContent.includes("PRESS ANY KEY TO BEGIN"));
+    return { blink: span.classList.contains("blink"), animation: getComputedStyle(span).animationName };
+  });
+  assert.deepEqual(blinking, { blink: true, animation: "text-blink" }, "the title's prompt blinks");
+  await reader.typeText("x");
   await reader.waitFor([text(0)]);
   const entries = ["Wren", "Halloway", "F", "Pinecrest", "Dunmore", "9"];
   for (let n = 1; n <= entries.length; ++n) await reader.typeEntry(n + 8, entries[n - 1]);
