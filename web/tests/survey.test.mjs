@@ -82,7 +82,8 @@ test("the survey from the launcher's page to the saved report", async t => {
   while (!existsSync(saved) && Date.now() < deadline) await new Promise(r => setTimeout(r, 50));
   const report = readFileSync(saved, "latin1").split("\r\n");
   assert.equal(report.pop(), "", "every line ends in CR LF");
-  assert.equal(report.length, 56);
+  assert.equal(report.length, 57);
+  assert.equal(report[56], "\f", "the report ends with a form feed");
   assert.equal(report[0], "     " + texts[89]);
   assert.equal(report[4], "     " + texts[94] + "Wren Halloway");
   assert.equal(report[55], "     " + texts[140]);

@@ -106,7 +106,8 @@ export async function throughTheFlashTest(page, reader) {
     await reader.press([text(8), text(34)], "x");
     await reader.press([texts[10] + numberText(n), text(9)], "1");
   }
-  await reader.press([texts[72] + "Wren Halloway" + texts[73], text(75), goOn], "x");
+  // Congratulated or thanked by name, whatever the answers made of the levels.
+  await reader.press([", Wren Halloway" + texts[73], text(74), text(75), goOn], "x");
   return page.evaluate(() => StudioPage.state.exposures);
 }
 
