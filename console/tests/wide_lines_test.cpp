@@ -80,8 +80,8 @@ class LineWidthTerminal {
   std::size_t control(std::string_view bytes, std::size_t at) {
     std::vector<int> numbers{0};
     bool given = false;
-    for (; at < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[at])) ||
-                                 bytes[at] == ';');
+    for (; at < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[at])) || bytes[at] == ';');
          ++at) {
       if (bytes[at] == ';') {
         numbers.push_back(0);
@@ -151,8 +151,7 @@ class LineWidthTerminal {
         pen_.blink = number == 5;
       } else if (number == 7 || number == 27) {
         pen_.reverse = number == 7;
-      } else if ((number >= 30 && number <= 37) || (number >= 90 && number <= 97) ||
-                 number == 39) {
+      } else if ((number >= 30 && number <= 37) || (number >= 90 && number <= 97) || number == 39) {
         pen_.foreground = number;
       } else if ((number >= 40 && number <= 47) || (number >= 100 && number <= 107) ||
                  number == 49) {
@@ -339,8 +338,8 @@ constexpr WidePalette palettes[] = {WidePalette::sixteen, WidePalette::eight,
 TEST(WideLines, FirstDrawingMakesEveryRowDoubleWithTheScreenCentredInItsBorder) {
   for (const Size size : sizes) {
     for (const WidePalette palette : palettes) {
-      SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows) +
-                   " palette " + std::to_string(static_cast<int>(palette)));
+      SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows) + " palette " +
+                   std::to_string(static_cast<int>(palette)));
       LineWidthTerminal terminal(size.rows, size.columns);
       WideLines lines;
       const Screen screen = title_like_screen();
@@ -383,6 +382,21 @@ TEST(WideLines, OnlyWhatChangedIsSent) {
   screen.locate(23, 33);
   const std::string far_move = draw_wide(lines, screen, 25, 80, WidePalette::sixteen, ascii);
   EXPECT_EQ(far_move, "\x1b[HA\x1b[23;33H") << "a move there, the cell, and back to the cursor";
+}
+
+// A character beyond ASCII is sent as the glyph's bytes and still takes one cell.
+TEST(WideLines, AGlyphOfSeveralBytesTakesOneCell) {
+  const GlyphText utf8 = [](char ch) {
+    return ch == '\x82' ? std::string("\xc3\xa9") : std::string(1, ch);
+  };
+  WideLines lines;
+  Screen screen = title_like_screen();
+  draw_wide(lines, screen, 25, 80, WidePalette::sixteen, utf8);
+  screen.locate(12, 1);
+  screen.print_text("Jos\x82");
+  EXPECT_EQ(draw_wide(lines, screen, 25, 80, WidePalette::sixteen, utf8), "\x1b[12HJos\xc3\xa9");
+  screen.print_text("!");
+  EXPECT_EQ(draw_wide(lines, screen, 25, 80, WidePalette::sixteen, utf8), "!");
 }
 
 TEST(WideLines, ANewSizeOrAForgottenPictureIsDrawnWhole) {
