@@ -265,12 +265,17 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
     return false;
   }
   {
-    // Between the key and the casting call, the first thing written is the digit itself.
+    // Between the question and the casting call, the first thing written is the digit. The
+    // output is cut at texts of its own, since the recording may lag behind the screen.
+    const std::string question = "produce(1 - 3)?";
     const std::string output = player.output();
     const std::size_t header = output.find("CASTING CALL", before_choice);
+    const std::size_t asked =
+        header == std::string::npos ? std::string::npos : output.rfind(question, header);
     held.chosen_digit =
-        header != std::string::npos &&
-        printable_text(output.substr(before_choice, header - before_choice)).rfind("1", 0) == 0;
+        asked != std::string::npos &&
+        printable_text(output.substr(asked + question.size(), header - asked - question.size()))
+                .rfind("1", 0) == 0;
   }
   const std::set<std::string> men = actor_names(folder);
   std::vector<std::string> candidates(13);
@@ -290,7 +295,6 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
     }
     EXPECT_NE(pick, 0) << "no candidate for role " << role + 1;
     hired[pick] = true;
-    const std::size_t before_answer = player.output().size();
     player.enter(std::to_string(pick));
     if (role == 2) {
       // Role 3's line is sent before the salary total replaces it.
@@ -298,10 +302,14 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
         return false;
       }
       const std::string output = player.output();
-      const std::size_t total = output.find("Total cost of salaries", before_answer);
-      held.last_cast_line = total != std::string::npos &&
-                            printable_text(output.substr(before_answer, total - before_answer))
-                                    .find(candidates[pick]) != std::string::npos;
+      const std::size_t total = output.find("Total cost of salaries", before_choice);
+      const std::size_t asked = total == std::string::npos
+                                    ? std::string::npos
+                                    : output.rfind("Who will you cast as the", total);
+      held.last_cast_line =
+          asked != std::string::npos &&
+          printable_text(output.substr(asked, total - asked)).find(candidates[pick]) !=
+              std::string::npos;
     }
     const int next_prompt_row = 16 + 3 * (role + 1);
     if (role < 2 &&
