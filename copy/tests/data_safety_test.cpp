@@ -263,6 +263,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, Interrupted, ::testing::Values(SIGINT, SIGTERM, 
                            return "case" + std::to_string(case_info.index);
                          });
 
+TEST(InterruptedFromOutside, ASignalFromAnotherProcessLeavesNoPartialTarget) {
+  TempFolder folder;
+  const std::string contents(2000000, 'y');
+  folder.write("BIG.BIN", contents);
+  folder.make_folder("out");
+  RunResult result = run_dupl_in_child({"-d", "big.bin", "out"}, {folder.root(), "", {}}, [] {
+    sys::FaultHooks hooks;
+    // A slow disk: the copy takes far longer than the other process waits before it signals.
+    hooks.after_write = [](std::size_t blocks) {
+      if (blocks == 1) {
+        const pid_t copier = ::getpid();
+        if (::fork() == 0) {
+          ::usleep(20000);
+          ::kill(copier, SIGTERM);
+          ::_exit(0);
+        }
+      }
+      ::usleep(2000);
+    };
+    sys::set_fault_hooks(hooks);
+  });
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_TRUE(folder.names_in("out").empty());
+  EXPECT_EQ(folder.read("BIG.BIN"), contents);
+}
+
 struct PermissionCase {
   mode_t source;
   mode_t mask;
