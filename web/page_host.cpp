@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "console/character_set.h"
 #include "console/handover.h"
 #include "web/page_storage.h"
 
@@ -25,8 +26,8 @@ constexpr const char* programs_with_pages[] = {"zarno", "RDQINTRO", "QSTNR1"};
 constexpr int longest_key = 8;
 
 // clang-format off
-EM_JS(void, page_draw_row, (int row, int width, const std::uint8_t* cells), {
-  StudioPage.drawRow(row, width, HEAPU8.subarray(cells, cells + 4 * width));
+EM_JS(void, page_draw_row, (int row, int width, const std::uint16_t* cells), {
+  StudioPage.drawRow(row, width, HEAPU16.subarray(cells >> 1, (cells >> 1) + 4 * width));
 });
 EM_JS(void, page_set_frame, (int width, int border), {
   StudioPage.setFrame(width, border);
@@ -60,20 +61,52 @@ EM_JS(void, page_move_to, (const char* program, const char* handover), {
 });
 // clang-format on
 
-// The four bytes per cell that the page reads: character, foreground, background, blinking.
-using RowCells = std::array<std::uint8_t, 4 * console::Screen::max_columns>;
+// The four numbers per cell that the page reads: the character as Unicode, foreground,
+// background, blinking.
+using RowCells = std::array<std::uint16_t, 4 * console::Screen::max_columns>;
+
+// The PC's characters beyond ASCII are drawn as their Unicode characters (all of them in the
+// Basic Multilingual Plane); control bytes, which would move the text, as "?", as on the
+// terminal.
+std::uint16_t shown_character(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  if (byte >= 0x20 && byte < 0x7f)
+    return byte;
+  if (byte >= 0x80)
+    return static_cast<std::uint16_t>(console::unicode_of_pc(byte));
+  return '?';
+}
 
 RowCells cells_of(const console::Screen& screen, int row) {
   RowCells cells{};
   for (int col = 1; col <= screen.width(); ++col) {
     const console::Cell& cell = screen.cell(row, col);
     const auto at = static_cast<std::size_t>(4 * (col - 1));
-    cells[at] = static_cast<std::uint8_t>(cell.ch);
+    cells[at] = shown_character(cell.ch);
     cells[at + 1] = cell.fg;
     cells[at + 2] = cell.bg;
     cells[at + 3] = cell.blink ? 1 : 0;
   }
   return cells;
+}
+
+// The next key the page queued. A typed character beyond ASCII comes as UTF-8 (a negative
+// length) and becomes the PC's letter; one the PC set lacks is a key no prompt lists, and is
+// passed over.
+std::optional<std::string> queued_key() {
+  for (;;) {
+    char buffer[longest_key];
+    const int length = page_take_key(buffer, longest_key);
+    if (length == 0)
+      return std::nullopt;
+    if (length > 0)
+      return std::string(buffer, static_cast<std::size_t>(length));
+    const std::string_view typed(buffer, static_cast<std::size_t>(-length));
+    if (const auto character = console::first_utf8_character(typed)) {
+      if (const auto pc = console::pc_of_unicode(character->character))
+        return std::string(1, static_cast<char>(*pc));
+    }
+  }
 }
 
 bool same_row(const console::Screen& a, const console::Screen& b, int row) {
@@ -126,19 +159,13 @@ std::optional<std::string> PageHost::take_key(console::KeyWait wait) {
     page_count_key_read();
   }
   for (;;) {
-    char buffer[longest_key];
-    const int length = page_take_key(buffer, longest_key);
-    if (length > 0)
-      return std::string(buffer, static_cast<std::size_t>(length));
+    if (std::optional<std::string> key = queued_key())
+      return key;
     if (wait == console::KeyWait::no_wait)
       return std::nullopt;
     page_wait_for_key(wait == console::KeyWait::brief ? brief_wait_ms : -1);
-    if (wait == console::KeyWait::brief) {
-      const int late = page_take_key(buffer, longest_key);
-      if (late <= 0)
-        return std::nullopt;
-      return std::string(buffer, static_cast<std::size_t>(late));
-    }
+    if (wait == console::KeyWait::brief)
+      return queued_key();
   }
 }
 

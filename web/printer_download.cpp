@@ -1,9 +1,11 @@
 // The printer in the page: the lines of a print job are gathered, and when the job is handed
-// over the page offers them as a text file to save and as a printout of the page.
+// over the page offers them as a text file to save and as a printout of the page, in UTF-8
+// (the PC's letters beyond ASCII as their Unicode characters).
 #include <emscripten.h>
 
 #include <string>
 
+#include "console/character_set.h"
 #include "console/console.h"
 #include "console/service_state.h"
 
@@ -24,7 +26,7 @@ EM_JS(void, page_offer_printout, (const char* text), {
 }  // namespace
 
 void printer_line(std::string_view text) {
-  print_job().append(text).append("\r\n");
+  print_job().append(utf8_from_pc_text(text)).append("\r\n");
 }
 
 void end_print_job() {

@@ -69,20 +69,15 @@ const StudioPage = (() => {
       `scale(${shownWidth / naturalWidth}, ${shownHeight / naturalHeight})`;
   }
 
-  function characterOf(code) {
-    // Control bytes and bytes beyond ASCII are shown as on the terminal.
-    return code >= 0x20 && code < 0x7f ? String.fromCharCode(code) : "?";
-  }
-
-  // cells: four bytes a cell (character, foreground, background, blinking); one span per run
-  // of cells that look alike.
+  // cells: four numbers a cell (the character as Unicode, foreground, background, blinking);
+  // one span per run of cells that look alike.
   function drawRow(row, columns, cells) {
     const element = rows[row - 1];
     const runs = [];
     for (let col = 0; col < columns; ++col) {
       const at = 4 * col;
       const look = `f${cells[at + 1]} b${cells[at + 2]}${cells[at + 3] ? " blink" : ""}`;
-      const ch = characterOf(cells[at]);
+      const ch = String.fromCharCode(cells[at]);
       if (runs.length && runs[runs.length - 1].look === look) runs[runs.length - 1].text += ch;
       else runs.push({ look, text: ch });
     }
@@ -121,7 +116,8 @@ const StudioPage = (() => {
       if (upper < 65 || upper > 90 || "CV".includes(event.key.toUpperCase())) return null;
       return String.fromCharCode(upper - 64);
     }
-    return code >= 0x20 && code < 0x7f ? event.key : null;
+    // A letter beyond ASCII goes to the program, which takes the PC's letter for it.
+    return code >= 0x20 && code !== 0x7f ? event.key : null;
   }
 
   function onKey(event) {
@@ -133,10 +129,18 @@ const StudioPage = (() => {
     if (keyWaiter) keyWaiter();
   }
 
-  // Copies the next key into bytes; its length, or 0 when none is waiting.
+  // Copies the next key into bytes: its length, or 0 when none is waiting. A PC pair or an
+  // ASCII character goes as its bytes; a character beyond ASCII as UTF-8, with the length
+  // negative.
+  const utf8 = new TextEncoder();
   function takeKey(bytes) {
     if (!keys.length) return 0;
     const key = keys.shift();
+    if (key[0] !== "\0" && key.charCodeAt(0) > 0x7f) {
+      const encoded = utf8.encode(key).subarray(0, bytes.length);
+      bytes.set(encoded);
+      return -encoded.length;
+    }
     const length = Math.min(key.length, bytes.length);
     for (let i = 0; i < length; ++i) bytes[i] = key.charCodeAt(i) & 0xff;
     return length;

@@ -83,8 +83,13 @@ export async function waitForKeyRead(page, n) {
 
 const keyNames = { "\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": "Space" };
 
-// Types one key as the user would, a key event of the page.
+// Types one key as the user would, a key event of the page. A letter beyond ASCII, which the
+// test keyboard has no key for, arrives as the key event that a keyboard with it sends.
 export async function typeKey(page, key) {
+  if (key.charCodeAt(0) > 0x7f) {
+    await page.evaluate(k => document.dispatchEvent(new KeyboardEvent("keydown", { key: k })), key);
+    return;
+  }
   await page.keyboard.press(keyNames[key] ?? key);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/character_set.h"
 #include "console/host.h"
 #include "console/scripted_console.h"
 #include "game/phases.h"
@@ -130,6 +131,7 @@ class PlayingHost final : public console::Host {
   std::vector<std::string> pending_;
 };
 
+// A JSON string of UTF-8 text.
 std::string json_text(const std::string& text) {
   std::string quoted = "\"";
   for (const char ch : text) {
@@ -137,7 +139,7 @@ std::string json_text(const std::string& text) {
     if (ch == '"' || ch == '\\') {
       quoted += '\\';
       quoted += ch;
-    } else if (byte < 0x20 || byte >= 0x7f) {
+    } else if (byte < 0x20 || byte == 0x7f) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       quoted += escaped;
@@ -148,8 +150,9 @@ std::string json_text(const std::string& text) {
   return quoted + "\"";
 }
 
-// Each cell as the page shows it: control and non-ASCII bytes as "?", and its look as
-// foreground, background and blinking in hexadecimal.
+// Each cell as the page shows it: the PC's characters beyond ASCII as their Unicode
+// characters, control bytes as "?", and its look as foreground, background and blinking in
+// hexadecimal.
 std::string row_json(const console::Screen& screen, int row) {
   std::string text;
   std::string looks;
@@ -157,7 +160,10 @@ std::string row_json(const console::Screen& screen, int row) {
   for (int col = 1; col <= screen.width(); ++col) {
     const console::Cell& cell = screen.cell(row, col);
     const auto byte = static_cast<unsigned char>(cell.ch);
-    text += byte >= 0x20 && byte < 0x7f ? cell.ch : '?';
+    if (byte >= 0x80)
+      text += console::utf8_from_pc_text(std::string(1, cell.ch));
+    else
+      text += byte >= 0x20 && byte < 0x7f ? cell.ch : '?';
     looks += hex[cell.fg & 15];
     looks += hex[cell.bg & 15];
     looks += cell.blink ? '1' : '0';

@@ -30,7 +30,9 @@ test("keyboard events become the keys the programs compare", async () => {
     // Left to the browser: copying, pasting, shortcuts, dead keys and what has no PC key.
     [{ key: "c", ctrlKey: true }, null], [{ key: "v", ctrlKey: true }, null],
     [{ key: "r", metaKey: true }, null], [{ key: "x", altKey: true }, null],
-    [{ key: "Shift", shiftKey: true }, null], [{ key: "Dead" }, null], [{ key: "é" }, null],
+    [{ key: "Shift", shiftKey: true }, null], [{ key: "Dead" }, null],
+    // A letter beyond ASCII goes to the program as it is (the program takes the PC's letter).
+    [{ key: "é" }, "é"], [{ key: "ß" }, "ß"],
   ];
   const keys = await page.evaluate(
     inits => inits.map(init => StudioPage.keyOf(new KeyboardEvent("keydown", init))),

@@ -9,7 +9,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { openPage, serveSite, startBrowser, stepTimeoutMs } from "./browser.mjs";
 import {
-  copy, describeExposures, numberText, Reader, text, texts, throughTheFlashTest, trimmed,
+  copy, describeExposures, firstName, numberText, Reader, text, texts, throughTheFlashTest,
+  trimmed,
 } from "./survey_reader.mjs";
 
 let site, chromium, downloads;
@@ -80,12 +81,12 @@ test("the survey from the launcher's page to the saved report", async t => {
   const saved = join(downloads, "report.txt");
   const deadline = Date.now() + stepTimeoutMs;
   while (!existsSync(saved) && Date.now() < deadline) await new Promise(r => setTimeout(r, 50));
-  const report = readFileSync(saved, "latin1").split("\r\n");
+  const report = readFileSync(saved, "utf8").split("\r\n");
   assert.equal(report.pop(), "", "every line ends in CR LF");
   assert.equal(report.length, 57);
   assert.equal(report[56], "\f", "the report ends with a form feed");
   assert.equal(report[0], "     " + texts[89]);
-  assert.equal(report[4], "     " + texts[94] + "Wren Halloway");
+  assert.equal(report[4], "     " + texts[94] + `${firstName} Halloway`, "saved in UTF-8");
   assert.equal(report[55], "     " + texts[140]);
   assert.equal(await page.evaluate(() => document.getElementById("printed").textContent),
                report.map(line => line + "\r\n").join(""), "the page's printout is the same text");

@@ -26,6 +26,8 @@ async function screenText(page) {
 
 // Keys go only to a screen that asks for them: every prompt drops keys typed before it. A
 // screen counts as new when it differs from the one the last key was typed on.
+export const firstName = "Jos\u00e9";
+
 export class Reader {
   constructor(page) { this.page = page; this.last = ""; }
 
@@ -95,7 +97,8 @@ export async function throughTheFlashTest(page, reader) {
   assert.deepEqual(blinking, { blink: true, animation: "text-blink" }, "the title's prompt blinks");
   await reader.typeText("x");
   await reader.waitFor([text(0)]);
-  const entries = ["Wren", "Halloway", "F", "Pinecrest", "Dunmore", "9"];
+  // A name with a letter beyond ASCII: typed, kept as the PC's letter, shown back as the same.
+  const entries = [firstName, "Halloway", "F", "Pinecrest", "Dunmore", "9"];
   for (let n = 1; n <= entries.length; ++n) await reader.typeEntry(n + 8, entries[n - 1]);
   await reader.press([text(4)], "X");
 
@@ -107,7 +110,7 @@ export async function throughTheFlashTest(page, reader) {
     await reader.press([texts[10] + numberText(n), text(9)], "1");
   }
   // Congratulated or thanked by name, whatever the answers made of the levels.
-  await reader.press([", Wren Halloway" + texts[73], text(74), text(75), goOn], "x");
+  await reader.press([`, ${firstName} Halloway` + texts[73], text(74), text(75), goOn], "x");
   return page.evaluate(() => StudioPage.state.exposures);
 }
 
