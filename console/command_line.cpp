@@ -1,5 +1,7 @@
 #include "console/command_line.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <string>
 
@@ -12,12 +14,20 @@ void show_usage(const ProgramAbout& about, std::ostream& stream) {
   stream << "Usage: " << about.name << " [--help | --version]\n";
 }
 
+std::string installed_folder_text() {
+  const std::string& folder = installed_data_folder();
+  if (folder.empty())
+    return "(not found)";
+  struct stat info {};
+  const bool there = ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return there ? folder : folder + " (not there)";
+}
+
 void show_help(const ProgramAbout& about, std::ostream& out) {
   show_usage(about, out);
   out << about.description << "\n"
       << "Data files are read from the current folder, else from the folder installed with the\n"
-      << "programs: " << (installed_data_folder().empty() ? "(not found)" : installed_data_folder())
-      << "\n"
+      << "programs: " << installed_folder_text() << "\n"
       << "  --help     show this help and end\n"
       << "  --version  show the version and end\n"
       << "Full description: man " << about.manual << "\n";

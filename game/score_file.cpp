@@ -71,7 +71,7 @@ bool is_number_text(std::string_view text) {
 }
 
 struct ReadTables {
-  ScoreTables tables;
+  ScoreTables tables;  // empty entries; "{}" here crashes clang++ 14 with libstdc++
   float score_check = 0;
 };
 
