@@ -143,11 +143,23 @@ struct ReadPath {
   DataOrigin origin = DataOrigin::nowhere;
 };
 
+// Whether the current folder is the installed data folder itself (a user who went there): its
+// files are then the installed ones.
+bool in_installed_folder(const std::string& installed) {
+  struct stat here {};
+  struct stat there {};
+  return !installed.empty() && ::stat(".", &here) == 0 && ::stat(installed.c_str(), &there) == 0 &&
+         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
 ReadPath path_to_read(std::string_view name) {
-  const std::string here = resolve_name(name);
-  if (exists(here))
-    return {here, DataOrigin::current_folder};
   const std::string& installed = installed_data_folder();
+  const std::string here = resolve_name(name);
+  if (exists(here)) {
+    const bool installed_here =
+        name.find('/') == std::string_view::npos && in_installed_folder(installed);
+    return {here, installed_here ? DataOrigin::installed_folder : DataOrigin::current_folder};
+  }
   if (name.find('/') == std::string_view::npos && !installed.empty()) {
     const std::string there = resolve_name(installed + "/" + std::string(name));
     if (exists(there))

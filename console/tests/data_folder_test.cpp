@@ -78,6 +78,16 @@ TEST_F(DataLookup, CurrentFolderFirstThenInstalledFolder) {
   }
 }
 
+// A user who goes into the installed data folder still plays from the installed data (so the
+// scores do not go into that folder, which is not the user's to write).
+TEST_F(DataLookup, TheInstalledFolderAsCurrentFolderCountsAsInstalled) {
+  write_file((installed / "movies.dat").string(), "installed\r\n");
+  std::filesystem::current_path(installed);
+  EXPECT_EQ(data_file_origin("movies.dat"), DataOrigin::installed_folder);
+  EXPECT_EQ(first_line_of("movies.dat"), "installed");
+  std::filesystem::current_path(folder.path());
+}
+
 TEST_F(DataLookup, RecordFilesAreFoundInTheInstalledFolderToo) {
   write_file((installed / "ACTRESS.DAT").string(), "abcdefghij");
   open_records(2, "ACTRESS.DAT", 5);
