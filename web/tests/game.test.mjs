@@ -1,6 +1,7 @@
 // A whole game of zarno played by keys in the page, screen by screen against the same game on
 // the scripted console; then a reload, and the score of the first game is still in the tables;
-// then a damaged score file kept in the browser, which ends the game as on the terminal.
+// quitting ends at the closing screen; then a damaged score file kept in the browser, which ends
+// the game as on the terminal, and which the closing screen offers to forget.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -77,6 +78,16 @@ test("a whole game, a reload that keeps its score, and a damaged kept file", asy
   await playAlong(page, second);
   assert.equal(await storedScoreFile(page), second.score_file,
                "after the reload the game read the kept file and added to it");
+
+  // Quitting starts "return", which is outside the system: the page ends at its closing screen.
+  await typeKey(page, "q");
+  await page.waitForFunction(() => StudioPage.state.ended, { timeout: stepTimeoutMs });
+  assert.deepEqual(await page.evaluate(() => ({
+    status: StudioPage.state.status,
+    shown: document.querySelector("#closing .reason").textContent,
+    forget: !document.querySelector("#closing .forget").hidden,
+    back: document.querySelector("#closing a").getAttribute("href"),
+  })), { status: 0, shown: "The program has ended.", forget: false, back: "index.html" });
 
   // The same damage in both places: the file cut after its tenth line.
   const damaged = second.score_file.split("\r\n").slice(0, 10).join("\r\n") + "\r\n";
