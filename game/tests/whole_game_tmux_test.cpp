@@ -104,7 +104,9 @@ std::string printable_text(const std::string& output) {
 struct HeldScreensSeen {
   bool chosen_digit = false;
   bool casting_call = false;
-  double casting_call_seconds = 0;  // between the first and last sight of it on the terminal
+  // From the chosen digit's key to the first sight of the casting question: no sooner than the
+  // digit's hold and the casting call's hold after it. A busy machine only makes it longer.
+  double choice_to_question_seconds = 0;
   bool last_cast_line = false;
 };
 
@@ -240,27 +242,22 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
   }
   HeldScreensSeen held;
   const std::size_t before_choice = player.output().size();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point chosen = Clock::now();
   player.key("1");
 
-  // The casting call is up while the performer files are read and for its hold after: it is
-  // watched on the terminal from its first sight to its last.
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point first_sight{};
-  Clock::time_point last_sight{};
+  // The casting call is up while the performer files are read and for its hold after: it must
+  // be seen on the terminal, and the question must not come before the holds are over.
   testing_tmux::wait_until(
       [&] {
         const Rows rows = player.session().screen();
         if (shows(rows, "CASTING CALL") && shows(rows, "PLEASE WAIT")) {
-          last_sight = Clock::now();
-          if (!held.casting_call) {
-            first_sight = last_sight;
-          }
           held.casting_call = true;
         }
         return shows(rows, "Who will you cast as the");
       },
       step_timeout_seconds);
-  held.casting_call_seconds = std::chrono::duration<double>(last_sight - first_sight).count();
+  held.choice_to_question_seconds = std::chrono::duration<double>(Clock::now() - chosen).count();
   if (!player.wait_for("Who will you cast as the")) {
     return false;
   }
@@ -552,8 +549,8 @@ TEST(WholeGame, TwoGamesScoresResetAndQuit) {
   for (std::size_t g = 0; g < first.held.size(); ++g) {
     EXPECT_TRUE(first.held[g].chosen_digit) << "game " << g + 1;
     EXPECT_TRUE(first.held[g].casting_call) << "game " << g + 1;
-    // Seen for most of its hold, however the terminal's reads fell.
-    EXPECT_GE(first.held[g].casting_call_seconds, hold_seconds(Hold::casting_call) / 2)
+    EXPECT_GE(first.held[g].choice_to_question_seconds,
+              hold_seconds(Hold::script_chosen) + hold_seconds(Hold::casting_call))
         << "game " << g + 1;
     EXPECT_TRUE(first.held[g].last_cast_line) << "game " << g + 1;
   }
