@@ -14,6 +14,7 @@
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/reading_rates.h"
+#include "survey/record_layout.h"
 #include "survey/report.h"
 
 namespace survey {
@@ -46,18 +47,10 @@ const std::string& form_of_address(const SurveyState& s, const std::string& sex)
 
 // One passage's block of the report: the rate line (with its verdict when asked), the score,
 // and the right answers in the three categories.
-struct PassageSlots {
-  int rate;
-  int right;
-  int category_c;
-  int category_d;
-  int category_m;
-};
-
 enum class Verdict { shown, left_out };
 
 void compose_passage(const SurveyState& s, ReportLines& lines, int first_line,
-                     const PassageSlots& p, Verdict verdict) {
+                     const record::PassageSlots& p, Verdict verdict) {
   const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
   at(first_line) = s.text(112) + number(s.slot(p.rate)) + s.text(107);
   if (verdict == Verdict::shown) {
@@ -170,21 +163,23 @@ void show_printer_message(const console::Failure& failure) {
 
 BestRate find_best_rate(const SurveyState& s) {
   BestRate best;
-  const bool passage_1_good = s.slot(124) > 6;
-  const bool passage_2_good = s.slot(159) > 6;
+  const float rate_1 = s.slot(record::passage_1.rate);
+  const float rate_2 = s.slot(record::passage_2.rate);
+  const bool passage_1_good = s.slot(record::passage_1.right) > 6;
+  const bool passage_2_good = s.slot(record::passage_2.right) > 6;
   if (passage_1_good) {
-    best.best_rate = s.slot(93);
+    best.best_rate = rate_1;
   }
   if (passage_2_good) {
-    best.best_rate = s.slot(128);
+    best.best_rate = rate_2;
   }
-  if (passage_1_good && passage_2_good && s.slot(93) > s.slot(128)) {
-    best.best_rate = s.slot(93);
+  if (passage_1_good && passage_2_good && rate_1 > rate_2) {
+    best.best_rate = rate_1;
   }
   if (best.best_rate > 0) {
     best.best_line = s.text(85) + number(best.best_rate) + s.text(86);
-  } else if (s.slot(196) > 6) {
-    best.best_rate = s.slot(165);
+  } else if (s.slot(record::passage_3.right) > 6) {
+    best.best_rate = s.slot(record::passage_3.rate);
     best.best_line = s.text(87) + number(best.best_rate) + s.text(88);
   }
   return best;
@@ -205,7 +200,7 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   const auto entry = [&s](int n) -> const std::string& {
     return s.form_entries[static_cast<std::size_t>(n)];
   };
-  const float last_level = s.slot(206);
+  const float last_level = s.slot(record::last_level);
   const bool level_completed = last_level > 0;
   const float best_rate = find_best_rate(s).best_rate;
 
@@ -217,10 +212,11 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   at(7) = entry(5);
   at(10) = s.text(96);
   if (level_completed) {
-    at(11) = s.text(101) + "1/" + digits_of(s.slot(205)) + s.text(97) + s.text(102) +
+    at(11) = s.text(101) + "1/" + digits_of(s.slot(record::last_level_figure)) + s.text(97) +
+             s.text(102) +
              (last_level > 1 ? s.text(99) + number(last_level) + s.text(100) : s.text(98));
     at(12) = s.text(105) + (last_level > 1 ? number(last_level) + s.text(104) : s.text(103));
-    at(14) = s.text(106) + number(s.slot(200)) + s.text(107);
+    at(14) = s.text(106) + number(s.slot(record::last_level_value)) + s.text(107);
   } else {
     at(11) = s.text(no_level_line);
     at(12) = s.text(105) + s.text(not_measured);
@@ -231,11 +227,11 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   at(16) = s.text(109);
   at(18) = s.text(110);
   at(19) = s.text(111);
-  compose_passage(s, lines, 20, {93, 124, 125, 126, 127}, Verdict::shown);
+  compose_passage(s, lines, 20, record::passage_1, Verdict::shown);
   at(26) = s.text(123);
-  compose_passage(s, lines, 27, {128, 159, 160, 161, 162}, Verdict::shown);
+  compose_passage(s, lines, 27, record::passage_2, Verdict::shown);
   at(33) = s.text(124);
-  compose_passage(s, lines, 34, {165, 196, 197, 198, 199}, Verdict::left_out);
+  compose_passage(s, lines, 34, record::passage_3, Verdict::left_out);
   at(40) = s.text(125);
 
   const BestRate best = find_best_rate(s);
@@ -249,7 +245,7 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   const ScoreComparison comparison = score_comparison(s);
   at(46) = s.text(132) + comparison.a + s.text(133);
   at(47) = comparison.b + " " + comparison.c;
-  at(49) = s.slot(196) < 7 ? s.text(135) : s.text(134);
+  at(49) = s.slot(record::passage_3.right) < 7 ? s.text(135) : s.text(134);
   at(50) = s.text(136);
   at(52) = s.text(137);
   at(53) = s.text(138);

@@ -20,14 +20,12 @@
 #include "survey/flash_rules.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/record_layout.h"
 
 namespace survey {
 
 namespace {
 
-constexpr int first_level_slot = 215;  // exposure reached at level 1; 216 to 219 levels 2 to 5
-constexpr int last_level_slot = 220;   // after a rise at level 5
-constexpr int first_item_slot = 13;
 constexpr float starting_exposure = 50;
 constexpr int no_level_greeting = 54;  // "Thank you", for a test that completed no level
 constexpr int no_level_result = 55;    // the results sentence when no level was completed
@@ -79,7 +77,7 @@ FlashItem read_flash_item() {
 struct FlashRun {
   float exposure = 0;
   int level = 1;
-  int level_slot = first_level_slot;
+  int level_slot = record::first_level_exposure;
   float step_fraction = 0.3f;
   std::array<bool, flash_items + 1> right{};  // item n answered right
   std::array<int, flash_items + 1> levels{};  // the level item n was shown at
@@ -99,7 +97,7 @@ void level_rise(SurveyState& s, FlashRun& f) {
   f.level = std::min(f.level + 1, highest_level);
   s.slot(f.level_slot) = f.exposure;
   // The record ends at slot 220: a second rise after the one at level 5 stays there.
-  f.level_slot = std::min(f.level_slot + 1, last_level_slot);
+  f.level_slot = std::min(f.level_slot + 1, record::last_level_exposure);
   f.exposure = starting_exposure;
 }
 
@@ -236,7 +234,7 @@ void run_item(SurveyState& s, FlashRun& f, int n) {
   s.slot(s.record_pos + 1) = static_cast<float>(f.level);
   s.slot(s.record_pos + 2) = static_cast<float>(answer);
   s.slot(s.record_pos + 3) = right ? 1.0f : 0.0f;
-  s.record_pos += 4;
+  s.record_pos += record::slots_per_flash_item;
   adapt(s, f, n);
 }
 
@@ -244,18 +242,20 @@ void run_item(SurveyState& s, FlashRun& f, int n) {
 int summarise_levels(SurveyState& s, const FlashRun& f) {
   s.slot(f.level_slot) += 1000;
   for (int level = 1; level <= highest_level; ++level) {
-    const float e = s.slot(214 + level);
-    s.slot(level) = (e == 0 || e > 999) ? 0.0f : level_value(level, exposure_figure(e));
+    const float e = s.slot(record::level_exposure(level));
+    s.slot(record::first_level_value + level - 1) =
+        (e == 0 || e > 999) ? 0.0f : level_value(level, exposure_figure(e));
   }
-  int ended_slot = last_level_slot;
-  for (int n = first_level_slot; n < last_level_slot; ++n) {
+  int ended_slot = record::last_level_exposure;
+  for (int n = record::first_level_exposure; n < record::last_level_exposure; ++n) {
     if (s.slot(n) > 999) {
       ended_slot = n;
       break;
     }
   }
-  const int last_level = ended_slot - first_level_slot;
-  s.slot(200) = s.slot(last_level);
+  const int last_level = ended_slot - record::first_level_exposure;
+  s.slot(record::last_level_value) =
+      last_level == 0 ? 0.0f : s.slot(record::first_level_value + last_level - 1);
   return last_level;
 }
 
@@ -279,9 +279,10 @@ std::string level_sentence(const SurveyState& s, int last_level, float figure) {
 }
 
 void show_results(SurveyState& s, int last_level) {
-  const float figure = last_level == 0 ? 0.0f : exposure_figure(s.slot(214 + last_level));
-  s.slot(205) = figure;
-  s.slot(206) = static_cast<float>(last_level);
+  const float figure =
+      last_level == 0 ? 0.0f : exposure_figure(s.slot(record::level_exposure(last_level)));
+  s.slot(record::last_level_figure) = figure;
+  s.slot(record::last_level) = static_cast<float>(last_level);
   console::clear_screen();
   console::locate(6, 9);
   console::print_text(greeting(s, last_level));
@@ -360,7 +361,7 @@ void flash_test(SurveyState& s) {
   s.test_start = console::clock_seconds();
   FlashRun f;
   f.exposure = console::floor(starting_exposure / s.calibration);
-  s.record_pos = first_item_slot;
+  s.record_pos = record::first_flash_item;
   for (int n = 1; n <= flash_items; ++n) {
     run_item(s, f, n);
   }

@@ -19,12 +19,13 @@
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/reading_rates.h"
+#include "survey/record_layout.h"
 
 namespace survey {
 
 namespace {
 
-constexpr int questions_per_round = 10;
+constexpr int questions_per_round = record::questions_per_passage;
 constexpr int pace_line_count = 14;
 constexpr int window_width = 18;
 constexpr char copy_file_name[] = "RDQCOPY1.";
@@ -193,18 +194,18 @@ void question_round(SurveyState& s) {
     s.slot(s.record_pos) = static_cast<float>(answer);
     s.slot(s.record_pos + 1) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
     s.slot(s.record_pos + 2) = static_cast<float>(static_cast<unsigned char>(question.category[0]));
-    s.record_pos += 3;
+    s.record_pos += record::slots_per_question;
   }
 }
 
 // The score and the right answers in categories "C", "D" and "M", from the slots just written.
 void score_round(SurveyState& s) {
   please_wait(s);
-  const int first = s.record_pos - 3 * questions_per_round;
+  const int first = s.record_pos - record::slots_per_question * questions_per_round;
   float right = 0, category_c = 0, category_d = 0, category_m = 0;
   for (int q = 0; q < questions_per_round; ++q) {
-    const float is_right = s.slot(first + 3 * q + 1);
-    const float code = s.slot(first + 3 * q + 2);
+    const float is_right = s.slot(first + record::slots_per_question * q + 1);
+    const float code = s.slot(first + record::slots_per_question * q + 2);
     right += is_right;
     category_c += code == 'C' ? is_right : 0;
     category_d += code == 'D' ? is_right : 0;
@@ -304,7 +305,7 @@ void paced_display(SurveyState& s, const std::array<std::string, pace_line_count
   }
   const int seconds = std::max(1, elapsed_seconds(start));
   s.reading_rate = reading_rate_for(seconds);
-  s.slot(165) = s.reading_rate;
+  s.slot(record::passage_3.rate) = s.reading_rate;
 }
 
 void paced_passage(SurveyState& s) {
@@ -324,7 +325,7 @@ void paced_passage(SurveyState& s) {
   read_rows(s, {2, 3, 4, 6, 7, 8, 10, 11, 12, 14});
   prompt_continue(s);
   paced_display(s, pace_lines);
-  page_line(s, 1) = s.text(31) + console::number_text(s.slot(165)) + s.text(32);
+  page_line(s, 1) = s.text(31) + console::number_text(s.slot(record::passage_3.rate)) + s.text(32);
   console::clear_screen();
   show_page_kept(s);
   prompt_continue(s);
@@ -351,8 +352,8 @@ void rate_text(SurveyState& s, float r) {
 }
 
 std::string comparison_word(const SurveyState& s) {
-  const float first = s.slot(93);
-  const float second = s.slot(128);
+  const float first = s.slot(record::passage_1.rate);
+  const float second = s.slot(record::passage_2.rate);
   if (first + 10 > second && first - 10 < second) {
     return "about the same as";
   }
@@ -360,8 +361,8 @@ std::string comparison_word(const SurveyState& s) {
 }
 
 ScoreComparison score_comparison(const SurveyState& s) {
-  const float first = s.slot(124);
-  const float second = s.slot(159);
+  const float first = s.slot(record::passage_1.right);
+  const float second = s.slot(record::passage_2.right);
   const int from = second < first ? 23 : (second == first ? 26 : 20);
   return {s.text(from), s.text(from + 1), s.text(from + 2)};
 }
@@ -384,7 +385,7 @@ void reading_passages(SurveyState& s) {
   show_passage_2_rate(s);
   passage_questions(s, 2);
 
-  s.record_pos += 3;
+  s.record_pos += record::skipped_after_passage_2;
   please_wait(s);
   paced_passage(s);
   passage_questions(s, 3);

@@ -12,6 +12,7 @@
 #include "launcher/launcher.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/record_layout.h"
 
 namespace survey {
 namespace {
@@ -143,9 +144,9 @@ void record_date(SurveyState& s) {
   const auto part = [&date](std::size_t start) {
     return start < date.size() ? console::value_of(date.substr(start, 2)) : 0.0f;
   };
-  s.survey_record[10] = part(0);  // month
-  s.survey_record[11] = part(3);  // day
-  s.survey_record[12] = part(6);  // two-digit year
+  s.slot(record::survey_month) = part(0);
+  s.slot(record::survey_day) = part(3);
+  s.slot(record::survey_year) = part(6);  // two digits
 }
 
 void read_labels(SurveyState& s) {
