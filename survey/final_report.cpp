@@ -16,6 +16,7 @@
 #include "survey/reading_rates.h"
 #include "survey/record_layout.h"
 #include "survey/report.h"
+#include "survey/texts.h"
 
 namespace survey {
 
@@ -28,11 +29,6 @@ constexpr char printer_unreachable[] =
     "The printer could not be reached: P tries again, Enter goes on.";
 constexpr char form_feed[] = "\f";  // ends each printed report on a page of its own
 
-// Report texts for what a reader's results left unmeasured, and the neutral form of address.
-constexpr int no_level_line = 52;  // line 11 when the flash test completed no level
-constexpr int not_measured = 53;   // ends lines 12, 14 and 15 when there is nothing to show
-constexpr int neutral_address = 95;
-
 std::string number(float x) {
   return console::number_text(x);
 }
@@ -40,9 +36,9 @@ std::string number(float x) {
 // "Mr." for M, "Ms." for F, and a greeting without either for any other entry.
 const std::string& form_of_address(const SurveyState& s, const std::string& sex) {
   if (sex == "F") {
-    return s.text(94);
+    return s.text(texts::reader_ms);
   }
-  return sex == "M" ? s.text(93) : s.text(neutral_address);
+  return sex == "M" ? s.text(texts::reader_mr) : s.text(texts::reader_neutral);
 }
 
 // One passage's block of the report: the rate line (with its verdict when asked), the score,
@@ -52,14 +48,20 @@ enum class Verdict { shown, left_out };
 void compose_passage(const SurveyState& s, ReportLines& lines, int first_line,
                      const record::PassageSlots& p, Verdict verdict) {
   const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
-  at(first_line) = s.text(112) + number(s.slot(p.rate)) + s.text(107);
+  at(first_line) =
+      s.text(texts::report_rate) + number(s.slot(p.rate)) + s.text(texts::report_words_per_minute);
   if (verdict == Verdict::shown) {
-    at(first_line) += s.slot(p.right) >= 7 ? s.text(117) : s.text(118);
+    at(first_line) += s.slot(p.right) >= 7 ? s.text(texts::report_understanding_good)
+                                           : s.text(texts::report_understanding_below_par);
   }
-  at(first_line + 1) = s.text(113) + number(s.slot(p.right) * 10) + "%";
-  at(first_line + 2) = s.text(114) + number(s.slot(p.category_d)) + s.text(119);
-  at(first_line + 3) = s.text(115) + number(s.slot(p.category_c)) + s.text(120);
-  at(first_line + 4) = s.text(116) + (s.slot(p.category_m) == 1 ? s.text(122) : s.text(121));
+  at(first_line + 1) = s.text(texts::report_right) + number(s.slot(p.right) * 10) + "%";
+  at(first_line + 2) =
+      s.text(texts::report_details) + number(s.slot(p.category_d)) + s.text(texts::report_of_five);
+  at(first_line + 3) = s.text(texts::report_conclusions) + number(s.slot(p.category_c)) +
+                       s.text(texts::report_of_four);
+  at(first_line + 4) =
+      s.text(texts::report_main_idea) +
+      (s.slot(p.category_m) == 1 ? s.text(texts::report_found) : s.text(texts::report_missed));
 }
 
 void report_page(const ReportLines& lines, int& line_pos, const SurveyState& s) {
@@ -75,7 +77,7 @@ void report_page(const ReportLines& lines, int& line_pos, const SurveyState& s) 
   console::locate(20, 9);
   console::print_text(std::string(65, '_'));
   console::locate(21, 9);
-  console::print_text(s.text(148));
+  console::print_text(s.text(texts::report_keys));
 }
 
 void page_through(const ReportLines& lines, const SurveyState& s) {
@@ -100,11 +102,11 @@ void page_through(const ReportLines& lines, const SurveyState& s) {
 void show_end_screen(const SurveyState& s) {
   console::clear_screen();
   console::locate(12, 21);
-  console::print_line(s.text(141));
+  console::print_line(s.text(texts::end_print));
   console::locate(13, 39);
-  console::print_line(s.text(142));
+  console::print_line(s.text(texts::end_or));
   console::locate(14, 25);
-  console::print_line(s.text(144));
+  console::print_line(s.text(texts::end_skip));
   console::close_all();
 }
 
@@ -112,7 +114,7 @@ void show_end_screen(const SurveyState& s) {
 std::optional<console::Failure> print_report(const ReportLines& lines, const SurveyState& s) {
   console::clear_screen();
   console::locate(12, 24);
-  console::print_line(s.text(145));
+  console::print_line(s.text(texts::ready_printer));
   while (console::poll_key().empty()) {
   }
   console::FailureTrap trap;
@@ -177,10 +179,12 @@ BestRate find_best_rate(const SurveyState& s) {
     best.best_rate = rate_1;
   }
   if (best.best_rate > 0) {
-    best.best_line = s.text(85) + number(best.best_rate) + s.text(86);
+    best.best_line =
+        s.text(texts::best_rate_start) + number(best.best_rate) + s.text(texts::best_rate_end);
   } else if (s.slot(record::passage_3.right) > 6) {
     best.best_rate = s.slot(record::passage_3.rate);
-    best.best_line = s.text(87) + number(best.best_rate) + s.text(88);
+    best.best_line =
+        s.text(texts::paced_best_start) + number(best.best_rate) + s.text(texts::paced_best_end);
   }
   return best;
 }
@@ -204,53 +208,62 @@ ReportLines compose_report(SurveyState& s, float now_seconds) {
   const bool level_completed = last_level > 0;
   const float best_rate = find_best_rate(s).best_rate;
 
-  at(1) = s.text(89);
-  at(3) = s.text(90) + s.survey_date + std::string(10, ' ') + s.text(91) +
-          number(report_minutes(now_seconds, s.test_start)) + s.text(92);
+  at(1) = s.text(texts::report_title);
+  at(3) = s.text(texts::report_date) + s.survey_date + std::string(10, ' ') +
+          s.text(texts::report_time) + number(report_minutes(now_seconds, s.test_start)) +
+          s.text(texts::report_minutes);
   at(5) = form_of_address(s, entry(3)) + reader_name(s);
   at(6) = entry(4);
   at(7) = entry(5);
-  at(10) = s.text(96);
+  at(10) = s.text(texts::report_flash_heading);
   if (level_completed) {
-    at(11) = s.text(101) + "1/" + digits_of(s.slot(record::last_level_figure)) + s.text(97) +
-             s.text(102) +
-             (last_level > 1 ? s.text(99) + number(last_level) + s.text(100) : s.text(98));
-    at(12) = s.text(105) + (last_level > 1 ? number(last_level) + s.text(104) : s.text(103));
-    at(14) = s.text(106) + number(s.slot(record::last_level_value)) + s.text(107);
+    at(11) = s.text(texts::report_figure) + "1/" + digits_of(s.slot(record::last_level_figure)) +
+             s.text(texts::report_figure_comma) + s.text(texts::report_reading) +
+             (last_level > 1 ? s.text(texts::report_phrases_of) + number(last_level) +
+                                   s.text(texts::report_words)
+                             : s.text(texts::report_single_words));
+    at(12) = s.text(texts::report_eye_span) +
+             (last_level > 1 ? number(last_level) + s.text(texts::report_words_span)
+                             : s.text(texts::report_one_word_span));
+    at(14) = s.text(texts::report_phrase_rate) + number(s.slot(record::last_level_value)) +
+             s.text(texts::report_words_per_minute);
   } else {
-    at(11) = s.text(no_level_line);
-    at(12) = s.text(105) + s.text(not_measured);
-    at(14) = s.text(106) + s.text(not_measured);
+    at(11) = s.text(texts::report_no_level);
+    at(12) = s.text(texts::report_eye_span) + s.text(texts::not_measured);
+    at(14) = s.text(texts::report_phrase_rate) + s.text(texts::not_measured);
   }
-  at(15) =
-      s.text(108) + (best_rate > 0 ? number(3 * best_rate) + s.text(107) : s.text(not_measured));
-  at(16) = s.text(109);
-  at(18) = s.text(110);
-  at(19) = s.text(111);
+  at(15) = s.text(texts::report_within_reach) +
+           (best_rate > 0 ? number(3 * best_rate) + s.text(texts::report_words_per_minute)
+                          : s.text(texts::not_measured));
+  at(16) = s.text(texts::report_span_advice);
+  at(18) = s.text(texts::report_passages_heading);
+  at(19) = s.text(texts::report_passage_1);
   compose_passage(s, lines, 20, record::passage_1, Verdict::shown);
-  at(26) = s.text(123);
+  at(26) = s.text(texts::report_passage_2);
   compose_passage(s, lines, 27, record::passage_2, Verdict::shown);
-  at(33) = s.text(124);
+  at(33) = s.text(texts::report_passage_3);
   compose_passage(s, lines, 34, record::passage_3, Verdict::left_out);
-  at(40) = s.text(125);
+  at(40) = s.text(texts::report_best_heading);
 
   const BestRate best = find_best_rate(s);
   rate_text(s, best.best_rate);
   const bool has_best = best.best_rate > 0;
-  at(41) = has_best ? s.text(129) : "";
-  at(42) = has_best ? best.best_line : s.text(126);
-  at(43) = has_best ? s.text(130) + s.rate_word : s.text(127);
-  at(44) = has_best ? s.text(131) : s.text(128);
+  at(41) = has_best ? s.text(texts::report_best_note) : "";
+  at(42) = has_best ? best.best_line : s.text(texts::report_no_best_1);
+  at(43) =
+      has_best ? s.text(texts::report_on_our_scale) + s.rate_word : s.text(texts::report_no_best_2);
+  at(44) = has_best ? s.text(texts::report_keep_care) : s.text(texts::report_no_best_3);
 
   const ScoreComparison comparison = score_comparison(s);
-  at(46) = s.text(132) + comparison.a + s.text(133);
+  at(46) = s.text(texts::report_score_start) + comparison.a + s.text(texts::report_score_end);
   at(47) = comparison.b + " " + comparison.c;
-  at(49) = s.slot(record::passage_3.right) < 7 ? s.text(135) : s.text(134);
-  at(50) = s.text(136);
-  at(52) = s.text(137);
-  at(53) = s.text(138);
-  at(54) = s.text(139);
-  at(56) = s.text(140);
+  at(49) = s.slot(record::passage_3.right) < 7 ? s.text(texts::report_paced_fell)
+                                               : s.text(texts::report_paced_held);
+  at(50) = s.text(texts::report_advice_1);
+  at(52) = s.text(texts::report_advice_2);
+  at(53) = s.text(texts::report_advice_3);
+  at(54) = s.text(texts::report_advice_4);
+  at(56) = s.text(texts::report_end);
   return lines;
 }
 

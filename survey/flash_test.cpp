@@ -21,14 +21,13 @@
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/record_layout.h"
+#include "survey/texts.h"
 
 namespace survey {
 
 namespace {
 
 constexpr float starting_exposure = 50;
-constexpr int no_level_greeting = 54;  // "Thank you", for a test that completed no level
-constexpr int no_level_result = 55;    // the results sentence when no level was completed
 
 // 1-based substring; positions outside the text give less, never a read past it.
 std::string part_of(std::string_view text, int start, int length) {
@@ -172,7 +171,7 @@ void show_get_ready(const SurveyState& s) {
   colour(s.palette.body_colour);
   console::print_text(repeated('_', 22));
   colour(s.palette.accent_colour);
-  console::print_text(s.text(8));
+  console::print_text(s.text(texts::watch_banner));
   colour(s.palette.body_colour);
   console::print_text(repeated('_', 22));
   colour(s.palette.plain_colour);
@@ -193,10 +192,10 @@ void flash_phrase(const std::string& phrase, float exposure) {
 
 void show_choices(const SurveyState& s, int n, const std::array<std::string, 5>& cut_choices) {
   console::locate(10, 19);
-  console::print_line(s.text(9));
+  console::print_line(s.text(texts::flash_question));
   console::locate(6, 9);
   colour(s.palette.body_colour);
-  console::print_line(s.text(10) + console::number_text(static_cast<float>(n)));
+  console::print_line(s.text(texts::flash_heading) + console::number_text(static_cast<float>(n)));
   colour(s.palette.plain_colour);
   std::size_t longest = 0;
   for (int j = 1; j <= 4; ++j) {
@@ -263,19 +262,22 @@ int summarise_levels(SurveyState& s, const FlashRun& f) {
 // the greeting ends at its first word.
 std::string greeting(const SurveyState& s, int last_level) {
   const std::string name = reader_name(s);
-  const std::string& opening = last_level == 0 ? s.text(no_level_greeting) : s.text(72);
-  return opening + (name.empty() ? "" : ", " + name) + s.text(73);
+  const std::string& opening =
+      last_level == 0 ? s.text(texts::no_level_greeting) : s.text(texts::well_done);
+  return opening + (name.empty() ? "" : ", " + name) + s.text(texts::greeting_end);
 }
 
 std::string level_sentence(const SurveyState& s, int last_level, float figure) {
   if (last_level == 0) {
-    return s.text(no_level_result);
+    return s.text(texts::no_level_result);
   }
-  const std::string level_words =
-      last_level == 1
-          ? s.text(71)
-          : s.text(69) + console::number_text(static_cast<float>(last_level)) + s.text(70);
-  return level_words + s.text(76) + "1/" + digits_of(figure) + s.text(77);
+  const std::string level_words = last_level == 1
+                                      ? s.text(texts::single_words)
+                                      : s.text(texts::phrases_of) +
+                                            console::number_text(static_cast<float>(last_level)) +
+                                            s.text(texts::level_words);
+  return level_words + s.text(texts::flash_figure_start) + "1/" + digits_of(figure) +
+         s.text(texts::flash_figure_end);
 }
 
 void show_results(SurveyState& s, int last_level) {
@@ -287,13 +289,17 @@ void show_results(SurveyState& s, int last_level) {
   console::locate(6, 9);
   console::print_text(greeting(s, last_level));
   console::locate(7, 9);
-  console::print_line(s.text(74));
+  console::print_line(s.text(texts::flash_end));
   console::locate(9, 9);
-  console::print_text(s.text(75));
+  console::print_text(s.text(texts::your_result));
   console::locate(10, 9);
   console::print_line(level_sentence(s, last_level, figure));
-  const std::array<std::array<int, 2>, 6> rows = {
-      {{12, 78}, {13, 79}, {14, 80}, {16, 82}, {17, 83}, {18, 84}}};
+  const std::array<std::array<int, 2>, 6> rows = {{{12, texts::figure_explained_1},
+                                                   {13, texts::figure_explained_2},
+                                                   {14, texts::figure_explained_3},
+                                                   {16, texts::eye_span_advice_1},
+                                                   {17, texts::eye_span_advice_2},
+                                                   {18, texts::eye_span_advice_3}}};
   for (const auto& [row, text] : rows) {
     console::locate(row, 9);
     console::print_text(s.text(text));

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "launcher/launcher.h"
+#include "survey/texts.h"
 
 namespace survey {
 namespace {
@@ -124,12 +125,12 @@ void wait_and_clear() {
 }
 
 void prompt_continue(const SurveyState& s) {
-  show_at(21, 27, s.text(33));
+  show_at(21, 27, s.text(texts::press_to_continue));
   wait_and_clear();
 }
 
 void prompt_ready(const SurveyState& s) {
-  show_at(21, 30, s.text(34));
+  show_at(21, 30, s.text(texts::ready_prompt));
   wait_and_clear();
 }
 
@@ -143,21 +144,21 @@ int read_choice() {
 }
 
 int ask_choice(const SurveyState& s) {
-  show_at(21, 29, s.text(35));
+  show_at(21, 29, s.text(texts::choice_prompt));
   return read_choice();
 }
 
 void please_wait(const SurveyState& s) {
   console::clear_screen();
   console::locate(12, 31);
-  console::print_line(s.text(36));
+  console::print_line(s.text(texts::one_moment));
 }
 
 void get_ready_page(const SurveyState& s) {
   console::clear_screen();
   console::locate(13, 15);
   colour(s.palette.blink_colour);
-  console::print_line(s.text(38));
+  console::print_line(s.text(texts::get_ready));
   colour(s.palette.plain_colour);
   prompt_continue(s);
 }

@@ -20,6 +20,7 @@
 #include "survey/phases.h"
 #include "survey/reading_rates.h"
 #include "survey/record_layout.h"
+#include "survey/texts.h"
 
 namespace survey {
 
@@ -30,8 +31,6 @@ constexpr int pace_line_count = 14;
 constexpr int window_width = 18;
 constexpr char copy_file_name[] = "RDQCOPY1.";
 constexpr float reference_speed_factor = 6;  // machine type 1
-constexpr int too_soon_text = 56;            // after a key in a timed passage's first second
-constexpr int reading_prompt_text = 57;      // under a timed passage: the key ends the reading
 
 std::string& page_line(SurveyState& s, int r) {
   return s.page_lines[static_cast<std::size_t>(r)];
@@ -79,15 +78,15 @@ void show_under_page(int row, const std::string& text) {
 // that a key brings it back.
 void show_too_soon(const SurveyState& s) {
   console::clear_screen();
-  show_under_page(12, s.text(too_soon_text));
+  show_under_page(12, s.text(texts::too_soon));
   console::locate(21, 27);
-  console::print_text(s.text(33));
+  console::print_text(s.text(texts::press_to_continue));
 }
 
 // The passage on the screen with the line that says a key ends the reading; the clock starts.
 ClockReading show_passage(const SurveyState& s) {
   show_page(s);
-  show_under_page(23, s.text(reading_prompt_text));
+  show_under_page(23, s.text(texts::reading_prompt));
   return read_clock();
 }
 
@@ -124,7 +123,7 @@ void timed_reading(SurveyState& s, int passage_no) {
 
 void show_passage_1_rate(SurveyState& s) {
   const std::string rate_digits = digits_of(s.reading_rate);
-  page_line(s, 3) = rate_digits + s.text(11) + s.rate_word;
+  page_line(s, 3) = rate_digits + s.text(texts::passage_1_rate_middle) + s.rate_word;
   show_page(s);
   prompt_continue(s);
   please_wait(s);
@@ -134,8 +133,9 @@ void show_passage_2_rate(SurveyState& s) {
   clear_page(s);
   read_rows(s, {1, 6, 7, 9, 10, 12});
   const std::string rate_digits = digits_of(s.reading_rate);
-  page_line(s, 3) = s.text(17) + rate_digits + s.text(18);
-  page_line(s, 4) = comparison_word(s) + s.text(19);
+  page_line(s, 3) =
+      s.text(texts::passage_2_rate_start) + rate_digits + s.text(texts::passage_2_rate_end);
+  page_line(s, 4) = comparison_word(s) + s.text(texts::passage_2_comparison_end);
   show_page(s);
   prompt_continue(s);
 }
@@ -166,7 +166,8 @@ void show_question(const SurveyState& s, int q, const Question& question) {
   console::clear_screen();
   console::locate(6, 9);
   colour(s.palette.body_colour);
-  console::print_line(s.text(12) + console::number_text(static_cast<float>(q)) + ":");
+  console::print_line(s.text(texts::question_heading) +
+                      console::number_text(static_cast<float>(q)) + ":");
   colour(s.palette.plain_colour);
   std::size_t longest = 0;
   for (int j = 1; j <= 4; ++j) {
@@ -226,33 +227,36 @@ void show_results(SurveyState& s, int passage_no) {
   const Palette& p = s.palette;
   console::locate(6, 9);
   colour(p.body_colour);
-  console::print_text(spaces(16) + s.text(42) +
+  console::print_text(spaces(16) + s.text(texts::results_heading) +
                       console::number_text(static_cast<float>(passage_no)));
   console::locate(8, 15);
   colour(p.accent_colour);
-  console::print_text(s.text(43) + console::number_text(right * 10) + "%");
+  console::print_text(s.text(texts::results_score) + console::number_text(right * 10) + "%");
   console::locate(10, 15);
   colour(p.body_colour);
-  console::print_text(s.text(44));
+  console::print_text(s.text(texts::results_kinds));
   console::locate(12, 15);
-  console::print_text(s.text(45));
+  console::print_text(s.text(texts::results_conclusions));
   colour(p.accent_colour);
-  console::print_text(console::number_text(category_c) + s.text(46));
+  console::print_text(console::number_text(category_c) + s.text(texts::results_conclusions_end));
   console::locate(13, 15);
   colour(p.body_colour);
-  console::print_text(s.text(47));
+  console::print_text(s.text(texts::results_details));
   colour(p.accent_colour);
-  console::print_text(console::number_text(category_d) + s.text(48));
+  console::print_text(console::number_text(category_d) + s.text(texts::results_details_end));
   console::locate(14, 15);
   colour(p.body_colour);
-  console::print_text(s.text(49));
+  console::print_text(s.text(texts::results_main_idea));
   colour(p.accent_colour);
-  console::print_text(category_m == 0 ? s.text(14) : s.text(13));
+  console::print_text(category_m == 0 ? s.text(texts::main_idea_missed)
+                                      : s.text(texts::main_idea_found));
   console::locate(17, 15);
   colour(p.body_colour);
-  console::print_text(s.text(50) + console::number_text(s.reading_rate) + s.text(41) + s.text(51));
+  console::print_text(s.text(texts::results_rate_start) + console::number_text(s.reading_rate) +
+                      s.text(texts::results_rate_unit) + s.text(texts::results_understanding));
   colour(p.accent_colour);
-  console::print_text(right >= 7 ? s.text(39) : s.text(40));
+  console::print_text(right >= 7 ? s.text(texts::understanding_good)
+                                 : s.text(texts::understanding_below_par));
   colour(p.plain_colour);
   if (passage_no == 1) {
     clear_page(s);
@@ -311,7 +315,8 @@ void paced_display(SurveyState& s, const std::array<std::string, pace_line_count
 void paced_passage(SurveyState& s) {
   const ScoreComparison comparison = score_comparison(s);
   clear_page(s);
-  page_line(s, 1) = s.text(29) + comparison.a + s.text(30) + comparison.b;
+  page_line(s, 1) = s.text(texts::passage_3_intro_start) + comparison.a +
+                    s.text(texts::passage_3_intro_middle) + comparison.b;
   page_line(s, 2) = comparison.c;
   read_rows(s, {4, 5, 6, 8, 9, 10, 11, 13, 14});
   show_page(s);
@@ -325,7 +330,9 @@ void paced_passage(SurveyState& s) {
   read_rows(s, {2, 3, 4, 6, 7, 8, 10, 11, 12, 14});
   prompt_continue(s);
   paced_display(s, pace_lines);
-  page_line(s, 1) = s.text(31) + console::number_text(s.slot(record::passage_3.rate)) + s.text(32);
+  page_line(s, 1) = s.text(texts::paced_rate_start) +
+                    console::number_text(s.slot(record::passage_3.rate)) +
+                    s.text(texts::paced_rate_end);
   console::clear_screen();
   show_page_kept(s);
   prompt_continue(s);
@@ -339,15 +346,15 @@ float reading_rate_for(int seconds) {
 
 void rate_text(SurveyState& s, float r) {
   if (r <= 175) {
-    s.rate_word = "somewhat " + s.text(65);
+    s.rate_word = "somewhat " + s.text(texts::rating_slow);
   } else if (r >= 176 && r <= 199) {
-    s.rate_word = s.text(64);
+    s.rate_word = s.text(texts::rating_below_average);
   } else if (r >= 200 && r <= 250) {
-    s.rate_word = s.text(66);
+    s.rate_word = s.text(texts::rating_average);
   } else if (r >= 251 && r <= 498) {
-    s.rate_word = s.text(67);
+    s.rate_word = s.text(texts::rating_above_average);
   } else if (r >= 500) {
-    s.rate_word = s.text(68);
+    s.rate_word = s.text(texts::rating_very_fast);
   }
 }
 
@@ -357,14 +364,16 @@ std::string comparison_word(const SurveyState& s) {
   if (first + 10 > second && first - 10 < second) {
     return "about the same as";
   }
-  return first - 10 > second ? s.text(16) : s.text(15);
+  return first - 10 > second ? s.text(texts::slower_than) : s.text(texts::faster_than);
 }
 
 ScoreComparison score_comparison(const SurveyState& s) {
   const float first = s.slot(record::passage_1.right);
   const float second = s.slot(record::passage_2.right);
-  const int from = second < first ? 23 : (second == first ? 26 : 20);
-  return {s.text(from), s.text(from + 1), s.text(from + 2)};
+  const int from = second < first ? texts::score_lower
+                                  : (second == first ? texts::score_equal : texts::score_higher);
+  return {s.text(from), s.text(from + texts::comparison_note),
+          s.text(from + texts::comparison_sentence)};
 }
 
 void reading_passages(SurveyState& s) {

@@ -13,6 +13,7 @@
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/record_layout.h"
+#include "survey/texts.h"
 
 namespace survey {
 namespace {
@@ -172,7 +173,8 @@ void read_widths(SurveyState& s) {
   for (int n = 1; n <= entry_count; ++n) {
     const int width = usable_width(console::value_of(console::read_text_line(copy_file)));
     s.entry_widths[static_cast<std::size_t>(n)] = width;
-    entry(s, n) = std::string(static_cast<std::size_t>(width), '.') + s.text(1);
+    entry(s, n) =
+        std::string(static_cast<std::size_t>(width), '.') + s.text(texts::placeholder_end);
   }
 }
 
@@ -231,11 +233,11 @@ void show_review(SurveyState& s) {
   console::locate(16, 9);
   console::print_text(std::string(page_width, '-'));
   console::locate(17, 14);
-  console::print_line(s.text(2));
+  console::print_line(s.text(texts::review_check));
   console::locate(18, 19);
-  console::print_line(s.text(3));
+  console::print_line(s.text(texts::review_change));
   console::locate(19, 19);
-  console::print_line(s.text(4));
+  console::print_line(s.text(texts::review_accept));
 
   upper_case_sex(entry(s, 3));
 
@@ -274,7 +276,7 @@ void correct_entry(SurveyState& s, int n) {
   }
   console::locate(17, 24);
   colour(s.palette.accent_colour);
-  console::print_text(s.text(5) + std::to_string(n) + ":");
+  console::print_text(s.text(texts::correction_prompt) + std::to_string(n) + ":");
   const int width = width_of(s, n);
   const int col = correction_col(width);
   console::locate(correction_row, col);
@@ -293,7 +295,7 @@ void correct_entry(SurveyState& s, int n) {
 
 void registration_form(SurveyState& s) {
   record_date(s);
-  s.page_lines[1] = std::string(19, ' ') + s.text(0);
+  s.page_lines[1] = std::string(19, ' ') + s.text(texts::form_title);
   read_labels(s);
   read_widths(s);
   console::clear_screen();

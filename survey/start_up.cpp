@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/texts.h"
 
 namespace survey {
 namespace {
@@ -112,7 +113,7 @@ void start_up(SurveyState& s) {
   console::locate(22, 9);
   console::print_text(std::string(63, ' '));
   console::locate(22, 29);
-  console::print_text(s.text(33));
+  console::print_text(s.text(texts::press_to_continue));
   wait_and_clear();
 
   show_title_page(s);
