@@ -66,7 +66,7 @@ FlashItem read_flash_item() {
   const std::string target_line = console::read_text_line(copy_file);
   item.k = static_cast<int>(console::value_of(target_line.substr(0, 1)));
   item.target = target_line.empty() ? "" : target_line.substr(1);
-  for (int j = 1; j <= 4; ++j) {
+  for (int j = 1; j < copy_blocks::lines_per_flash_item; ++j) {
     item.choices[static_cast<std::size_t>(j)] = console::read_text_line(copy_file);
   }
   return item;
@@ -149,16 +149,10 @@ void adapt(SurveyState& s, FlashRun& f, int n) {
 
 void show_instructions(SurveyState& s) {
   clear_page(s);
-  s.page_indent = 6;
-  for (const int r : {4, 5, 6, 7, 9, 10, 12}) {
-    read_page_line(s, r);
-  }
+  read_page_rows(s, copy_blocks::flash_instructions_1);
   show_page(s);
   clear_page(s);
-  s.page_indent = 3;
-  for (const int r : {3, 4, 5, 8, 9, 10, 13}) {
-    read_page_line(s, r);
-  }
+  read_page_rows(s, copy_blocks::flash_instructions_2);
   prompt_continue(s);
   show_page(s);
   prompt_continue(s);
@@ -308,10 +302,7 @@ void show_results(SurveyState& s, int last_level) {
 
 void show_closing_page(SurveyState& s) {
   clear_page(s);
-  s.page_indent = 0;
-  for (const int r : {1, 2, 4, 5, 7, 8, 10, 11, 12, 14}) {
-    read_page_line(s, r);
-  }
+  read_page_rows(s, copy_blocks::flash_closing_page);
   prompt_continue(s);
   show_page(s);
 }

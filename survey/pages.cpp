@@ -95,6 +95,21 @@ void read_centred_line(SurveyState& s, int r) {
   page_line(s, r) = centred(fitting_copy_line(page_width));
 }
 
+void read_page_rows(SurveyState& s, const copy_blocks::PageRows& layout) {
+  if (layout.placement == copy_blocks::Placement::centred) {
+    for (int i = 0; i < layout.count; ++i)
+      read_centred_line(s, layout.rows[static_cast<std::size_t>(i)]);
+    return;
+  }
+  s.page_indent = layout.indent;
+  for (const int r : layout.blank_rows) {
+    if (r != 0)
+      page_line(s, r) = std::string(10, ' ');
+  }
+  for (int i = 0; i < layout.count; ++i)
+    read_page_line(s, layout.rows[static_cast<std::size_t>(i)]);
+}
+
 std::string centred(const std::string& text) {
   const int spare = page_width - static_cast<int>(text.size());
   const int lead = spare > 0 ? spare / 2 : 0;  // floor of half, none for a full or long line

@@ -2,6 +2,7 @@
 // screen row 6, column 9, 64 columns wide, filled from the copy file (file 2) read in order.
 #pragma once
 
+#include "survey/copy_blocks.h"
 #include "survey/survey_state.h"
 
 namespace survey {
@@ -20,6 +21,8 @@ void clear_page(SurveyState& s);                // entries 1-16 empty
 void clear_page_all(SurveyState& s);            // entries 0-16 empty
 void read_page_line(SurveyState& s, int r);     // page_indent spaces, then the next line
 void read_centred_line(SurveyState& s, int r);  // the next line, centred in 64 columns
+// The next lines of the copy file into the page rows of a block, as its layout places them.
+void read_page_rows(SurveyState& s, const copy_blocks::PageRows& layout);
 std::string centred(const std::string& text);
 // The column round(x) for a text centred on the screen; never left of the screen.
 int centred_column(float x);

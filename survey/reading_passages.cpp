@@ -27,7 +27,7 @@ namespace survey {
 namespace {
 
 constexpr int questions_per_round = record::questions_per_passage;
-constexpr int pace_line_count = 14;
+constexpr int pace_line_count = copy_blocks::pace_lines;
 constexpr int window_width = 18;
 constexpr char copy_file_name[] = "RDQCOPY1.";
 constexpr float reference_speed_factor = 6;  // machine type 1
@@ -38,23 +38,6 @@ std::string& page_line(SurveyState& s, int r) {
 
 std::string spaces(int count) {
   return std::string(static_cast<std::size_t>(count), ' ');
-}
-
-void read_rows(SurveyState& s, std::initializer_list<int> rows) {
-  for (const int r : rows) {
-    read_page_line(s, r);
-  }
-}
-
-// The 14 lines of a passage on 16 page rows; the two rows given hold 10 spaces.
-void read_passage(SurveyState& s, int blank_row_a, int blank_row_b) {
-  for (int r = 1; r <= 16; ++r) {
-    if (r == blank_row_a || r == blank_row_b) {
-      page_line(s, r) = spaces(10);
-    } else {
-      read_page_line(s, r);
-    }
-  }
 }
 
 void wait_for_key() {
@@ -98,7 +81,7 @@ void timed_reading(SurveyState& s, int passage_no) {
   ClockReading start = show_passage(s);
   if (passage_no == 1) {
     clear_page(s);
-    read_rows(s, {1, 2, 5, 6, 8, 9});
+    read_page_rows(s, copy_blocks::passage_1_rate_page);
   }
   int seconds = 0;
   for (;;) {
@@ -131,7 +114,7 @@ void show_passage_1_rate(SurveyState& s) {
 
 void show_passage_2_rate(SurveyState& s) {
   clear_page(s);
-  read_rows(s, {1, 6, 7, 9, 10, 12});
+  read_page_rows(s, copy_blocks::passage_2_rate_page);
   const std::string rate_digits = digits_of(s.reading_rate);
   page_line(s, 3) =
       s.text(texts::passage_2_rate_start) + rate_digits + s.text(texts::passage_2_rate_end);
@@ -260,7 +243,7 @@ void show_results(SurveyState& s, int passage_no) {
   colour(p.plain_colour);
   if (passage_no == 1) {
     clear_page(s);
-    read_rows(s, {7, 8, 9});
+    read_page_rows(s, copy_blocks::passage_2_introduction);
   }
   prompt_continue(s);
 }
@@ -318,7 +301,7 @@ void paced_passage(SurveyState& s) {
   page_line(s, 1) = s.text(texts::passage_3_intro_start) + comparison.a +
                     s.text(texts::passage_3_intro_middle) + comparison.b;
   page_line(s, 2) = comparison.c;
-  read_rows(s, {4, 5, 6, 8, 9, 10, 11, 13, 14});
+  read_page_rows(s, copy_blocks::passage_3_introduction);
   show_page(s);
   std::array<std::string, pace_line_count + 1> pace_lines{};
   for (int i = 1; i <= pace_line_count; ++i) {
@@ -327,7 +310,7 @@ void paced_passage(SurveyState& s) {
                console::line_number(copy_file));
   }
   clear_page(s);
-  read_rows(s, {2, 3, 4, 6, 7, 8, 10, 11, 12, 14});
+  read_page_rows(s, copy_blocks::paced_rate_page);
   prompt_continue(s);
   paced_display(s, pace_lines);
   page_line(s, 1) = s.text(texts::paced_rate_start) +
@@ -378,7 +361,7 @@ ScoreComparison score_comparison(const SurveyState& s) {
 
 void reading_passages(SurveyState& s) {
   // Passage 1 is read while the flash test's closing page is on the screen.
-  read_passage(s, 5, 11);
+  read_page_rows(s, copy_blocks::passage_1);
   prompt_continue(s);
   get_ready_page(s);
   timed_reading(s, 1);
@@ -386,7 +369,7 @@ void reading_passages(SurveyState& s) {
   passage_questions(s, 1);
 
   show_page(s);
-  read_passage(s, 6, 14);
+  read_page_rows(s, copy_blocks::passage_2);
   prompt_continue(s);
   get_ready_page(s);
   console::clear_screen();

@@ -18,9 +18,9 @@
 namespace survey {
 namespace {
 
-constexpr int entry_count = 6;
+constexpr int entry_count = copy_blocks::form_widths;
 constexpr int first_label_row = 3;  // form rows 3 to 9: the date, then entries 1 to 6
-constexpr int last_label_row = 9;
+constexpr int last_label_row = first_label_row + copy_blocks::form_labels - 1;
 constexpr int date_row = 3;
 constexpr int form_rows = 11;
 constexpr int form_col = 9;

@@ -16,9 +16,6 @@ constexpr const char* text_table_name = "RDQVERB1.";
 constexpr int chain_pad_length = 40;
 constexpr int survey_width = 80;
 
-// Page rows of the title page, each read centred from the copy file.
-constexpr std::array<int, 7> title_rows{1, 3, 6, 7, 10, 14, 16};
-
 // Characters `start` (from 1) on, at most `length`, of a text that may be shorter.
 std::string characters(const std::string& text, std::size_t start, std::size_t length) {
   if (start < 1 || start > text.size())
@@ -108,7 +105,7 @@ void start_up(SurveyState& s) {
 
   load_text_table(s);
   console::open_input(copy_file, copy_file_name);
-  for (int r : title_rows) read_centred_line(s, r);
+  read_page_rows(s, copy_blocks::title_page);
 
   console::locate(22, 9);
   console::print_text(std::string(63, ' '));
