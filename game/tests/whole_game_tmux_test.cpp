@@ -4,6 +4,9 @@
 // keys must show the same screens and leave the same file. Everything sent to the terminal is
 // recorded, so that the screens drawn without a key wait are found in it too.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -567,6 +570,141 @@ TEST(WholeGame, TwoGamesScoresResetAndQuit) {
   }
   EXPECT_EQ(second.file_after_games, first.file_after_games);
   EXPECT_EQ(second.file_at_end, first.file_at_end);
+}
+
+// One game, in a process of its own, from the title to the initials in a folder that another
+// game uses too. With the initials typed it says so on `ready` and presses Enter when `go`
+// arrives; its film's title comes back on `result` once the end menu is up.
+[[noreturn]] void play_to_the_shared_save(const std::filesystem::path& folder,
+                                          const std::string& seed, const std::string& initials,
+                                          int ready, int go, int result) {
+  bool entered = false;
+  std::string title;
+  {
+    testing_tmux::SessionOptions options;
+    options.columns = 40;
+    options.rows = 25;
+    options.working_directory = folder.string();
+    options.env["ZARNO_SEED"] = seed;
+    TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+    Transcript transcript;
+    Player player(session, transcript);
+    if (player.wait_for("Do you need instructions(Y/N)?")) {
+      player.key("n");
+      entered = play_one_game(player, folder, transcript, [&](Player& p) {
+        p.key(initials);
+        char byte = 'r';
+        [[maybe_unused]] const ssize_t said = ::write(ready, &byte, 1);
+        [[maybe_unused]] const ssize_t heard = ::read(go, &byte, 1);
+        p.named_key("Enter");
+      });
+    }
+    if (entered && transcript.initials_asked.back() && !transcript.titles.empty()) {
+      title = transcript.titles.back() + "\n";
+      [[maybe_unused]] const ssize_t sent = ::write(result, title.data(), title.size());
+    }
+  }
+  ::_exit(entered && !title.empty() ? 0 : 1);
+}
+
+struct SharedSaveGame {
+  pid_t process = -1;
+  int ready = -1;   // read end: the game waits at its initials
+  int go = -1;      // write end: press Enter
+  int result = -1;  // read end: the film's title
+};
+
+SharedSaveGame start_shared_save_game(const std::filesystem::path& folder, const std::string& seed,
+                                      const std::string& initials) {
+  int ready[2];
+  int go[2];
+  int result[2];
+  if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(result) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return {};
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    ::close(result[0]);
+    play_to_the_shared_save(folder, seed, initials, ready[1], go[0], result[1]);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  ::close(result[1]);
+  return SharedSaveGame{child, ready[0], go[1], result[0]};
+}
+
+// Waits (a minute at most) for the game to stand at its initials; false if it never does.
+bool at_initials(const SharedSaveGame& game) {
+  pollfd watched{game.ready, POLLIN, 0};
+  char byte = 0;
+  return ::poll(&watched, 1, 60 * 1000) == 1 && ::read(game.ready, &byte, 1) == 1;
+}
+
+// The film's title, after the game has ended (empty if it did not get that far).
+std::string finished_title(SharedSaveGame& game) {
+  std::string text;
+  char buffer[256];
+  ssize_t count;
+  while ((count = ::read(game.result, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  int status = 0;
+  ::waitpid(game.process, &status, 0);
+  for (int fd : {game.ready, game.go, game.result}) {
+    ::close(fd);
+  }
+  const bool ended_well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ended_well && !text.empty() ? text.substr(0, text.find('\n')) : std::string();
+}
+
+// Two games on two terminals end in one folder at the same moment, over and over: Enter on both
+// initials prompts together, so that both games save at once. Both films are in the file every
+// time, and the file passes its check.
+TEST(WholeGame, TwoGamesSavingTogetherBothKeepTheirEntries) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  constexpr int rounds = 10;
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ScratchFolder folder;
+    copy_data_files(folder.path());
+    // Every value 0: any film that grosses anything enters the revenues, so both ask for initials.
+    {
+      console::ScriptedConsole con;
+      EXPECT_EQ(con.run([] {
+                     load_score_file();
+                     for (int table = 1; table <= score_table_count; ++table) {
+                       for (int rank = 1; rank <= score_rank_count; ++rank) {
+                         score_board().score_tables[table][rank].value = 0;
+                       }
+                     }
+                     save_score_file();
+                   })
+                    .kind,
+                console::RunOutcome::Kind::returned);
+    }
+    SharedSaveGame first =
+        start_shared_save_game(folder.path(), std::to_string(100 + round), "aaa");
+    SharedSaveGame second =
+        start_shared_save_game(folder.path(), std::to_string(200 + round), "bbb");
+    const bool both_ready = at_initials(first) && at_initials(second);
+    EXPECT_TRUE(both_ready) << "both games reach their initials";
+    for (const SharedSaveGame* game : {&first, &second}) {
+      [[maybe_unused]] const ssize_t sent = ::write(game->go, "g", 1);
+    }
+    const std::string first_title = finished_title(first);
+    const std::string second_title = finished_title(second);
+    ASSERT_TRUE(both_ready && !first_title.empty() && !second_title.empty())
+        << "both games reached the end menu";
+    const ScoreBoard board = score_file_tables();
+    EXPECT_TRUE(entries_with(board, first_title, "AAA")) << first_title;
+    EXPECT_TRUE(entries_with(board, second_title, "BBB")) << second_title;
+    EXPECT_FALSE(board.check_failed);
+  }
 }
 
 }  // namespace
