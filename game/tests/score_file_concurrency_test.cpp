@@ -115,5 +115,45 @@ TEST(ScoreFileConcurrency, TwoGamesSavingTogetherBothKeepTheirEntries) {
   }
 }
 
+// A game that finds another one saving waits for it, and after a second says so on the bottom
+// row; then it saves its entry into the file as the other left it.
+TEST(ScoreFileConcurrency, AGameThatMustWaitSaysSo) {
+  ScratchFolder folder;
+  int held[2];
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    console::FileLock lock("TOPSC.lock");
+    lock.take();
+    [[maybe_unused]] const ssize_t said = ::write(held[1], "h", 1);
+    ::sleep(2);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(held[0], &byte, 1), 1);
+  console::ScriptedConsole con;
+  GameState game;
+  game.script_lines[1] = "SPACE WARS";
+  game.total_cost = 20000;
+  game.total_gross = 41000;
+  con.type(" abc\r");
+  const console::RunOutcome outcome = con.run([&] {
+    console::set_width(40);
+    settle_accounts(game);
+  });
+  EXPECT_EQ(exit_status(other), 0);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned);
+  bool notice_seen = false;
+  for (const console::Screen& frame : con.presented()) {
+    notice_seen = notice_seen || frame.row_text(25).rfind("WAITING FOR THE SCORE FILE...", 0) == 0;
+  }
+  EXPECT_TRUE(notice_seen);
+  EXPECT_GE(con.elapsed_seconds(), 1.0) << "a second of patience first";
+  EXPECT_EQ(titles_of_table(crlf_lines(read_file(folder.path() / "TOPSC.dat")), 2)[0],
+            "SPACE WARS");
+  ::close(held[0]);
+  ::close(held[1]);
+}
+
 }  // namespace
 }  // namespace game
