@@ -186,6 +186,13 @@ constexpr bool under_address_sanitizer() {
 
 // A run of dupl with its address space limited to `bytes`.
 RunResult run_with_address_space(const TempFolder& folder, unsigned long bytes) {
+  // Everything the child needs is made before the fork: under the limit, the child's copy
+  // of the test must not allocate.
+  const RunOptions options{folder.root(), "", {}};
+  std::string program = dupl_program();
+  std::string source = "a.txt";
+  std::string target = "out";
+  char* arguments[] = {program.data(), source.data(), target.data(), nullptr};
   int output[2];
   EXPECT_EQ(::pipe(output), 0);
   pid_t child = ::fork();
@@ -193,10 +200,11 @@ RunResult run_with_address_space(const TempFolder& folder, unsigned long bytes) 
     ::dup2(output[1], STDOUT_FILENO);
     ::dup2(output[1], STDERR_FILENO);
     ::close(output[0]);
-    prepare_child({folder.root(), "", {}});
+    prepare_child(options);
     struct rlimit limit = {bytes, bytes};
     ::setrlimit(RLIMIT_AS, &limit);
-    exec_dupl({"a.txt", "out"});
+    ::execv(program.c_str(), arguments);
+    ::_exit(127);
   }
   ::close(output[1]);
   RunResult result;
