@@ -138,6 +138,20 @@ std::string quoted_for_shell(const std::string& text) {
   return quoted + "'";
 }
 
+// The terminal type `term` less back-colour erase, compiled with tic into the folder's own
+// terminfo tree; returns its name. The program finds it through TERMINFO.
+std::string compile_type_without_bce(const std::string& term, const std::string& folder) {
+  const std::string name = term + "-every-cell";
+  const std::string source = folder + "/" + name + ".terminfo";
+  std::ofstream(source) << name << "|" << term << " without back-colour erase,\n"
+                        << "\tbce@, use=" << term << ",\n";
+  const CommandResult compiled = run_command({"tic", "-x", "-o", folder + "/terminfo", source});
+  if (compiled.status != 0) {
+    throw std::runtime_error("tmux harness: tic cannot compile " + source + ": " + compiled.output);
+  }
+  return name;
+}
+
 }  // namespace
 
 bool wait_until(const std::function<bool()>& condition, double timeout_seconds) {
@@ -162,8 +176,14 @@ bool tmux_available() {
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionOptions& options)
     : session_("probe"), work_folder_(make_work_folder()) {
   socket_ = socket_name_for(work_folder_);
+  std::map<std::string, std::string> env = options.env;
+  std::string term = options.term;
+  if (options.erase == Erase::every_cell_written) {
+    term = compile_type_without_bce(options.term, work_folder_);
+    env["TERMINFO"] = work_folder_ + "/terminfo";
+  }
   std::vector<std::string> arguments = {"tmux", "-L", socket_, "-f", "/dev/null", "start-server"};
-  const std::pair<std::string, std::string> server_options[] = {{"default-terminal", options.term},
+  const std::pair<std::string, std::string> server_options[] = {{"default-terminal", term},
                                                                 {"status", "off"}};
   for (const auto& [name, value] : server_options) {
     arguments.insert(arguments.end(), {";", "set-option", "-g", name, value});
@@ -174,12 +194,12 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionO
   if (!options.working_directory.empty()) {
     arguments.insert(arguments.end(), {"-c", options.working_directory});
   }
-  for (const auto& [name, value] : options.env) {
+  for (const auto& [name, value] : env) {
     arguments.insert(arguments.end(), {"-e", name + "=" + value});
   }
   arguments.insert(arguments.end(), {"--", PANE_WRAPPER, work_folder_});
   arguments.insert(arguments.end(), command.begin(), command.end());
-  const CommandResult started = run_command(arguments, options.env);
+  const CommandResult started = run_command(arguments, env);
   if (started.status != 0) {
     throw std::runtime_error("tmux harness: cannot start the session: " + started.output);
   }
@@ -224,7 +244,9 @@ bool TmuxSession::wait_for_text(const std::string& text, double timeout_seconds)
 }
 
 std::string TmuxSession::screen_with_attributes() const {
-  return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-e", "-t", session_}).output;
+  // -N keeps the spaces at the ends of rows, which carry their colours.
+  return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-e", "-N", "-t", session_})
+      .output;
 }
 
 namespace {

@@ -12,12 +12,19 @@
 
 namespace testing_tmux {
 
+// How the program's terminal erases. A terminal type with back-colour erase (bce) fills erased
+// cells with the background colour, and tmux's capture leaves such cells out, so that blank
+// coloured areas read as default. The tests' own type, the same less bce, makes the program write
+// every cell, so that the capture shows each cell's colour: for the tests that check colours.
+enum class Erase { as_the_terminal_type_does, every_cell_written };
+
 struct SessionOptions {
   int columns = 80;
   int rows = 25;
   std::string working_directory;           // the program's current folder
   std::map<std::string, std::string> env;  // settings for the program (e.g. ZARNO_SEED)
   std::string term = "xterm-256color";
+  Erase erase = Erase::as_the_terminal_type_does;
 };
 
 // One character as the terminal shows it, with its colour numbers (0-15; -1 the default).

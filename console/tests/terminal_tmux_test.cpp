@@ -97,7 +97,9 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, DrawsColouredTextReadsKeysAndEndsAtCtrlCWithTheTerminalSane) {
-  auto session = start_probe();
+  SessionOptions options;
+  options.erase = testing_tmux::Erase::every_cell_written;  // blank cells keep their colour
+  auto session = start_probe(options);
   ASSERT_TRUE(session->wait_for_text("READY", patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->row(1, 200).substr(0, 12), "COLOUR PROBE");
   EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED");
@@ -120,6 +122,11 @@ TEST_F(TerminalTest, DrawsColouredTextReadsKeysAndEndsAtCtrlCWithTheTerminalSane
   const testing_tmux::ShownCell inverse = session->cell(7, 20);
   EXPECT_EQ(inverse.fg, 0);
   EXPECT_EQ(inverse.bg, 7);
+  // The cleared screen is black, not the terminal's default, to its last row and column.
+  for (const auto& [row, col] :
+       {std::pair{1, 13}, std::pair{2, 1}, std::pair{12, 80}, std::pair{25, 80}}) {
+    EXPECT_EQ(session->cell(row, col).bg, 0) << "row " << row << ", column " << col;
+  }
 
   expect_key(*session, "Enter", "13");
   expect_key(*session, "BSpace", "8");
@@ -541,17 +548,20 @@ TEST_F(TerminalTest, ALargerWindowShowsTheScreenCentredInTheBorderColour) {
   SessionOptions options;
   options.columns = 100;
   options.rows = 31;
+  options.erase = testing_tmux::Erase::every_cell_written;  // every margin cell in the capture
   auto session = start_probe(options, {"40"});
   ASSERT_TRUE(session->wait_for_text("READY", patience_seconds));
   // 40 columns in 100: 30 columns of margin on the left; 25 rows in 31: 3 rows above.
   EXPECT_EQ(session->row(4, 200).substr(30, 12), "COLOUR PROBE");
   EXPECT_EQ(session->row(28, 200).substr(30, 5), "READY");
-  // The red border, where tmux can show it: its capture leaves out cells erased to the end
-  // of a row, which is how the margin right of and around the screen is drawn.
-  EXPECT_EQ(session->cell(4, 1).bg, 1);
-  EXPECT_EQ(session->cell(10, 30).bg, 1);
-  EXPECT_EQ(session->cell(28, 15).bg, 1);
+  // The red border on every side, to the window's last row and column.
+  const std::pair<int, int> border_cells[] = {{1, 1},   {4, 1},  {10, 30},  {28, 15}, {10, 71},
+                                              {4, 100}, {31, 1}, {31, 100}, {30, 50}, {2, 50}};
+  for (const auto& [row, col] : border_cells) {
+    EXPECT_EQ(session->cell(row, col).bg, 1) << "row " << row << ", column " << col;
+  }
   EXPECT_EQ(session->cell(10, 31).bg, 0);  // the screen's own black
+  EXPECT_EQ(session->cell(28, 70).bg, 0);
 
   // Grown again: drawn anew in the middle of the new size.
   session->resize(80, 25);

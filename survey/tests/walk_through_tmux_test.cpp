@@ -23,6 +23,7 @@ class WalkThrough : public ::testing::Test {
     options.columns = 80;
     options.rows = 25;
     options.working_directory = RUN_DIR;
+    options.erase = testing_tmux::Erase::every_cell_written;  // blank cells keep their colour
     session = std::make_unique<TmuxSession>(
         std::vector<std::string>{std::string(RUN_DIR) + "/RDQINTRO"}, options);
   }
@@ -70,6 +71,7 @@ TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
   const testing_tmux::ShownCell title = session->cell(6, title_col);
   EXPECT_EQ(title.fg, 4) << "blue text";
   EXPECT_EQ(title.bg, 7) << "on light grey";
+  EXPECT_EQ(session->cell(6, title_col - 1).bg, 7) << "the blank before the title too";
   const auto heading_col = static_cast<int>(session->row(8).find("QUESTIONNAIRE")) + 1;
   EXPECT_EQ(session->cell(8, heading_col).fg, 1) << "headings in red";
   session->send_text("k");
