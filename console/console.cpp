@@ -390,10 +390,6 @@ void detail::report_failure(const Failure& failure) {
     state.trap = TrapState{true, failure};
 }
 
-bool detail::failure_trapped() {
-  return services().trap_depth > 0 && services().trap.failed;
-}
-
 // Traps do not nest: an inner trap shares the outer one's record, and the record is cleared only
 // when the outermost trap is armed.
 FailureTrap::FailureTrap() {

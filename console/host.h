@@ -18,7 +18,7 @@ struct LocalTime {
   double fraction = 0;  // of the current second
 };
 
-enum class KeyWait { no_wait, brief, forever };
+enum class KeyWait { brief, forever };
 
 // How closely a timed wait must meet its deadline. The flashed phrases of the survey are timed
 // exactly (the host may spin for the last moment); every other wait only sleeps.
@@ -31,7 +31,7 @@ class Host {
   // Brings the display up to date with the screen model (only what changed is sent).
   virtual void present(const Screen& screen) = 0;
 
-  // A key typed by the user, or nothing. no_wait looks once; brief idles a short while (some
+  // A key typed by the user, or nothing. brief idles a short while (some
   // hundredths of a second, returning early when a key arrives) so that polling loops use no
   // processor time; forever blocks until a key arrives.
   virtual std::optional<std::string> take_key(KeyWait wait) = 0;

@@ -153,8 +153,6 @@ std::optional<std::string> ScriptedConsole::take_key(KeyWait wait) {
 std::optional<std::string> ScriptedConsole::next_scripted_key(KeyWait wait) {
   for (;;) {
     if (next_event_ >= script_.size()) {
-      if (wait == KeyWait::no_wait)
-        return std::nullopt;
       RunOutcome outcome;
       outcome.kind = RunOutcome::Kind::keys_exhausted;
       throw RunEnded{outcome};
@@ -172,8 +170,6 @@ std::optional<std::string> ScriptedConsole::next_scripted_key(KeyWait wait) {
       pause_end_ = -1;
       continue;
     }
-    if (wait == KeyWait::no_wait)
-      return std::nullopt;
     if (wait == KeyWait::brief) {
       now_ = std::min(now_ + poll_step_seconds, pause_end_);
       return std::nullopt;

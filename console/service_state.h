@@ -8,7 +8,6 @@ namespace console::detail {
 
 // Records the failure in the armed trap (the first one only), or else ends the program with it.
 void report_failure(const Failure& failure);
-bool failure_trapped();
 
 // Files: everything closed without reporting, for an ending program or a fresh test.
 void discard_open_files();

@@ -387,9 +387,7 @@ std::optional<std::string> TerminalHost::take_key(KeyWait wait) {
     if (!active_)
       return std::nullopt;
     int timeout_ms = -1;
-    if (wait == KeyWait::no_wait) {
-      timeout_ms = 0;
-    } else if (wait == KeyWait::brief) {
+    if (wait == KeyWait::brief) {
       timeout_ms = std::max(0, static_cast<int>(std::ceil((give_up - monotonic_seconds()) * 1000)));
     }
     pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {guard_->resize_fd(), POLLIN, 0}};
@@ -404,8 +402,6 @@ std::optional<std::string> TerminalHost::take_key(KeyWait wait) {
     if (!typed_.empty())
       continue;
     if (ready == 0 && wait != KeyWait::forever)
-      return std::nullopt;
-    if (wait == KeyWait::no_wait)
       return std::nullopt;
     if (wait == KeyWait::brief && monotonic_seconds() >= give_up)
       return std::nullopt;

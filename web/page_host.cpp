@@ -161,8 +161,6 @@ std::optional<std::string> PageHost::take_key(console::KeyWait wait) {
   for (;;) {
     if (std::optional<std::string> key = queued_key())
       return key;
-    if (wait == console::KeyWait::no_wait)
-      return std::nullopt;
     page_wait_for_key(wait == console::KeyWait::brief ? brief_wait_ms : -1);
     if (wait == console::KeyWait::brief)
       return queued_key();
