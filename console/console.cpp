@@ -339,8 +339,10 @@ void start_program(std::string_view name, const std::vector<ChainValue>& chain) 
   if (failure.not_found && outside) {
     end_program(0, std::nullopt);
   }
-  detail::report_failure(
-      Failure{"start", program, failure.not_found ? "no such program" : failure.reason});
+  if (failure.not_found)
+    detail::report_failure(Failure{"start", program, "no such program", FailureKind::not_there});
+  else
+    detail::report_failure(Failure{"start", program, failure.reason});
 }
 
 // ---------------------------------------------------------------------------------------------

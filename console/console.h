@@ -72,6 +72,10 @@ float value_of(std::string_view text);  // the number at the start, leading spac
 // The same number in double precision, for an answer whose every digit counts (0 when it is
 // out of range).
 double value_of_exactly(std::string_view text);
+// Whether the whole text is a number as the programs write one (" 9000 ", "-1.5E+07") or a
+// person would type one ("9000", "+2.5D3"): spaces around it, a sign, digits with at most one
+// point, and an exponent after E or D.
+bool is_number_text(std::string_view text);
 float random();  // uniform in [0, 1), never 1
 void seed_random(std::uint32_t seed);
 void seed_from_clock();
@@ -115,6 +119,11 @@ void open_output(int n, std::string_view name);  // creates or empties
 // takes the file's place at close(n) once all of it is on the disk. Until then, and whenever a
 // write fails, the file keeps its old contents; failures name the file, not the temporary one.
 void open_replacement(int n, std::string_view name);
+// The whole replacement in one call: write_lines writes the new lines to file n, and they take
+// the file's place only when every one of them is on the disk. Any failure ends the program
+// naming the file, with the old contents left; a trap armed by the caller does not catch it.
+using LineWriter = void (*)(int n);
+void replace_file(int n, std::string_view name, LineWriter write_lines);
 void close(int n);
 void close_all();
 bool at_end(int n);
@@ -181,10 +190,14 @@ const std::vector<ChainValue>& received_chain();
 
 // ---------------------------------------------------------------------------------------------
 // Failures
+// What a caller may tell failures apart by: a file to be read or a program to be started that is
+// not there, or anything else. The operation and the reason are for the message only.
+enum class FailureKind { other, not_there };
 struct Failure {
   std::string operation;  // "open", "read", "write", "print", "start", ...
   std::string file;       // the file, printer or program concerned
   std::string reason;     // the system's reason
+  FailureKind kind = FailureKind::other;
 };
 // The one line written to standard error. Control bytes and bytes beyond ASCII in its parts are
 // shown as \xHH, and a part longer than a line can sensibly carry is cut short with "...".

@@ -57,8 +57,9 @@ std::array<OpenFile, file_numbers>& open_files() {
   return files;
 }
 
-void fail(const char* operation, const std::string& file, const std::string& reason) {
-  detail::report_failure(Failure{operation, file, reason});
+void fail(const char* operation, const std::string& file, const std::string& reason,
+          FailureKind kind = FailureKind::other) {
+  detail::report_failure(Failure{operation, file, reason, kind});
 }
 
 std::string system_reason(int error) {
@@ -203,6 +204,7 @@ struct ReadResult {
   std::string content;
   const char* operation = "open";
   std::string reason;
+  FailureKind kind = FailureKind::other;
 };
 
 // Opened without waiting (a FIFO would wait for a writer) and looked at before anything is read.
@@ -210,7 +212,10 @@ ReadResult read_whole(const std::string& path) {
   ReadResult result;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    result.reason = system_reason(errno);
+    const int error = errno;
+    result.reason = system_reason(error);
+    if (error == ENOENT)
+      result.kind = FailureKind::not_there;
     return result;
   }
   struct stat info {};
@@ -286,7 +291,7 @@ bool open_for_reading(int n, std::string_view name, Mode mode, int record_length
     return false;
   ReadResult read = read_whole(path_to_read(name).path);
   if (!read.ok) {
-    fail(read.operation, std::string(name), read.reason);
+    fail(read.operation, std::string(name), read.reason, read.kind);
     return false;
   }
   if (std::string_view(read.content).starts_with(byte_order_mark))

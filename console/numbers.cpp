@@ -6,11 +6,13 @@
 // library has no floating-point to_chars or from_chars. The programs never set a locale, so the
 // decimal point is always '.'.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -214,6 +216,44 @@ float value_of(std::string_view text) {
     return out_of_range_value(number);
   constexpr double largest = std::numeric_limits<float>::max();
   return static_cast<float>(std::clamp(*parsed, -largest, largest));
+}
+
+bool is_number_text(std::string_view text) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    }
+    return i - start;
+  };
+  while (i < text.size() && text[i] == ' ') {
+    ++i;
+  }
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    ++i;
+  }
+  std::size_t mantissa_digits = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa_digits += digits();
+  }
+  if (mantissa_digits == 0) {
+    return false;
+  }
+  if (i < text.size() && std::strchr("EeDd", text[i]) != nullptr) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+      ++i;
+    }
+    if (digits() == 0) {
+      return false;
+    }
+  }
+  while (i < text.size() && text[i] == ' ') {
+    ++i;
+  }
+  return i == text.size();
 }
 
 double value_of_exactly(std::string_view text) {

@@ -6,9 +6,7 @@
 #include "game/score_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,46 +26,6 @@ constexpr const char* start_afresh = "; move the file away to start afresh with 
 
 std::string in_score_folder(const char* name) {
   return (score_folder() / name).string();
-}
-
-// Numbers as the game writes them (" 9000 ", "-1.5E+07") and as the reset writes them
-// ("9000"); anything else in a value's place means the file is damaged.
-bool is_number_text(std::string_view text) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-      ++i;
-    }
-    return i - start;
-  };
-  while (i < text.size() && text[i] == ' ') {
-    ++i;
-  }
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    ++i;
-  }
-  std::size_t mantissa_digits = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa_digits += digits();
-  }
-  if (mantissa_digits == 0) {
-    return false;
-  }
-  if (i < text.size() && std::strchr("EeDd", text[i]) != nullptr) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-      ++i;
-    }
-    if (digits() == 0) {
-      return false;
-    }
-  }
-  while (i < text.size() && text[i] == ' ') {
-    ++i;
-  }
-  return i == text.size();
 }
 
 struct ReadTables {
@@ -107,7 +65,7 @@ class ScoreItemReader {
     if (!sound()) {
       return 0;
     }
-    if (!is_number_text(item)) {
+    if (!console::is_number_text(item)) {
       damaged_ =
           "item " + std::to_string(items_read_) + " should be a number but is \"" + item + "\"";
       return 0;
@@ -192,27 +150,11 @@ void load_into(ScoreBoard& board) {
   }
 }
 
-using LineWriter = void (*)(int file_number);
-
-// Writes the new contents through the console's file services into a temporary file that then
-// takes the score file's place (keeping the case of the name already on disk).
-void replace_score_file(int file_number, const char* new_file_name, LineWriter write_lines) {
-  const std::string target = in_score_folder(new_file_name);
-  std::optional<console::Failure> failure;
-  {
-    console::FailureTrap trap;
-    console::open_replacement(file_number, target);
-    if (!trap.failed()) {
-      write_lines(file_number);
-    }
-    console::close(file_number);
-    if (trap.failed()) {
-      failure = trap.failure();
-    }
-  }
-  if (failure) {
-    console::end_with_failure(*failure);
-  }
+// The new contents go through a temporary file that then takes the score file's place (keeping
+// the case of the name already on disk).
+void replace_score_file(int file_number, const char* new_file_name,
+                        console::LineWriter write_lines) {
+  console::replace_file(file_number, in_score_folder(new_file_name), write_lines);
 }
 
 std::string plain_number(float value) {
@@ -235,9 +177,9 @@ std::string storable_text(const std::string& text) {
       kept += c;
     }
   }
-  const bool needs_quotes = kept.find(',') != std::string::npos ||
-                            (!kept.empty() && (kept.front() == ' ' || kept.front() == '"' ||
-                                               kept.back() == ' '));
+  const bool needs_quotes =
+      kept.find(',') != std::string::npos ||
+      (!kept.empty() && (kept.front() == ' ' || kept.front() == '"' || kept.back() == ' '));
   if (!needs_quotes) {
     return kept;
   }

@@ -1,6 +1,4 @@
 // The introduction: the lines of "INTRO.COP", the cover and the four pages they fill.
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -17,7 +15,7 @@ constexpr int frame_length = 63;
 
 // Only a file that is not there is let through; any other failure is a drive error.
 bool intro_file_missing(const console::Failure& failure) {
-  return failure.operation == "open" && failure.reason == std::strerror(ENOENT);
+  return failure.kind == console::FailureKind::not_there;
 }
 
 // A line is shown after three spaces from column 5; a longer one would run into the next row.

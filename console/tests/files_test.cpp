@@ -261,10 +261,10 @@ TEST_F(Files, FailuresNameTheOperationTheFileAndTheReason) {
   const FailureCase cases[] = {
       {"missing file",
        [] { open_input(1, "INTRO.COP"); },
-       {"open", "INTRO.COP", std::strerror(ENOENT)}},
+       {"open", "INTRO.COP", std::strerror(ENOENT), FailureKind::not_there}},
       {"missing record file",
        [] { open_records(1, "ACTRESS.DAT", 29); },
-       {"open", "ACTRESS.DAT", std::strerror(ENOENT)}},
+       {"open", "ACTRESS.DAT", std::strerror(ENOENT), FailureKind::not_there}},
       {"a folder", [] { open_input(1, "."); }, {"open", ".", std::strerror(EISDIR)}},
       {"output in a missing folder",
        [] { open_output(1, "nowhere/OUT.TXT"); },
@@ -335,6 +335,7 @@ TEST_F(Files, FailuresNameTheOperationTheFileAndTheReason) {
     EXPECT_EQ(outcome.failure->operation, c.expected.operation) << c.name;
     EXPECT_EQ(outcome.failure->file, c.expected.file) << c.name;
     EXPECT_EQ(outcome.failure->reason, c.expected.reason) << c.name;
+    EXPECT_EQ(outcome.failure->kind, c.expected.kind) << c.name;
   }
 }
 

@@ -118,6 +118,23 @@ TEST(Numbers, ValueOfTakesTheNumberAtTheStart) {
     EXPECT_FLOAT_EQ(value_of(c.text), c.value) << '"' << c.text << '"';
 }
 
+struct NumberTextCase {
+  const char* text;
+  bool number;
+};
+
+// Unlike value_of, the check takes the whole text: a number with anything after it is none.
+TEST(Numbers, IsNumberTextTakesOnlyAWholeNumber) {
+  const NumberTextCase cases[] = {
+      {" 9000 ", true}, {"9000", true},  {"-1.5E+07", true}, {"+2.5D3", true}, {".5", true},
+      {"7.", true},     {"1e-3", true},  {"", false},        {" ", false},     {"-", false},
+      {".", false},     {"1e", false},   {"3e+", false},     {"7 8", false},   {"12x", false},
+      {"x12", false},   {"0x10", false}, {"1..2", false},    {"\t9", false},   {"1,000", false},
+  };
+  for (const NumberTextCase& c : cases)
+    EXPECT_EQ(is_number_text(c.text), c.number) << '"' << c.text << '"';
+}
+
 TEST(Numbers, ValueOfAHugeNumberStaysAFiniteSinglePrecisionValue) {
   EXPECT_EQ(value_of("1e99"), FLT_MAX);
   EXPECT_EQ(value_of("-1e400"), -FLT_MAX);

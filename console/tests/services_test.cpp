@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <clocale>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -400,6 +400,7 @@ TEST(Services, AnyOtherMissingProgramIsAStartFailure) {
   EXPECT_EQ(outcome.status, 1);
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(failure_message(*outcome.failure), "start QSTNR1: no such program");
+  EXPECT_EQ(outcome.failure->kind, FailureKind::not_there);
 }
 
 TEST(Services, UnderATrapAMissingProgramReturnsToTheCaller) {
