@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "console/console.h"
+#include "console/user_folders.h"
 #include "game/score_folder.h"
 
 namespace game {
@@ -25,7 +24,7 @@ constexpr const char* lock_file_name = "TOPSC.lock";
 constexpr const char* start_afresh = "; move the file away to start afresh with the first tables";
 
 std::string in_score_folder(const char* name) {
-  return (score_folder() / name).string();
+  return console::path_in(score_folder(), name);
 }
 
 struct ReadTables {
@@ -268,12 +267,10 @@ class ScoreFileLock {
 
 }  // namespace
 
-std::filesystem::path score_folder() {
-  if (const std::optional<std::filesystem::path> own = per_user_score_folder())
+std::string score_folder() {
+  if (const std::optional<std::string> own = per_user_score_folder())
     return *own;
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::filesystem::path(".") : folder;
+  return console::current_folder();
 }
 
 std::string score_file_path() {

@@ -3,7 +3,6 @@
 // It is the only thing the game keeps from one run to the next.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "game/score_tables.h"
@@ -21,7 +20,7 @@ inline constexpr int score_file_lines = 61;
 inline constexpr float largest_score_value = 9999999;
 
 // The folder the score file lives in, and the file's path there; failures name the path.
-std::filesystem::path score_folder();
+std::string score_folder();
 std::string score_file_path();
 
 // Reads the file before the first game, so that a damaged one is reported (and the program

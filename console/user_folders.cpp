@@ -1,0 +1,79 @@
+#include "console/user_folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "console/console.h"
+#include "console/data_folder.h"
+
+namespace console {
+namespace {
+
+// Only an absolute path counts: a relative XDG_DATA_HOME is to be ignored.
+std::string absolute_setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string home_folder() {
+  std::string home = absolute_setting("HOME");
+  if (home.empty()) {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+      home = entry->pw_dir;
+  }
+  return home;
+}
+
+}  // namespace
+
+std::optional<std::string> user_data_folder() {
+  std::string data_home = absolute_setting("XDG_DATA_HOME");
+  if (data_home.empty()) {
+    const std::string home = home_folder();
+    if (home.empty())
+      return std::nullopt;
+    data_home = home + "/.local/share";
+  }
+  return (std::filesystem::path(data_home) / project_name()).lexically_normal().string();
+}
+
+std::string current_folder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string(".") : folder.string();
+}
+
+std::string path_in(std::string_view folder, std::string_view name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+void make_folder(const std::string& folder) {
+  const auto fail = [&](int error) {
+    end_with_failure(Failure{"create folder", folder, std::strerror(error)});
+  };
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return;
+  // Each missing folder of the path in turn, so that every new one gets the mode.
+  std::filesystem::path made;
+  for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+    made /= part;
+    if (part.empty() || ::stat(made.c_str(), &info) == 0)
+      continue;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+      fail(errno);
+  }
+  if (::stat(folder.c_str(), &info) != 0)
+    fail(errno);
+  if (!S_ISDIR(info.st_mode))
+    fail(ENOTDIR);
+}
+
+}  // namespace console

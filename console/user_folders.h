@@ -1,0 +1,26 @@
+// Folders that belong to the user rather than to the programs: the per-user data folder, the
+// current folder, and a folder made with its missing parents before the first file goes there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The per-user data folder of this project: <project> under XDG_DATA_HOME (an absolute path
+// only), else under ~/.local/share with the home folder from HOME (absolute) or the password
+// data; nothing when none of them gives one.
+std::optional<std::string> user_data_folder();
+
+// The current folder as an absolute path, or "." when the system cannot tell it.
+std::string current_folder();
+
+// A name in a folder: "folder/name".
+std::string path_in(std::string_view folder, std::string_view name);
+
+// Makes the folder and any missing parents; the new folders are the user's alone. A failure
+// ends the program naming the folder.
+void make_folder(const std::string& folder);
+
+}  // namespace console
