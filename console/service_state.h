@@ -2,12 +2,19 @@
 // resets that give a test a fresh set of services. Programs do not include this.
 #pragma once
 
+#include <optional>
+
 #include "console/console.h"
 
 namespace console::detail {
 
 // Records the failure in the armed trap (the first one only), or else ends the program with it.
 void report_failure(const Failure& failure);
+// Ends the program through the host; whatever is still open is let go first, since nothing can
+// be reported after.
+[[noreturn]] void end_program(int status, const std::optional<Failure>& failure);
+// No trap armed and no failure recorded.
+void reset_failure_trap();
 
 // Files: everything closed without reporting, for an ending program or a fresh test.
 void discard_open_files();

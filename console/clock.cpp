@@ -1,0 +1,59 @@
+// The clock and timed waits: the time of day as the programs read it, and the waits, which
+// show the screen first and then sleep on the host (the flashed phrases to the exact moment).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "console/host.h"
+
+namespace console {
+
+namespace {
+
+double seconds_since_midnight(const LocalTime& time) {
+  return time.hours * 3600.0 + time.minutes * 60.0 + time.seconds + time.fraction;
+}
+
+std::string two_digits(int value) {
+  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+         static_cast<char>('0' + value % 10);
+}
+
+void wait_after_flush(double seconds, WaitPrecision precision) {
+  flush_screen();
+  Host& host = current_host();
+  const double start = host.monotonic_seconds();
+  if (seconds > 0)  // false for NaN too
+    host.sleep_until(start + std::min(seconds, longest_wait_seconds), precision);
+}
+
+}  // namespace
+
+float clock_seconds() {
+  return static_cast<float>(seconds_since_midnight(current_host().local_time()));
+}
+
+TimeOfDay time_of_day() {
+  const LocalTime now = current_host().local_time();
+  return TimeOfDay{now.hours, now.minutes, now.seconds};
+}
+
+std::string today_date() {
+  const LocalTime now = current_host().local_time();
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", now.year);
+  return two_digits(now.month) + "-" + two_digits(now.day) + "-" + year;
+}
+
+void busy_wait(float iterations) {
+  const float whole = floor(iterations);
+  wait_after_flush(whole >= 1 ? static_cast<double>(whole) / iterations_per_second : 0.0,
+                   WaitPrecision::ordinary);
+}
+
+void wait_seconds(double seconds) {
+  wait_after_flush(seconds, WaitPrecision::exact);
+}
+
+}  // namespace console

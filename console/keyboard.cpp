@@ -1,0 +1,96 @@
+// Keys and typed lines: the key services over the host's key queue, and the line editor of
+// read_line, which echoes in place and never scrolls the screen.
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/host.h"
+#include "console/screen.h"
+
+namespace console {
+
+std::string read_key() {
+  flush_screen();
+  for (;;) {
+    const auto key = current_host().take_key(KeyWait::forever);
+    if (key && !key->empty())
+      return *key;
+  }
+}
+
+std::string poll_key() {
+  flush_screen();
+  const auto key = current_host().take_key(KeyWait::brief);
+  return key ? *key : std::string();
+}
+
+void flush_keys() {
+  current_host().drop_typed_ahead();
+}
+
+namespace {
+
+constexpr std::size_t longest_line = 255;
+
+bool is_backspace(const std::string& key) {
+  return key == "\b" || key == "\x7f";
+}
+// A printable ASCII character or one of the PC's characters beyond it (an accented letter typed
+// on a UTF-8 terminal arrives as its PC byte).
+bool is_typed_character(const std::string& key) {
+  const auto ch = static_cast<unsigned char>(key.empty() ? 0 : key[0]);
+  return key.size() == 1 && ((ch >= ' ' && ch <= '~') || ch >= 0x80);
+}
+
+struct Position {
+  int row;
+  int col;
+};
+
+// The row the next printed character lands on (the next one after a row exactly filled).
+int next_character_row(const Screen& shown) {
+  return shown.col() > shown.width() ? shown.row() + 1 : shown.row();
+}
+
+}  // namespace
+
+std::string read_line(std::string_view prompt) {
+  // The cursor stands where the next character goes while the line is typed, whatever the
+  // program shows at its other waits.
+  const bool cursor_was_visible = current_screen().cursor_visible();
+  current_screen().set_cursor_visible(true);
+  print_text(prompt);
+  std::string text;
+  std::vector<Position> echoed;  // where each typed character stands, for Backspace
+  const int first_row = next_character_row(current_screen());
+  for (;;) {
+    const std::string key = read_key();
+    if (key == "\r")
+      break;
+    Screen& shown = current_screen();
+    if (is_backspace(key)) {
+      if (text.empty())
+        continue;
+      const Position last = echoed.back();
+      text.pop_back();
+      echoed.pop_back();
+      shown.set_position(last.row, last.col);
+      shown.print_text(" ");
+      shown.set_position(last.row, last.col);
+    } else if (is_typed_character(key) && text.size() < longest_line) {
+      // Typing never makes the screen scroll, neither now nor at Enter: that would move what
+      // the program shows above the answer. A line that starts on the bottom row may fill it.
+      const int landing_row = next_character_row(shown);
+      if (landing_row > Screen::rows || (landing_row == Screen::rows && landing_row != first_row))
+        continue;
+      shown.print_text(key);
+      text += key;
+      echoed.push_back(Position{shown.row(), shown.col() - 1});
+    }
+  }
+  current_screen().end_line();
+  current_screen().set_cursor_visible(cursor_was_visible);
+  return text;
+}
+
+}  // namespace console

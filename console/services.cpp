@@ -1,0 +1,148 @@
+// The console services' state on top of the installed host: the host (or a detached one when
+// none is installed), the screen model, the values handed over, program start and the end of
+// the program. Each other service has a file of its own: screen_output.cpp, keyboard.cpp,
+// clock.cpp, failure_path.cpp, files.cpp, numbers.cpp, printer_spooler.cpp (on the terminal).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "console/console.h"
+#include "console/host.h"
+#include "console/screen.h"
+#include "console/service_state.h"
+
+namespace console {
+namespace {
+
+// Serves a process that installed no host: no display, no keys, the real clock.
+class DetachedHost final : public Host {
+ public:
+  void present(const Screen&) override {}
+  std::optional<std::string> take_key(KeyWait wait) override {
+    if (wait == KeyWait::forever)
+      end(1, Failure{"read", "keyboard", "no console is attached"});
+    if (wait == KeyWait::brief)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::nullopt;
+  }
+  void drop_typed_ahead() override {}
+  double monotonic_seconds() override {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(since).count();
+  }
+  void sleep_until(double deadline, WaitPrecision /*precision*/) override {
+    const double left = deadline - monotonic_seconds();
+    if (left > 0)
+      std::this_thread::sleep_for(
+          std::chrono::duration<double>(std::min(left, longest_wait_seconds)));
+  }
+  LocalTime local_time() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return LocalTime{parts.tm_year + 1900,
+                     parts.tm_mon + 1,
+                     parts.tm_mday,
+                     parts.tm_hour,
+                     parts.tm_min,
+                     parts.tm_sec,
+                     0.0};
+  }
+  [[noreturn]] void end(int status, const std::optional<Failure>& failure) override {
+    if (failure)
+      std::fprintf(stderr, "%s\n", failure_message(*failure).c_str());
+    std::exit(status);
+  }
+  StartFailure start(const std::string&, Program, const Screen&,
+                     const std::vector<ChainValue>&) override {
+    return StartFailure{true, "no console is attached"};
+  }
+};
+
+// What the services hold between calls; one set per process.
+struct Services {
+  Host* host = nullptr;
+  Screen screen;
+  std::vector<ChainValue> received;
+};
+
+Services& services() {
+  static Services state;
+  return state;
+}
+
+Screen& screen() {
+  return services().screen;
+}
+
+}  // namespace
+
+void detail::end_program(int status, const std::optional<Failure>& failure) {
+  discard_print_job();
+  discard_open_files();
+  current_host().end(status, failure);
+  std::abort();  // a host's end never returns; the compiler cannot see that through the call
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host and hand-over
+
+Host& current_host() {
+  static DetachedHost detached;
+  Host* host = services().host;
+  return host ? *host : detached;
+}
+
+void install_host(Host* host) {
+  services().host = host;
+}
+
+Screen& current_screen() {
+  return screen();
+}
+
+void adopt_handover(const Screen& handed_screen, std::vector<ChainValue> chain) {
+  services().screen = handed_screen;
+  services().received = std::move(chain);
+}
+
+const std::vector<ChainValue>& received_chain() {
+  return services().received;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program start
+
+void start_program(std::string_view name, const std::vector<ChainValue>& chain) {
+  end_print_job();
+  close_all();
+  const std::string program(name);
+  // The programs the system leaves to lie outside it; without them, leaving is the end.
+  const bool outside = program == "return" || program == "preview";
+  const Host::StartFailure failure = current_host().start(
+      program, outside ? Host::Program::outside : Host::Program::ours, screen(), chain);
+  if (failure.not_found && outside) {
+    detail::end_program(0, std::nullopt);
+  }
+  if (failure.not_found)
+    detail::report_failure(Failure{"start", program, "no such program", FailureKind::not_there});
+  else
+    detail::report_failure(Failure{"start", program, failure.reason});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void detail::reset_services() {
+  discard_print_job();
+  discard_open_files();
+  Services& state = services();
+  state.screen = Screen();
+  state.received.clear();
+  reset_failure_trap();
+  seed_random(0);
+}
+
+}  // namespace console
