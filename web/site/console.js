@@ -31,6 +31,7 @@ const StudioPage = (() => {
   };
 
   let screen, frame, cursor, rows = [];
+  const foregrounds = [];  // per row, the foreground colour of each cell, for the cursor
   let width = 80;
   const keys = [];
   let keyWaiter = null;
@@ -87,6 +88,15 @@ const StudioPage = (() => {
       span.textContent = run.text;
       return span;
     }));
+    foregrounds[row - 1] = Array.from({ length: columns }, (_, col) => cells[4 * col + 1]);
+    if (Number(cursor.dataset.row) === row) colourCursor();
+  }
+
+  // The cursor is drawn in the colour of the character in its cell, as the PC drew it, so that
+  // it shows on a grey page as on a black one.
+  function colourCursor() {
+    const foreground = foregrounds[Number(cursor.dataset.row) - 1]?.[Number(cursor.dataset.col) - 1];
+    cursor.style.backgroundColor = palette[foreground ?? 7];
   }
 
   function setFrame(columns, border) {
@@ -102,6 +112,7 @@ const StudioPage = (() => {
     cursor.dataset.col = col;
     cursor.style.left = (col - 1) + "ch";
     cursor.style.top = `calc(${row - 1} * var(--row-height))`;
+    colourCursor();
   }
 
   function keyOf(event) {

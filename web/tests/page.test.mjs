@@ -60,3 +60,74 @@ test("the screen keeps its 4:3 shape, fills the window, and 40 columns are drawn
     assert.ok(Math.abs(shown.row - frameWidth) < 2, `${width}x${height}: 40 columns span the screen`);
   }
 });
+
+// Scaled to the window, each row and each run of a colour lands on a fraction of a pixel; a
+// background of one colour must still be one colour, with no darker line where two rows or two
+// runs meet. The first four rows are drawn as blanks on grey, each cell a run of its own.
+test("rows and runs of one background meet without a seam between them", async () => {
+  await page.setViewport({ width: 960, height: 720 });
+  const kept = await page.evaluate(() => {
+    const rows = [...document.querySelectorAll("#screen .row")].slice(0, 4);
+    const before = rows.map(row => row.innerHTML);
+    const cells = [];
+    for (let col = 0; col < 40; ++col) cells.push(32, col % 2 ? 1 : 4, 7, 0);
+    for (let row = 1; row <= 4; ++row) StudioPage.drawRow(row, 40, cells);
+    return before;
+  });
+  const picture = await page.screenshot({ encoding: "base64" });
+  const greys = await page.evaluate(async png => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const frame = document.getElementById("frame").getBoundingClientRect();
+    const rowHeight = frame.height / 25;
+    const values = data => [...data].filter((_, i) => i % 4 !== 3);
+    const x = Math.round(frame.left + 4);
+    const top = Math.ceil(frame.top + 1), bottom = Math.floor(frame.top + 4 * rowHeight - 1);
+    const down = context.getImageData(x, top, 1, bottom - top).data;
+    const y = Math.round(frame.top + 1.5 * rowHeight);
+    const left = Math.ceil(frame.left + 1), right = Math.floor(frame.right - 1);
+    const across = context.getImageData(left, y, right - left, 1).data;
+    return { down: values(down), across: values(across) };
+  }, picture);
+  await page.evaluate(before => {
+    const rows = document.querySelectorAll("#screen .row");
+    before.forEach((html, i) => { rows[i].innerHTML = html; });
+  }, kept);
+  // A step of one or two in the blending cannot be seen; the seams were 10 to 40 darker.
+  for (const [way, line] of Object.entries(greys)) {
+    assert.ok(line.every(value => Math.abs(value - 170) <= 2),
+              `greys ${way} the first rows: ${[...new Set(line)].join(" ")}`);
+  }
+});
+
+// The cursor takes the colour of the character in its cell, as the PC's did: a fixed grey would
+// vanish on the survey's grey pages.
+test("the cursor is drawn in the foreground colour of its cell", async () => {
+  const colours = await page.evaluate(() => {
+    const row = document.querySelectorAll("#screen .row")[4];
+    const before = { html: row.innerHTML, cursor: StudioPage.frameShown().cursor };
+    const cursor = document.querySelector("#screen .cursor");
+    const drawn = foreground => {
+      const cells = [];
+      for (let col = 0; col < 40; ++col) cells.push(32, foreground, 7, 0);
+      StudioPage.drawRow(5, 40, cells);
+    };
+    const seen = [];
+    drawn(1);
+    StudioPage.placeCursor(5, 3, true);
+    seen.push(getComputedStyle(cursor).backgroundColor);
+    drawn(4);  // a row drawn again under the cursor, as when a typed letter is echoed
+    seen.push(getComputedStyle(cursor).backgroundColor);
+    row.innerHTML = before.html;
+    if (before.cursor) StudioPage.placeCursor(before.cursor[0], before.cursor[1], true);
+    else StudioPage.placeCursor(1, 1, false);
+    return seen;
+  });
+  assert.deepEqual(colours, ["rgb(0, 0, 170)", "rgb(170, 0, 0)"]);
+});
