@@ -59,6 +59,13 @@ void flush_screen();
 std::string read_key();  // waits; no echo
 std::string poll_key();  // the waiting key, or "" when none is waiting (idles briefly first)
 void flush_keys();       // drops keys typed ahead
+// The next key, polled for until one arrives; keys typed ahead are kept.
+std::string poll_for_key();
+// Drops keys typed ahead, then polls for a fresh key, which is not used.
+void wait_for_fresh_key();
+// The keys that end and edit a typed line; terminals send either byte for Backspace.
+inline constexpr std::string_view enter_key = "\r";
+bool is_backspace_key(std::string_view key);
 // Echoed, Backspace erases, Enter ends the row; the cursor is shown while the line is typed and
 // left as it was afterwards.
 std::string read_line(std::string_view prompt);

@@ -28,13 +28,26 @@ void flush_keys() {
   current_host().drop_typed_ahead();
 }
 
+std::string poll_for_key() {
+  std::string key;
+  while ((key = poll_key()).empty()) {
+  }
+  return key;
+}
+
+void wait_for_fresh_key() {
+  flush_keys();
+  poll_for_key();
+}
+
+bool is_backspace_key(std::string_view key) {
+  return key == "\b" || key == "\x7f";
+}
+
 namespace {
 
 constexpr std::size_t longest_line = 255;
 
-bool is_backspace(const std::string& key) {
-  return key == "\b" || key == "\x7f";
-}
 // A printable ASCII character or one of the PC's characters beyond it (an accented letter typed
 // on a UTF-8 terminal arrives as its PC byte).
 bool is_typed_character(const std::string& key) {
@@ -65,10 +78,10 @@ std::string read_line(std::string_view prompt) {
   const int first_row = next_character_row(current_screen());
   for (;;) {
     const std::string key = read_key();
-    if (key == "\r")
+    if (key == enter_key)
       break;
     Screen& shown = current_screen();
-    if (is_backspace(key)) {
+    if (is_backspace_key(key)) {
       if (text.empty())
         continue;
       const Position last = echoed.back();

@@ -66,12 +66,12 @@ std::string read_initials() {
   console::show_cursor();
   for (;;) {
     const std::string key = console::read_key();
-    if (key == "\r") {
+    if (key == console::enter_key) {
       console::print_line();
       console::hide_cursor();
       return typed;
     }
-    if (key == "\b" || key == "\x7f") {  // terminals send either for Backspace
+    if (console::is_backspace_key(key)) {
       if (!typed.empty()) {
         typed.pop_back();
         const int col = start_col + static_cast<int>(typed.size());

@@ -95,16 +95,4 @@ void show_intro_page(const IntroLines& lines, int page) {
   intro_frame();
 }
 
-void wait_any_key() {
-  console::flush_keys();
-  next_key();
-}
-
-std::string next_key() {
-  std::string key;
-  while ((key = console::poll_key()).empty()) {
-  }
-  return key;
-}
-
 }  // namespace launcher

@@ -18,12 +18,12 @@ constexpr int launcher_width = 80;  // the menu and the pages are laid out for i
 void show_introduction(const IntroLines& lines) {
   show_cover();
   show_key_prompt();
-  wait_any_key();
+  console::wait_for_fresh_key();
   for (int page = 1; page <= intro_page_count; ++page) {
     show_intro_page(lines, page);
     if (page < intro_page_count) {
       show_key_prompt();
-      wait_any_key();
+      console::wait_for_fresh_key();
     }
   }
 }
@@ -55,7 +55,7 @@ void launch_once() {
   show_introduction(*lines);
   console::start_program(survey_program, launcher_slots(chain));
   // Still here: the survey could not be started. Page 4 stays up until a key is pressed.
-  wait_any_key();
+  console::wait_for_fresh_key();
 }
 
 void run_launcher() {

@@ -38,11 +38,6 @@ void show_intro_page(const IntroLines& lines, int page);
 inline constexpr const char* key_prompt = "Press any key to go on.";
 void show_key_prompt();
 
-// Drops keys typed ahead, then waits for a fresh key, which is not used.
-void wait_any_key();
-// The next key, polled for until one arrives; keys typed ahead are kept.
-std::string next_key();
-
 // ---- the run
 // Clears the screen, shows the drive-error message and pauses about two seconds.
 void drive_error_restart();

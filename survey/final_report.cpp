@@ -115,8 +115,7 @@ std::optional<console::Failure> print_report(const ReportLines& lines, const Sur
   console::clear_screen();
   console::locate(12, 24);
   console::print_line(s.text(texts::ready_printer));
-  while (console::poll_key().empty()) {
-  }
+  console::poll_for_key();
   console::FailureTrap trap;
   for (int i = 1; i <= report_line_count && !trap.failed(); ++i) {
     console::printer_line("     " + lines[static_cast<std::size_t>(i)]);

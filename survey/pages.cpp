@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "launcher/launcher.h"
 #include "survey/texts.h"
 
 namespace survey {
@@ -131,7 +130,7 @@ std::string digits_of(float x) {
 }
 
 void wait_any_key() {
-  launcher::wait_any_key();
+  console::wait_for_fresh_key();
 }
 
 void wait_and_clear() {
@@ -152,7 +151,7 @@ void prompt_ready(const SurveyState& s) {
 int read_choice() {
   for (;;) {
     console::flush_keys();
-    const int value = digit_value(launcher::next_key());
+    const int value = digit_value(console::poll_for_key());
     if (value >= 1 && value <= 4)
       return value;
   }

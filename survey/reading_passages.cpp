@@ -41,8 +41,7 @@ std::string spaces(int count) {
 }
 
 void wait_for_key() {
-  while (console::poll_key().empty()) {
-  }
+  console::poll_for_key();
 }
 
 void record_rate(SurveyState& s, float rate) {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "launcher/launcher.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/record_layout.h"
@@ -91,11 +90,8 @@ bool is_entry_character(const std::string& key) {
          (ch >= 'a' && ch <= 'z') || ch == '-' || ch == ',' || ch == '\'' ||
          console::is_letter_beyond_ascii(ch);
 }
-bool is_backspace(const std::string& key) {
-  return key == "\b" || key == "\x7f";
-}
 bool is_enter(const std::string& key) {
-  return key == "\r" || key == "\n";
+  return key == console::enter_key || key == "\n";
 }
 
 enum class Removal { none, last_character };
@@ -117,10 +113,10 @@ void edit_entry(SurveyState& s, int n, EditMode mode) {
   std::string& text = entry(s, n);
   console::flush_keys();
   for (;;) {
-    const std::string key = launcher::next_key();
+    const std::string key = console::poll_for_key();
     if (is_enter(key))
       break;
-    if (is_backspace(key)) {
+    if (console::is_backspace_key(key)) {
       if (text.empty())
         continue;
       text.pop_back();
@@ -259,7 +255,7 @@ void show_review(SurveyState& s) {
 int review_choice() {
   console::flush_keys();
   for (;;) {
-    const std::string key = launcher::next_key();
+    const std::string key = console::poll_for_key();
     if (key == "x" || key == "X")
       return 0;
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') {
