@@ -620,9 +620,11 @@ void write_line(int n, std::initializer_list<LineItem> items) {
   OpenFile* file = output_file(n);
   if (!file)
     return;
-  std::string line;
-  for (const LineItem& item : items) line += item.text();
-  line += "\r\n";
+  std::string text;
+  for (const LineItem& item : items) text += item.text();
+  // Written in UTF-8, the form a file with characters beyond ASCII is read back from, so a line
+  // read from a file in the PC set and written again means the same on the next read.
+  const std::string line = utf8_from_pc_text(text) + "\r\n";
   if (std::fwrite(line.data(), 1, line.size(), file->output) != line.size()) {
     file->write_failed = true;
     fail("write", file->name, system_reason(errno));

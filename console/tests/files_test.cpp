@@ -46,6 +46,22 @@ TEST_F(Files, WrittenLinesEndInCarriageReturnAndLineFeed) {
   EXPECT_EQ(file_bytes("OUT.TXT"), "E.T.QLX\r\n 10000 \r\nrate-2.5 %\r\n\r\n");
 }
 
+TEST_F(Files, LinesBeyondAsciiAreWrittenInUtf8AndReadBackTheSame) {
+  // A file in the PC set whose bytes happen to be valid UTF-8 ("\xc3\xa9") must still mean
+  // the PC's two characters after it has been written out and read again.
+  write_file("PC.TXT", "\xc3\xa9\r\nJos\x82\r\n\xd6\r\n");
+  open_input(1, "PC.TXT");
+  const std::vector<std::string> read = all_lines(1);
+  close(1);
+  open_output(2, "OUT.TXT");
+  for (const std::string& line : read) write_line(2, {line});
+  close(2);
+  EXPECT_EQ(file_bytes("OUT.TXT"), "\u251c\u2310\r\nJos\u00e9\r\n\u2553\r\n");
+  open_input(3, "OUT.TXT");
+  EXPECT_EQ(all_lines(3), read);
+  close(3);
+}
+
 TEST_F(Files, OpenOutputEmptiesAnExistingFile) {
   write_file("OLD.TXT", "a long old content\r\n");
   open_output(2, "OLD.TXT");
