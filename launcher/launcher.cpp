@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 
 namespace launcher {
 namespace {

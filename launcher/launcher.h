@@ -15,8 +15,6 @@ namespace launcher {
 int machine_menu();
 // The number the survey scales its paced display by: 6, 10, 30 or 5 for machine types 1 to 4.
 float speed_factor_for(int machine_type);
-// Whether a factor is one the menu gives, or 0 (none): nothing else can come from the launcher.
-bool is_launcher_speed_factor(float factor);
 
 // ---- the introduction
 inline constexpr int intro_line_count = 37;

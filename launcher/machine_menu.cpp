@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "launcher/chain/chain_block.h"
 #include "launcher/launcher.h"
 
 namespace launcher {
@@ -13,12 +14,11 @@ struct MachineType {
   float speed_factor;
 };
 
-// The faster the machine, the larger the factor, so the paced display keeps a similar speed.
 constexpr std::array<MachineType, 4> machine_types{{
-    {"1 - IBM PC, PC-XT or compatible", 6},
-    {"2 - IBM PC compatible with turbo speed", 10},
-    {"3 - IBM PC-AT", 30},
-    {"4 - IBM PC jr or Tandy 1000", 5},
+    {"1 - IBM PC, PC-XT or compatible", machine_speed_factors[0]},
+    {"2 - IBM PC compatible with turbo speed", machine_speed_factors[1]},
+    {"3 - IBM PC-AT", machine_speed_factors[2]},
+    {"4 - IBM PC jr or Tandy 1000", machine_speed_factors[3]},
 }};
 
 constexpr int first_menu_row = 6;
@@ -36,16 +36,6 @@ float speed_factor_for(int machine_type) {
   if (machine_type < 1 || machine_type > static_cast<int>(machine_types.size()))
     return 0;
   return machine_types[static_cast<std::size_t>(machine_type - 1)].speed_factor;
-}
-
-bool is_launcher_speed_factor(float factor) {
-  if (factor == 0)
-    return true;
-  for (const MachineType& type : machine_types) {
-    if (factor == type.speed_factor)
-      return true;
-  }
-  return false;
 }
 
 int machine_menu() {

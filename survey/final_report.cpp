@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/reading_rates.h"

@@ -1,6 +1,6 @@
 // The whole survey: the chain block as the launcher handed it on, start-up, then the phases.
 #include "console/console.h"
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 #include "survey/phases.h"
 
 namespace survey {

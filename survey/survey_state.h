@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 
 namespace survey {
 

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "fuzz/fuzz_support.h"
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 #include "survey/phases.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

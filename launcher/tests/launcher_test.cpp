@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 #include "launcher/tests/work_folder.h"
 
 namespace {

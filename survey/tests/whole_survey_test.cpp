@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 #include "survey/phases.h"
 #include "survey/tests/phase_fixtures.h"
 

@@ -1,10 +1,8 @@
 // The chain block as the values start_program hands on by position, and back again.
-#include "launcher/chain_block.h"
+#include "launcher/chain/chain_block.h"
 
 #include <cstddef>
 #include <variant>
-
-#include "launcher/launcher.h"
 
 namespace launcher {
 namespace {
@@ -22,6 +20,16 @@ std::vector<std::int16_t> clock_slot(const std::array<std::int16_t, 4>& start_cl
 }
 
 }  // namespace
+
+bool is_launcher_speed_factor(float factor) {
+  if (factor == 0)
+    return true;
+  for (const float known : machine_speed_factors) {
+    if (factor == known)
+      return true;
+  }
+  return false;
+}
 
 std::vector<console::ChainValue> launcher_slots(const ChainBlock& chain) {
   return {chain.colour_flag, chain.chain_tag, chain.speed_factor};

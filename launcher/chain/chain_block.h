@@ -19,6 +19,12 @@ struct ChainBlock {
   std::array<std::int16_t, 4> start_clock{};  // slot 5: [1] hours, [2] minutes, [3] seconds
 };
 
+// The speed factors of machine types 1 to 4 on the launcher's menu: the faster the machine, the
+// larger the factor, so the paced display keeps a similar speed.
+inline constexpr std::array<float, 4> machine_speed_factors{6, 10, 30, 5};
+// Whether a factor is one the menu gives, or 0 (none): nothing else can come from the launcher.
+bool is_launcher_speed_factor(float factor);
+
 // The launcher's three slots.
 std::vector<console::ChainValue> launcher_slots(const ChainBlock& chain);
 // All five slots, as the survey declares and passes them on.
