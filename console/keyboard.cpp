@@ -1,10 +1,12 @@
 // Keys and typed lines: the key services over the host's key queue, and the line editor of
 // read_line, which echoes in place and never scrolls the screen.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "console/host.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
 
 namespace console {
@@ -50,7 +52,7 @@ constexpr std::size_t longest_line = 255;
 
 // A printable ASCII character or one of the PC's characters beyond it (an accented letter typed
 // on a UTF-8 terminal arrives as its PC byte).
-bool is_typed_character(const std::string& key) {
+bool is_typed_character(std::string_view key) {
   const auto ch = static_cast<unsigned char>(key.empty() ? 0 : key[0]);
   return key.size() == 1 && ((ch >= ' ' && ch <= '~') || ch >= 0x80);
 }
@@ -65,6 +67,13 @@ int next_character_row(const Screen& shown) {
   return shown.col() > shown.width() ? shown.row() + 1 : shown.row();
 }
 
+// Typing never makes the screen scroll, neither now nor at Enter: that would move what the
+// program shows above the answer. A line that starts on the bottom row may fill it.
+bool next_character_would_scroll(const Screen& shown, int first_row) {
+  const int landing_row = next_character_row(shown);
+  return landing_row > Screen::rows || (landing_row == Screen::rows && landing_row != first_row);
+}
+
 }  // namespace
 
 std::string read_line(std::string_view prompt) {
@@ -76,28 +85,23 @@ std::string read_line(std::string_view prompt) {
   std::string text;
   std::vector<Position> echoed;  // where each typed character stands, for Backspace
   const int first_row = next_character_row(current_screen());
+  const LineRules rules{is_typed_character, longest_line};
   for (;;) {
     const std::string key = read_key();
-    if (key == enter_key)
-      break;
     Screen& shown = current_screen();
-    if (is_backspace_key(key)) {
-      if (text.empty())
-        continue;
+    if (is_typed_character(key) && next_character_would_scroll(shown, first_row))
+      continue;
+    const LineKey done = apply_line_key(text, key, rules);
+    if (done == LineKey::ended)
+      break;
+    if (done == LineKey::erased) {
       const Position last = echoed.back();
-      text.pop_back();
       echoed.pop_back();
       shown.set_position(last.row, last.col);
       shown.print_text(" ");
       shown.set_position(last.row, last.col);
-    } else if (is_typed_character(key) && text.size() < longest_line) {
-      // Typing never makes the screen scroll, neither now nor at Enter: that would move what
-      // the program shows above the answer. A line that starts on the bottom row may fill it.
-      const int landing_row = next_character_row(shown);
-      if (landing_row > Screen::rows || (landing_row == Screen::rows && landing_row != first_row))
-        continue;
+    } else if (done == LineKey::added) {
       shown.print_text(key);
-      text += key;
       echoed.push_back(Position{shown.row(), shown.col() - 1});
     }
   }

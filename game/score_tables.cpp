@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "console/line_editor.h"
 #include "game/holds.h"
 #include "game/score_file.h"
 
@@ -50,7 +51,7 @@ constexpr std::size_t longest_typed_initials = 19;
 
 // Commas and quotes would split or quote an item of the score file; spaces at either end
 // would be lost when it is read back. None of them is taken into the initials.
-bool taken_into_initials(const std::string& key) {
+bool taken_into_initials(std::string_view key) {
   if (key.size() != 1) {
     return false;
   }
@@ -64,25 +65,21 @@ std::string read_initials() {
   const int start_col = console::cursor_col();
   std::string typed;
   console::show_cursor();
+  const console::LineRules rules{taken_into_initials, longest_typed_initials};
   for (;;) {
     const std::string key = console::read_key();
-    if (key == console::enter_key) {
+    const console::LineKey done = console::apply_line_key(typed, key, rules);
+    if (done == console::LineKey::ended) {
       console::print_line();
       console::hide_cursor();
       return typed;
     }
-    if (console::is_backspace_key(key)) {
-      if (!typed.empty()) {
-        typed.pop_back();
-        const int col = start_col + static_cast<int>(typed.size());
-        console::locate(initials_row, col);
-        console::print_text(" ");
-        console::locate(initials_row, col);
-      }
-      continue;
-    }
-    if (taken_into_initials(key) && typed.size() < longest_typed_initials) {
-      typed += key;
+    if (done == console::LineKey::erased) {
+      const int col = start_col + static_cast<int>(typed.size());
+      console::locate(initials_row, col);
+      console::print_text(" ");
+      console::locate(initials_row, col);
+    } else if (done == console::LineKey::added) {
       console::print_text(key);
     }
   }

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
+#include "console/line_editor.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/record_layout.h"
@@ -82,16 +84,13 @@ Field field_for(const SurveyState& s, int n, EditMode mode) {
   return field;
 }
 
-bool is_entry_character(const std::string& key) {
+bool is_entry_character(std::string_view key) {
   if (key.size() != 1)
     return false;
   const char ch = key[0];
   return ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ||
          (ch >= 'a' && ch <= 'z') || ch == '-' || ch == ',' || ch == '\'' ||
          console::is_letter_beyond_ascii(ch);
-}
-bool is_enter(const std::string& key) {
-  return key == console::enter_key || key == "\n";
 }
 
 enum class Removal { none, last_character };
@@ -112,21 +111,18 @@ void edit_entry(SurveyState& s, int n, EditMode mode) {
   const Field field = field_for(s, n, mode);
   std::string& text = entry(s, n);
   console::flush_keys();
+  // Enter may arrive as a line feed here; a full field takes no more.
+  const console::LineRules rules{is_entry_character, static_cast<std::size_t>(field.length),
+                                 console::LineEnd::enter_or_line_feed};
   for (;;) {
     const std::string key = console::poll_for_key();
-    if (is_enter(key))
+    const console::LineKey done = console::apply_line_key(text, key, rules);
+    if (done == console::LineKey::ended)
       break;
-    if (console::is_backspace_key(key)) {
-      if (text.empty())
-        continue;
-      text.pop_back();
+    if (done == console::LineKey::erased)
       show_entry(field, text, Removal::last_character);
-    } else if (is_entry_character(key)) {
-      if (static_cast<int>(text.size()) >= field.length)
-        continue;  // the field is full
-      text += key;
+    else if (done == console::LineKey::added)
       show_entry(field, text, Removal::none);
-    }
   }
   text = cut(text, width_of(s, n));
   if (mode == EditMode::first_pass) {
