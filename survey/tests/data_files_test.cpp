@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "survey/tests/survey_folder.h"
+#include "survey/texts.h"
 
 namespace {
 
@@ -183,6 +184,20 @@ TEST(TextTable, RatingsEndTheirSentence) {
   ASSERT_EQ(t.size(), 151u);
   for (int k = 64; k <= 68; ++k) {
     EXPECT_EQ(t[static_cast<std::size_t>(k)].back(), '.') << "entry " << k;
+  }
+}
+
+// The report's line on the paced passage is chosen by its score alone, below 7 right or not, with
+// no comparison to the other passages: the low one must not claim that understanding fell, which
+// is false for a reader who did no better on the passages before.
+TEST(TextTable, PacedScoreLinesMakeNoComparison) {
+  const auto t = text_table();
+  ASSERT_EQ(t.size(), 151u);
+  for (const int k : {survey::texts::report_paced_held, survey::texts::report_paced_fell}) {
+    for (const std::string word : {"fell", "fall", "drop", "lower", "worse", "less"}) {
+      EXPECT_EQ(t[static_cast<std::size_t>(k)].find(word), std::string::npos)
+          << "entry " << k << ": " << t[static_cast<std::size_t>(k)];
+    }
   }
 }
 
