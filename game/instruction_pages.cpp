@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "game/phases.h"
 #include "game/state.h"
-#include "game/title.h"
+#include "game/title_screen.h"
 
 namespace game {
 namespace {

@@ -1,7 +1,8 @@
 // The title screen, shown once per run, and its instructions prompt.
+#include "game/title_screen.h"
+
 #include "console/console.h"
 #include "game/phases.h"
-#include "game/title.h"
 
 namespace game {
 namespace {

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <numeric>
 
-#include "survey/flash_rules.h"
+#include "survey/flash_test.h"
 #include "survey/record_layout.h"
 
 namespace survey::copy_blocks {

@@ -4,6 +4,8 @@
 //
 // A printer that cannot be reached does not end the survey: the reader sees a one-line message
 // on the end screen and can try again or go on with Enter.
+#include "survey/final_report.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -13,9 +15,8 @@
 #include "launcher/chain/chain_block.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
-#include "survey/reading_rates.h"
+#include "survey/reading_passages.h"
 #include "survey/record_layout.h"
-#include "survey/report.h"
 #include "survey/texts.h"
 
 namespace survey {

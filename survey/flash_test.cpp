@@ -10,6 +10,8 @@
 // A test that ended at level 1 completed no level: slots 200, 205 and 206 stay 0 and the
 // results page and the report say that nothing was measured, instead of naming a level 1 that
 // was never completed.
+#include "survey/flash_test.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,7 +19,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "survey/flash_rules.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/record_layout.h"

@@ -9,6 +9,8 @@
 // the iteration counts as the machine gets faster, so one iteration of its waits lasts as long
 // as it did on the machine named, 1/335 s x 6 / speed_factor (type 1, factor 6, as the
 // reference). A factor of 0 (the survey started on its own) runs the display without waits.
+#include "survey/reading_passages.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -18,7 +20,6 @@
 #include "console/console.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
-#include "survey/reading_rates.h"
 #include "survey/record_layout.h"
 #include "survey/texts.h"
 

@@ -4,7 +4,7 @@
 // writes that moves a later slot does not build.
 #pragma once
 
-#include "survey/flash_rules.h"
+#include "survey/flash_test.h"
 #include "survey/survey_state.h"
 
 namespace survey::record {

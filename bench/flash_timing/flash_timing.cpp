@@ -23,7 +23,7 @@
 #include "bench/pseudo_terminal.h"
 #include "console/console.h"
 #include "console/terminal.h"
-#include "survey/flash_rules.h"
+#include "survey/flash_test.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The title screen, its instructions prompt, and the fourteen instruction pages.
-#include "game/title.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "console/scripted_console.h"
 #include "game/phases.h"
+#include "game/title_screen.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The final report: the 56 lines and the best rate they name, the minutes since the flash test
 // began, paging through the report, the end screen, printing to a file and a printer that
 // cannot be reached, and the hand-over to "preview".
+#include "survey/final_report.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,7 +18,6 @@
 #include "console/scripted_console.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/phases.h"
-#include "survey/report.h"
 #include "survey/tests/phase_fixtures.h"
 #include "survey/tests/survey_folder.h"
 

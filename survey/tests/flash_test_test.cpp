@@ -1,5 +1,7 @@
 // The phrase-flash test: the word cuts, the exposure figure, the adaptive exposure and level
 // rules over whole runs of twenty items, the flash itself and the pages around it.
+#include "survey/flash_test.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "survey/flash_rules.h"
 #include "survey/phases.h"
 #include "survey/tests/phase_fixtures.h"
 

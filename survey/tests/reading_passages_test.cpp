@@ -1,6 +1,8 @@
 // The reading passages: rates and ratings, the comparisons of passage 2 with passage 1, the
 // timed readings with their zero-time guard and the midnight change, the question rounds with
 // their category counts, the results pages and the paced display.
+#include "survey/reading_passages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "console/scripted_console.h"
 #include "survey/phases.h"
-#include "survey/reading_rates.h"
 #include "survey/tests/phase_fixtures.h"
 #include "survey/tests/survey_folder.h"
 

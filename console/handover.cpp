@@ -3,11 +3,11 @@
 // no character of a text can be mistaken for a separator.
 //
 //   H1;w80;f7;b0;o0;r1;c1;v1;s<cells>;t<text>;n<float bits>;a<16-bit integers>...
+#include "console/handover.h"
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
-
-#include "console/handover.h"
 
 namespace console {
 namespace {
