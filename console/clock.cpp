@@ -1,5 +1,7 @@
 // The clock and timed waits: the time of day as the programs read it, and the waits, which
 // show the screen first and then sleep on the host (the flashed phrases to the exact moment).
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -29,6 +31,22 @@ void wait_after_flush(double seconds, WaitPrecision precision) {
 }
 
 }  // namespace
+
+LocalTime system_local_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm parts{};
+  localtime_r(&now.tv_sec, &parts);
+  LocalTime time;
+  time.year = parts.tm_year + 1900;
+  time.month = parts.tm_mon + 1;
+  time.day = parts.tm_mday;
+  time.hours = parts.tm_hour;
+  time.minutes = parts.tm_min;
+  time.seconds = parts.tm_sec;
+  time.fraction = static_cast<double>(now.tv_nsec) / 1e9;
+  return time;
+}
 
 float clock_seconds() {
   return static_cast<float>(seconds_since_midnight(current_host().local_time()));

@@ -24,6 +24,10 @@ enum class KeyWait { brief, forever };
 // exactly (the host may spin for the last moment); every other wait only sleeps.
 enum class WaitPrecision { ordinary, exact };
 
+// The system's local time now, to the fraction of its second: what a host with the machine's
+// own clock gives as its local_time.
+LocalTime system_local_time();
+
 class Host {
  public:
   virtual ~Host() = default;

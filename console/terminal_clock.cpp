@@ -51,19 +51,7 @@ void TerminalHost::sleep_until(double monotonic_deadline, WaitPrecision precisio
 }
 
 LocalTime TerminalHost::local_time() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm parts{};
-  localtime_r(&now.tv_sec, &parts);
-  LocalTime time;
-  time.year = parts.tm_year + 1900;
-  time.month = parts.tm_mon + 1;
-  time.day = parts.tm_mday;
-  time.hours = parts.tm_hour;
-  time.minutes = parts.tm_min;
-  time.seconds = parts.tm_sec;
-  time.fraction = static_cast<double>(now.tv_nsec) / 1e9;
-  return time;
+  return system_local_time();
 }
 
 }  // namespace console

@@ -180,19 +180,7 @@ void PageHost::sleep_until(double monotonic_deadline, console::WaitPrecision pre
 }
 
 console::LocalTime PageHost::local_time() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm parts{};
-  localtime_r(&now.tv_sec, &parts);
-  console::LocalTime time;
-  time.year = parts.tm_year + 1900;
-  time.month = parts.tm_mon + 1;
-  time.day = parts.tm_mday;
-  time.hours = parts.tm_hour;
-  time.minutes = parts.tm_min;
-  time.seconds = parts.tm_sec;
-  time.fraction = static_cast<double>(now.tv_nsec) / 1e9;
-  return time;
+  return console::system_local_time();
 }
 
 void PageHost::end(int status, const std::optional<console::Failure>& failure) {
