@@ -6,7 +6,6 @@
 #include <curses.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -49,14 +48,7 @@ WidePalette palette_of(ColourDepth depth) {
 
 void send(std::string_view bytes) {
   std::fflush(stdout);
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  write_to_terminal(STDOUT_FILENO, bytes);
 }
 
 }  // namespace

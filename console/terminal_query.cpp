@@ -26,7 +26,9 @@ double monotonic_ms() {
   return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-void write_all(int fd, std::string_view bytes) {
+}  // namespace
+
+void write_to_terminal(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR)
@@ -36,8 +38,6 @@ void write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-}  // namespace
 
 TerminalAnswers scan_answers(std::string_view bytes) {
   TerminalAnswers answers;
@@ -78,7 +78,7 @@ TerminalAnswers scan_answers(std::string_view bytes) {
 }
 
 TerminalAnswers ask_terminal(int input_fd, int output_fd, int time_limit_ms) {
-  write_all(output_fd, queries);
+  write_to_terminal(output_fd, queries);
   const double give_up = monotonic_ms() + time_limit_ms;
   std::string bytes;
   for (;;) {

@@ -16,6 +16,10 @@ struct TerminalAnswers {
   std::string unfinished;   // the start of an answer (or an Escape key) at the end
 };
 
+// Writes all of the bytes, going on after an interrupted write; a failed write drops the rest,
+// since a terminal that is gone cannot be told.
+void write_to_terminal(int fd, std::string_view bytes);
+
 // The answers in the bytes read so far (pure).
 TerminalAnswers scan_answers(std::string_view bytes);
 
