@@ -72,4 +72,11 @@ int run_on_terminal(const char* argv0, const std::function<void()>& program) {
   return status;
 }
 
+int run_program(int argc, char** argv, const ProgramAbout& about,
+                const std::function<void()>& program) {
+  if (const std::optional<int> status = answer_command_line(argc, argv, about))
+    return *status;
+  return run_on_terminal(argv[0], program);
+}
+
 }  // namespace console

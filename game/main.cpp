@@ -1,5 +1,4 @@
 // zarno: the movie-studio game on a 40-column colour screen.
-#include "console/command_line.h"
 #include "console/terminal.h"
 #include "game/phases.h"
 
@@ -17,7 +16,5 @@ constexpr console::ProgramAbout about{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = console::answer_command_line(argc, argv, about))
-    return *status;
-  return console::run_on_terminal(argv[0], game::run_game);
+  return console::run_program(argc, argv, about, game::run_game);
 }

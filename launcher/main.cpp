@@ -1,5 +1,4 @@
 // RDQINTRO: the survey's launcher on the terminal.
-#include "console/command_line.h"
 #include "console/terminal.h"
 #include "launcher/launcher.h"
 
@@ -14,7 +13,5 @@ constexpr console::ProgramAbout about{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = console::answer_command_line(argc, argv, about))
-    return *status;
-  return console::run_on_terminal(argv[0], launcher::run_launcher);
+  return console::run_program(argc, argv, about, launcher::run_launcher);
 }

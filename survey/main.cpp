@@ -1,5 +1,4 @@
 // QSTNR1: the reading-skills survey on the terminal.
-#include "console/command_line.h"
 #include "console/terminal.h"
 #include "survey/phases.h"
 
@@ -15,7 +14,5 @@ constexpr console::ProgramAbout about{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = console::answer_command_line(argc, argv, about))
-    return *status;
-  return console::run_on_terminal(argv[0], survey::run_survey);
+  return console::run_program(argc, argv, about, survey::run_survey);
 }
