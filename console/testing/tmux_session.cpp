@@ -21,7 +21,7 @@
 #include <thread>
 #include <utility>
 
-extern char** environ;
+#include "console/testing/child_environment.h"
 
 namespace testing_tmux {
 namespace {
@@ -36,25 +36,8 @@ struct CommandResult {
 // The environment tmux gets: ours, less what would confuse it or the program (a tmux we may be
 // running in, a size that would override the pane's, a stale hand-over).
 std::vector<std::string> tmux_environment() {
-  static const char* const dropped[] = {"TMUX", "TMUX_PANE", "LINES", "COLUMNS",
-                                        "CONSOLE_HANDOVER"};
-  std::vector<std::string> kept;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    bool drop = false;
-    for (const char* unwanted : dropped) drop = drop || name == unwanted;
-    if (!drop)
-      kept.push_back(text);
-  }
-  return kept;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
+  return testing_harness::environment_without(
+      {"TMUX", "TMUX_PANE", "LINES", "COLUMNS", "CONSOLE_HANDOVER"});
 }
 
 // The settings also go to tmux itself: it gives a new session the PATH of the client that made it,
@@ -78,8 +61,8 @@ CommandResult run_command(std::vector<std::string> arguments,
       environment.push_back(entry);
   }
   for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
-  std::vector<char*> argv = pointers_to(arguments);
-  std::vector<char*> envp = pointers_to(environment);
+  std::vector<char*> argv = testing_harness::pointers_to(arguments);
+  std::vector<char*> envp = testing_harness::pointers_to(environment);
   pid_t pid = -1;
   const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

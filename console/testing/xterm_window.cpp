@@ -19,35 +19,17 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "console/testing/child_environment.h"
 
 namespace testing_x {
 namespace {
 
 // What the program must not inherit from the tests' own environment: a multiplexer the tests
 // may run in (the program would take it for its terminal), sizes, a stale hand-over.
-constexpr const char* dropped_variables[] = {
-    "TMUX", "TMUX_PANE", "STY", "LINES", "COLUMNS", "CONSOLE_HANDOVER", "DISPLAY", "ZARNO_WIDE"};
-
 std::vector<std::string> environment_with(const std::map<std::string, std::string>& settings) {
-  std::vector<std::string> kept;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    bool drop = settings.count(name) != 0;
-    for (const char* unwanted : dropped_variables) drop = drop || name == unwanted;
-    if (!drop)
-      kept.push_back(text);
-  }
-  for (const auto& [name, value] : settings) kept.push_back(name + "=" + value);
-  return kept;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
+  return testing_harness::environment_without(
+      {"TMUX", "TMUX_PANE", "STY", "LINES", "COLUMNS", "CONSOLE_HANDOVER", "DISPLAY", "ZARNO_WIDE"},
+      settings);
 }
 
 // Starts a program with its output thrown away; `keep_fd` stays open in it.
@@ -60,8 +42,8 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   if (close_fd >= 0)
     posix_spawn_file_actions_addclose(&actions, close_fd);
-  std::vector<char*> argv = pointers_to(arguments);
-  std::vector<char*> envp = pointers_to(environment);
+  std::vector<char*> argv = testing_harness::pointers_to(arguments);
+  std::vector<char*> envp = testing_harness::pointers_to(environment);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
     pid = -1;
