@@ -35,37 +35,39 @@ std::string number(float x) {
 }
 
 // "Mr." for M, "Ms." for F, and a greeting without either for any other entry.
-const std::string& form_of_address(const SurveyState& s, const std::string& sex) {
+const std::string& form_of_address(const SurveyState& state, const std::string& sex) {
   if (sex == "F") {
-    return s.text(texts::reader_ms);
+    return state.text(texts::reader_ms);
   }
-  return sex == "M" ? s.text(texts::reader_mr) : s.text(texts::reader_neutral);
+  return sex == "M" ? state.text(texts::reader_mr) : state.text(texts::reader_neutral);
 }
 
 // One passage's block of the report: the rate line (with its verdict when asked), the score,
 // and the right answers in the three categories.
 enum class Verdict { shown, left_out };
 
-void compose_passage(const SurveyState& s, ReportLines& lines, int first_line,
-                     const record::PassageSlots& p, Verdict verdict) {
+void compose_passage(const SurveyState& state, ReportLines& lines, int first_line,
+                     const record::PassageSlots& passage, Verdict verdict) {
   const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
-  at(first_line) =
-      s.text(texts::report_rate) + number(s.slot(p.rate)) + s.text(texts::report_words_per_minute);
+  at(first_line) = state.text(texts::report_rate) + number(state.slot(passage.rate)) +
+                   state.text(texts::report_words_per_minute);
   if (verdict == Verdict::shown) {
-    at(first_line) += s.slot(p.right) >= 7 ? s.text(texts::report_understanding_good)
-                                           : s.text(texts::report_understanding_below_par);
+    at(first_line) += state.slot(passage.right) >= 7
+                          ? state.text(texts::report_understanding_good)
+                          : state.text(texts::report_understanding_below_par);
   }
-  at(first_line + 1) = s.text(texts::report_right) + number(s.slot(p.right) * 10) + "%";
-  at(first_line + 2) =
-      s.text(texts::report_details) + number(s.slot(p.category_d)) + s.text(texts::report_of_five);
-  at(first_line + 3) = s.text(texts::report_conclusions) + number(s.slot(p.category_c)) +
-                       s.text(texts::report_of_four);
-  at(first_line + 4) =
-      s.text(texts::report_main_idea) +
-      (s.slot(p.category_m) == 1 ? s.text(texts::report_found) : s.text(texts::report_missed));
+  at(first_line + 1) =
+      state.text(texts::report_right) + number(state.slot(passage.right) * 10) + "%";
+  at(first_line + 2) = state.text(texts::report_details) + number(state.slot(passage.category_d)) +
+                       state.text(texts::report_of_five);
+  at(first_line + 3) = state.text(texts::report_conclusions) +
+                       number(state.slot(passage.category_c)) + state.text(texts::report_of_four);
+  at(first_line + 4) = state.text(texts::report_main_idea) +
+                       (state.slot(passage.category_m) == 1 ? state.text(texts::report_found)
+                                                            : state.text(texts::report_missed));
 }
 
-void report_page(const ReportLines& lines, int& line_pos, const SurveyState& s) {
+void report_page(const ReportLines& lines, int& line_pos, const SurveyState& state) {
   console::clear_screen();
   for (int i = 1; i <= lines_per_page; ++i) {
     console::locate(i + 5, 9);
@@ -78,44 +80,44 @@ void report_page(const ReportLines& lines, int& line_pos, const SurveyState& s) 
   console::locate(20, 9);
   console::print_text(std::string(65, '_'));
   console::locate(21, 9);
-  console::print_text(s.text(texts::report_keys));
+  console::print_text(state.text(texts::report_keys));
 }
 
-void page_through(const ReportLines& lines, const SurveyState& s) {
+void page_through(const ReportLines& lines, const SurveyState& state) {
   int line_pos = 1;
-  report_page(lines, line_pos, s);
+  report_page(lines, line_pos, state);
   for (;;) {
     const std::string key = console::poll_key();
     if (key == "+" || key == "=") {
       if (line_pos > report_line_count) {
         line_pos = 1;
       }
-      report_page(lines, line_pos, s);
+      report_page(lines, line_pos, state);
     } else if (key == "-" || key == "_") {
       line_pos = std::max(1, line_pos - 2 * lines_per_page);
-      report_page(lines, line_pos, s);
+      report_page(lines, line_pos, state);
     } else if (key == "e" || key == "E") {
       return;
     }
   }
 }
 
-void show_end_screen(const SurveyState& s) {
+void show_end_screen(const SurveyState& state) {
   console::clear_screen();
   console::locate(12, 21);
-  console::print_line(s.text(texts::end_print));
+  console::print_line(state.text(texts::end_print));
   console::locate(13, 39);
-  console::print_line(s.text(texts::end_or));
+  console::print_line(state.text(texts::end_or));
   console::locate(14, 25);
-  console::print_line(s.text(texts::end_skip));
+  console::print_line(state.text(texts::end_skip));
   console::close_all();
 }
 
 // Prints the report, ended by a form feed; the failure when the printer could not be reached.
-std::optional<console::Failure> print_report(const ReportLines& lines, const SurveyState& s) {
+std::optional<console::Failure> print_report(const ReportLines& lines, const SurveyState& state) {
   console::clear_screen();
   console::locate(12, 24);
-  console::print_line(s.text(texts::ready_printer));
+  console::print_line(state.text(texts::ready_printer));
   console::poll_for_key();
   console::FailureTrap trap;
   for (int i = 1; i <= report_line_count && !trap.failed(); ++i) {
@@ -163,12 +165,12 @@ void show_printer_message(const console::Failure& failure) {
 
 }  // namespace
 
-BestRate find_best_rate(const SurveyState& s) {
+BestRate find_best_rate(const SurveyState& state) {
   BestRate best;
-  const float rate_1 = s.slot(record::passage_1.rate);
-  const float rate_2 = s.slot(record::passage_2.rate);
-  const bool passage_1_good = s.slot(record::passage_1.right) > 6;
-  const bool passage_2_good = s.slot(record::passage_2.right) > 6;
+  const float rate_1 = state.slot(record::passage_1.rate);
+  const float rate_2 = state.slot(record::passage_2.rate);
+  const bool passage_1_good = state.slot(record::passage_1.right) > 6;
+  const bool passage_2_good = state.slot(record::passage_2.right) > 6;
   if (passage_1_good) {
     best.best_rate = rate_1;
   }
@@ -179,12 +181,12 @@ BestRate find_best_rate(const SurveyState& s) {
     best.best_rate = rate_1;
   }
   if (best.best_rate > 0) {
-    best.best_line =
-        s.text(texts::best_rate_start) + number(best.best_rate) + s.text(texts::best_rate_end);
-  } else if (s.slot(record::passage_3.right) > 6) {
-    best.best_rate = s.slot(record::passage_3.rate);
-    best.best_line =
-        s.text(texts::paced_best_start) + number(best.best_rate) + s.text(texts::paced_best_end);
+    best.best_line = state.text(texts::best_rate_start) + number(best.best_rate) +
+                     state.text(texts::best_rate_end);
+  } else if (state.slot(record::passage_3.right) > 6) {
+    best.best_rate = state.slot(record::passage_3.rate);
+    best.best_line = state.text(texts::paced_best_start) + number(best.best_rate) +
+                     state.text(texts::paced_best_end);
   }
   return best;
 }
@@ -198,100 +200,102 @@ float report_minutes(float now_seconds, float test_start) {
   return console::floor(minutes * 10) / 10;
 }
 
-ReportLines compose_report(SurveyState& s, float now_seconds) {
+ReportLines compose_report(SurveyState& state, float now_seconds) {
   ReportLines lines{};
   const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
-  const auto entry = [&s](int n) -> const std::string& {
-    return s.form_entries[static_cast<std::size_t>(n)];
+  const auto entry = [&state](int n) -> const std::string& {
+    return state.form_entries[static_cast<std::size_t>(n)];
   };
-  const float last_level = s.slot(record::last_level);
+  const float last_level = state.slot(record::last_level);
   const bool level_completed = last_level > 0;
-  const float best_rate = find_best_rate(s).best_rate;
+  const float best_rate = find_best_rate(state).best_rate;
 
-  at(1) = s.text(texts::report_title);
-  at(3) = s.text(texts::report_date) + s.survey_date + std::string(10, ' ') +
-          s.text(texts::report_time) + number(report_minutes(now_seconds, s.test_start)) +
-          s.text(texts::report_minutes);
-  at(5) = form_of_address(s, entry(3)) + reader_name(s);
+  at(1) = state.text(texts::report_title);
+  at(3) = state.text(texts::report_date) + state.survey_date + std::string(10, ' ') +
+          state.text(texts::report_time) + number(report_minutes(now_seconds, state.test_start)) +
+          state.text(texts::report_minutes);
+  at(5) = form_of_address(state, entry(3)) + reader_name(state);
   at(6) = entry(4);
   at(7) = entry(5);
-  at(10) = s.text(texts::report_flash_heading);
+  at(10) = state.text(texts::report_flash_heading);
   if (level_completed) {
-    at(11) = s.text(texts::report_figure) + "1/" + digits_of(s.slot(record::last_level_figure)) +
-             s.text(texts::report_figure_comma) + s.text(texts::report_reading) +
-             (last_level > 1 ? s.text(texts::report_phrases_of) + number(last_level) +
-                                   s.text(texts::report_words)
-                             : s.text(texts::report_single_words));
-    at(12) = s.text(texts::report_eye_span) +
-             (last_level > 1 ? number(last_level) + s.text(texts::report_words_span)
-                             : s.text(texts::report_one_word_span));
-    at(14) = s.text(texts::report_phrase_rate) + number(s.slot(record::last_level_value)) +
-             s.text(texts::report_words_per_minute);
+    at(11) = state.text(texts::report_figure) + "1/" +
+             digits_of(state.slot(record::last_level_figure)) +
+             state.text(texts::report_figure_comma) + state.text(texts::report_reading) +
+             (last_level > 1 ? state.text(texts::report_phrases_of) + number(last_level) +
+                                   state.text(texts::report_words)
+                             : state.text(texts::report_single_words));
+    at(12) = state.text(texts::report_eye_span) +
+             (last_level > 1 ? number(last_level) + state.text(texts::report_words_span)
+                             : state.text(texts::report_one_word_span));
+    at(14) = state.text(texts::report_phrase_rate) + number(state.slot(record::last_level_value)) +
+             state.text(texts::report_words_per_minute);
   } else {
-    at(11) = s.text(texts::report_no_level);
-    at(12) = s.text(texts::report_eye_span) + s.text(texts::not_measured);
-    at(14) = s.text(texts::report_phrase_rate) + s.text(texts::not_measured);
+    at(11) = state.text(texts::report_no_level);
+    at(12) = state.text(texts::report_eye_span) + state.text(texts::not_measured);
+    at(14) = state.text(texts::report_phrase_rate) + state.text(texts::not_measured);
   }
-  at(15) = s.text(texts::report_within_reach) +
-           (best_rate > 0 ? number(3 * best_rate) + s.text(texts::report_words_per_minute)
-                          : s.text(texts::not_measured));
-  at(16) = s.text(texts::report_span_advice);
-  at(18) = s.text(texts::report_passages_heading);
-  at(19) = s.text(texts::report_passage_1);
-  compose_passage(s, lines, 20, record::passage_1, Verdict::shown);
-  at(26) = s.text(texts::report_passage_2);
-  compose_passage(s, lines, 27, record::passage_2, Verdict::shown);
-  at(33) = s.text(texts::report_passage_3);
-  compose_passage(s, lines, 34, record::passage_3, Verdict::left_out);
-  at(40) = s.text(texts::report_best_heading);
+  at(15) = state.text(texts::report_within_reach) +
+           (best_rate > 0 ? number(3 * best_rate) + state.text(texts::report_words_per_minute)
+                          : state.text(texts::not_measured));
+  at(16) = state.text(texts::report_span_advice);
+  at(18) = state.text(texts::report_passages_heading);
+  at(19) = state.text(texts::report_passage_1);
+  compose_passage(state, lines, 20, record::passage_1, Verdict::shown);
+  at(26) = state.text(texts::report_passage_2);
+  compose_passage(state, lines, 27, record::passage_2, Verdict::shown);
+  at(33) = state.text(texts::report_passage_3);
+  compose_passage(state, lines, 34, record::passage_3, Verdict::left_out);
+  at(40) = state.text(texts::report_best_heading);
 
-  const BestRate best = find_best_rate(s);
-  rate_text(s, best.best_rate);
+  const BestRate best = find_best_rate(state);
+  rate_text(state, best.best_rate);
   const bool has_best = best.best_rate > 0;
-  at(41) = has_best ? s.text(texts::report_best_note) : "";
-  at(42) = has_best ? best.best_line : s.text(texts::report_no_best_1);
-  at(43) =
-      has_best ? s.text(texts::report_on_our_scale) + s.rate_word : s.text(texts::report_no_best_2);
-  at(44) = has_best ? s.text(texts::report_keep_care) : s.text(texts::report_no_best_3);
+  at(41) = has_best ? state.text(texts::report_best_note) : "";
+  at(42) = has_best ? best.best_line : state.text(texts::report_no_best_1);
+  at(43) = has_best ? state.text(texts::report_on_our_scale) + state.rate_word
+                    : state.text(texts::report_no_best_2);
+  at(44) = has_best ? state.text(texts::report_keep_care) : state.text(texts::report_no_best_3);
 
-  const ScoreComparison comparison = score_comparison(s);
-  at(46) = s.text(texts::report_score_start) + comparison.a + s.text(texts::report_score_end);
+  const ScoreComparison comparison = score_comparison(state);
+  at(46) =
+      state.text(texts::report_score_start) + comparison.a + state.text(texts::report_score_end);
   at(47) = comparison.b + " " + comparison.c;
-  at(49) = s.slot(record::passage_3.right) < 7 ? s.text(texts::report_paced_fell)
-                                               : s.text(texts::report_paced_held);
-  at(50) = s.text(texts::report_advice_1);
-  at(52) = s.text(texts::report_advice_2);
-  at(53) = s.text(texts::report_advice_3);
-  at(54) = s.text(texts::report_advice_4);
-  at(56) = s.text(texts::report_end);
+  at(49) = state.slot(record::passage_3.right) < 7 ? state.text(texts::report_paced_fell)
+                                                   : state.text(texts::report_paced_held);
+  at(50) = state.text(texts::report_advice_1);
+  at(52) = state.text(texts::report_advice_2);
+  at(53) = state.text(texts::report_advice_3);
+  at(54) = state.text(texts::report_advice_4);
+  at(56) = state.text(texts::report_end);
   return lines;
 }
 
-void final_report(SurveyState& s) {
-  colour(s.palette.plain_colour);
-  const ReportLines report_lines = compose_report(s, console::clock_seconds());
-  page_through(report_lines, s);
+void final_report(SurveyState& state) {
+  colour(state.palette.plain_colour);
+  const ReportLines report_lines = compose_report(state, console::clock_seconds());
+  page_through(report_lines, state);
 
-  show_end_screen(s);
+  show_end_screen(state);
   for (;;) {
     const std::string key = console::poll_key();
     if (key.empty()) {
       continue;
     }
     if (key == "p" || key == "P") {
-      const std::optional<console::Failure> failure = print_report(report_lines, s);
+      const std::optional<console::Failure> failure = print_report(report_lines, state);
       if (!failure) {
-        console::start_program(next_program, launcher::survey_slots(s.chain));
+        console::start_program(next_program, launcher::survey_slots(state.chain));
         return;
       }
-      show_end_screen(s);
+      show_end_screen(state);
       show_printer_message(*failure);
     } else if (key == "\r") {
       console::clear_screen();
-      console::start_program(next_program, launcher::survey_slots(s.chain));
+      console::start_program(next_program, launcher::survey_slots(state.chain));
       return;
     } else {
-      show_end_screen(s);
+      show_end_screen(state);
     }
   }
 }

@@ -18,13 +18,13 @@ struct BestRate {
   float best_rate = 0;
   std::string best_line;
 };
-BestRate find_best_rate(const SurveyState& s);
+BestRate find_best_rate(const SurveyState& state);
 
 // Minutes from test_start to now (seconds since midnight, across midnight too), to one decimal.
 float report_minutes(float now_seconds, float test_start);
 
 // The report as it stands at now_seconds; rates the best rate with rate_text, so rate_word
 // changes as it does in the phase.
-ReportLines compose_report(SurveyState& s, float now_seconds);
+ReportLines compose_report(SurveyState& state, float now_seconds);
 
 }  // namespace survey

@@ -83,94 +83,94 @@ struct FlashRun {
   std::array<int, flash_items + 1> levels{};  // the level item n was shown at
 };
 
-void shorten(FlashRun& f) {
-  f.exposure = f.exposure - console::floor(f.exposure * f.step_fraction);
-  f.step_fraction = 0.2f;
+void shorten(FlashRun& run) {
+  run.exposure = run.exposure - console::floor(run.exposure * run.step_fraction);
+  run.step_fraction = 0.2f;
 }
 
-void lengthen(FlashRun& f) {
-  f.exposure = f.exposure + console::floor(f.exposure * f.step_fraction);
-  f.step_fraction = 0.2f;
+void lengthen(FlashRun& run) {
+  run.exposure = run.exposure + console::floor(run.exposure * run.step_fraction);
+  run.step_fraction = 0.2f;
 }
 
-void level_rise(SurveyState& s, FlashRun& f) {
-  f.level = std::min(f.level + 1, highest_level);
-  s.slot(f.level_slot) = f.exposure;
+void level_rise(SurveyState& state, FlashRun& run) {
+  run.level = std::min(run.level + 1, highest_level);
+  state.slot(run.level_slot) = run.exposure;
   // The record ends at slot 220: a second rise after the one at level 5 stays there.
-  f.level_slot = std::min(f.level_slot + 1, record::last_level_exposure);
-  f.exposure = starting_exposure;
+  run.level_slot = std::min(run.level_slot + 1, record::last_level_exposure);
+  run.exposure = starting_exposure;
 }
 
-bool last_three_right(const FlashRun& f, int n) {
-  return f.right[static_cast<std::size_t>(n)] && f.right[static_cast<std::size_t>(n - 1)] &&
-         f.right[static_cast<std::size_t>(n - 2)];
+bool last_three_right(const FlashRun& run, int n) {
+  return run.right[static_cast<std::size_t>(n)] && run.right[static_cast<std::size_t>(n - 1)] &&
+         run.right[static_cast<std::size_t>(n - 2)];
 }
 
 // Items n - 3 to n all shown at one level, at least three of them answered right.
-bool steady_at_level(const FlashRun& f, int n) {
+bool steady_at_level(const FlashRun& run, int n) {
   int right_count = 0;
   for (int i = n - 3; i <= n; ++i) {
-    if (f.levels[static_cast<std::size_t>(i)] != f.levels[static_cast<std::size_t>(n)]) {
+    if (run.levels[static_cast<std::size_t>(i)] != run.levels[static_cast<std::size_t>(n)]) {
       return false;
     }
-    right_count += f.right[static_cast<std::size_t>(i)] ? 1 : 0;
+    right_count += run.right[static_cast<std::size_t>(i)] ? 1 : 0;
   }
   return right_count >= 3;
 }
 
-void adapt(SurveyState& s, FlashRun& f, int n) {
-  const bool right = f.right[static_cast<std::size_t>(n)];
+void adapt(SurveyState& state, FlashRun& run, int n) {
+  const bool right = run.right[static_cast<std::size_t>(n)];
   if (n <= 2) {
-    f.step_fraction = 0.3f;
+    run.step_fraction = 0.3f;
     if (right) {
-      shorten(f);
+      shorten(run);
     } else {
-      lengthen(f);
+      lengthen(run);
     }
     return;
   }
   if (right) {
-    s.slot(f.level_slot) = f.exposure;
-    if (f.exposure > 5) {
-      if (last_three_right(f, n)) {
-        f.exposure = f.exposure - console::floor(f.exposure * 0.5f);
+    state.slot(run.level_slot) = run.exposure;
+    if (run.exposure > 5) {
+      if (last_three_right(run, n)) {
+        run.exposure = run.exposure - console::floor(run.exposure * 0.5f);
       }
-      shorten(f);
+      shorten(run);
     } else {
-      level_rise(s, f);
+      level_rise(state, run);
     }
     return;
   }
-  if (n >= 4 && steady_at_level(f, n)) {
-    level_rise(s, f);
+  if (n >= 4 && steady_at_level(run, n)) {
+    level_rise(state, run);
   } else {
-    lengthen(f);
+    lengthen(run);
   }
 }
 
-void show_instructions(SurveyState& s) {
-  clear_page(s);
-  read_page_rows(s, copy_blocks::flash_instructions_1);
-  show_page(s);
-  clear_page(s);
-  read_page_rows(s, copy_blocks::flash_instructions_2);
-  prompt_continue(s);
-  show_page(s);
-  prompt_continue(s);
-  please_wait(s);
+void show_instructions(SurveyState& state) {
+  clear_page(state);
+  read_page_rows(state, copy_blocks::flash_instructions_1);
+  show_page(state);
+  clear_page(state);
+  read_page_rows(state, copy_blocks::flash_instructions_2);
+  prompt_continue(state);
+  show_page(state);
+  prompt_continue(state);
+  please_wait(state);
 }
 
-void show_get_ready(const SurveyState& s) {
+void show_get_ready(const SurveyState& state) {
   console::clear_screen();
   console::locate(12, 9);
-  colour(s.palette.body_colour);
+  colour(state.palette.body_colour);
   console::print_text(repeated('_', 22));
-  colour(s.palette.accent_colour);
-  console::print_text(s.text(texts::watch_banner));
-  colour(s.palette.body_colour);
+  colour(state.palette.accent_colour);
+  console::print_text(state.text(texts::watch_banner));
+  colour(state.palette.body_colour);
   console::print_text(repeated('_', 22));
-  colour(s.palette.plain_colour);
-  prompt_ready(s);
+  colour(state.palette.plain_colour);
+  prompt_ready(state);
 }
 
 // The phrase stays visible for exactly the time the results credit its exposure with: the wait
@@ -185,13 +185,14 @@ void flash_phrase(const std::string& phrase, float exposure) {
   console::flush_screen();
 }
 
-void show_choices(const SurveyState& s, int n, const std::array<std::string, 5>& cut_choices) {
+void show_choices(const SurveyState& state, int n, const std::array<std::string, 5>& cut_choices) {
   console::locate(10, 19);
-  console::print_line(s.text(texts::flash_question));
+  console::print_line(state.text(texts::flash_question));
   console::locate(6, 9);
-  colour(s.palette.body_colour);
-  console::print_line(s.text(texts::flash_heading) + console::number_text(static_cast<float>(n)));
-  colour(s.palette.plain_colour);
+  colour(state.palette.body_colour);
+  console::print_line(state.text(texts::flash_heading) +
+                      console::number_text(static_cast<float>(n)));
+  colour(state.palette.plain_colour);
   std::size_t longest = 0;
   for (int j = 1; j <= 4; ++j) {
     longest = std::max(longest, cut_choices[static_cast<std::size_t>(j)].size());
@@ -205,90 +206,90 @@ void show_choices(const SurveyState& s, int n, const std::array<std::string, 5>&
   }
 }
 
-void run_item(SurveyState& s, FlashRun& f, int n) {
+void run_item(SurveyState& state, FlashRun& run, int n) {
   const FlashItem item = read_flash_item();
-  const std::string target = cut_phrase(item.target, f.level, item.k);
+  const std::string target = cut_phrase(item.target, run.level, item.k);
   std::array<std::string, 5> cut_choices{};
   for (int j = 1; j <= 4; ++j) {
     cut_choices[static_cast<std::size_t>(j)] =
-        cut_phrase(item.choices[static_cast<std::size_t>(j)], f.level, item.k);
+        cut_phrase(item.choices[static_cast<std::size_t>(j)], run.level, item.k);
   }
-  show_get_ready(s);
-  flash_phrase(target, f.exposure);
-  show_choices(s, n, cut_choices);
+  show_get_ready(state);
+  flash_phrase(target, run.exposure);
+  show_choices(state, n, cut_choices);
   const int answer = read_choice();
-  please_wait(s);
+  please_wait(state);
 
   // Any choice that shows what was flashed is right: at level 1 two choices may show the same
   // word, and the reader cannot tell them apart.
   const bool right = cut_choices[static_cast<std::size_t>(answer)] == target;
-  f.right[static_cast<std::size_t>(n)] = right;
-  f.levels[static_cast<std::size_t>(n)] = f.level;
-  s.slot(s.record_pos) = f.exposure;
-  s.slot(s.record_pos + 1) = static_cast<float>(f.level);
-  s.slot(s.record_pos + 2) = static_cast<float>(answer);
-  s.slot(s.record_pos + 3) = right ? 1.0f : 0.0f;
-  s.record_pos += record::slots_per_flash_item;
-  adapt(s, f, n);
+  run.right[static_cast<std::size_t>(n)] = right;
+  run.levels[static_cast<std::size_t>(n)] = run.level;
+  state.slot(state.record_pos) = run.exposure;
+  state.slot(state.record_pos + 1) = static_cast<float>(run.level);
+  state.slot(state.record_pos + 2) = static_cast<float>(answer);
+  state.slot(state.record_pos + 3) = right ? 1.0f : 0.0f;
+  state.record_pos += record::slots_per_flash_item;
+  adapt(state, run, n);
 }
 
 // Slots 1 to 5, 200, 205 and 206 from the exposures reached; returns the last completed level.
-int summarise_levels(SurveyState& s, const FlashRun& f) {
-  s.slot(f.level_slot) += 1000;
+int summarise_levels(SurveyState& state, const FlashRun& run) {
+  state.slot(run.level_slot) += 1000;
   for (int level = 1; level <= highest_level; ++level) {
-    const float e = s.slot(record::level_exposure(level));
-    s.slot(record::first_level_value + level - 1) =
+    const float e = state.slot(record::level_exposure(level));
+    state.slot(record::first_level_value + level - 1) =
         (e == 0 || e > 999) ? 0.0f : level_value(level, exposure_figure(e));
   }
   int ended_slot = record::last_level_exposure;
   for (int n = record::first_level_exposure; n < record::last_level_exposure; ++n) {
-    if (s.slot(n) > 999) {
+    if (state.slot(n) > 999) {
       ended_slot = n;
       break;
     }
   }
   const int last_level = ended_slot - record::first_level_exposure;
-  s.slot(record::last_level_value) =
-      last_level == 0 ? 0.0f : s.slot(record::first_level_value + last_level - 1);
+  state.slot(record::last_level_value) =
+      last_level == 0 ? 0.0f : state.slot(record::first_level_value + last_level - 1);
   return last_level;
 }
 
 // "Well done, Name." after a completed level, "Thank you, Name." otherwise; without a name
 // the greeting ends at its first word.
-std::string greeting(const SurveyState& s, int last_level) {
-  const std::string name = reader_name(s);
+std::string greeting(const SurveyState& state, int last_level) {
+  const std::string name = reader_name(state);
   const std::string& opening =
-      last_level == 0 ? s.text(texts::no_level_greeting) : s.text(texts::well_done);
-  return opening + (name.empty() ? "" : ", " + name) + s.text(texts::greeting_end);
+      last_level == 0 ? state.text(texts::no_level_greeting) : state.text(texts::well_done);
+  return opening + (name.empty() ? "" : ", " + name) + state.text(texts::greeting_end);
 }
 
-std::string level_sentence(const SurveyState& s, int last_level, float figure) {
+std::string level_sentence(const SurveyState& state, int last_level, float figure) {
   if (last_level == 0) {
-    return s.text(texts::no_level_result);
+    return state.text(texts::no_level_result);
   }
   const std::string level_words = last_level == 1
-                                      ? s.text(texts::single_words)
-                                      : s.text(texts::phrases_of) +
+                                      ? state.text(texts::single_words)
+                                      : state.text(texts::phrases_of) +
                                             console::number_text(static_cast<float>(last_level)) +
-                                            s.text(texts::level_words);
-  return level_words + s.text(texts::flash_figure_start) + "1/" + digits_of(figure) +
-         s.text(texts::flash_figure_end);
+                                            state.text(texts::level_words);
+  return level_words + state.text(texts::flash_figure_start) + "1/" + digits_of(figure) +
+         state.text(texts::flash_figure_end);
 }
 
-void show_results(SurveyState& s, int last_level) {
+void show_results(SurveyState& state, int last_level) {
   const float figure =
-      last_level == 0 ? 0.0f : exposure_figure(s.slot(record::level_exposure(last_level)));
-  s.slot(record::last_level_figure) = figure;
-  s.slot(record::last_level) = static_cast<float>(last_level);
+      last_level == 0 ? 0.0f : exposure_figure(state.slot(record::level_exposure(last_level)));
+  state.slot(record::last_level_figure) = figure;
+  state.slot(record::last_level) = static_cast<float>(last_level);
   console::clear_screen();
   console::locate(6, 9);
-  console::print_text(greeting(s, last_level));
+  console::print_text(greeting(state, last_level));
   console::locate(7, 9);
-  console::print_line(s.text(texts::flash_end));
+  console::print_line(state.text(texts::flash_end));
   console::locate(9, 9);
-  console::print_text(s.text(texts::your_result));
+  console::print_text(state.text(texts::your_result));
   console::locate(10, 9);
-  console::print_line(level_sentence(s, last_level, figure));
+  console::print_line(level_sentence(state, last_level, figure));
   const std::array<std::array<int, 2>, 6> rows = {{{12, texts::figure_explained_1},
                                                    {13, texts::figure_explained_2},
                                                    {14, texts::figure_explained_3},
@@ -297,15 +298,15 @@ void show_results(SurveyState& s, int last_level) {
                                                    {18, texts::eye_span_advice_3}}};
   for (const auto& [row, text] : rows) {
     console::locate(row, 9);
-    console::print_text(s.text(text));
+    console::print_text(state.text(text));
   }
 }
 
-void show_closing_page(SurveyState& s) {
-  clear_page(s);
-  read_page_rows(s, copy_blocks::flash_closing_page);
-  prompt_continue(s);
-  show_page(s);
+void show_closing_page(SurveyState& state) {
+  clear_page(state);
+  read_page_rows(state, copy_blocks::flash_closing_page);
+  prompt_continue(state);
+  show_page(state);
 }
 
 }  // namespace
@@ -353,20 +354,20 @@ double exposure_seconds(float e) {
   return std::max(0.0, static_cast<double>(e)) / console::iterations_per_second + 0.07;
 }
 
-void flash_test(SurveyState& s) {
-  show_instructions(s);
+void flash_test(SurveyState& state) {
+  show_instructions(state);
 
-  s.test_start = console::clock_seconds();
-  FlashRun f;
-  f.exposure = console::floor(starting_exposure / s.calibration);
-  s.record_pos = record::first_flash_item;
+  state.test_start = console::clock_seconds();
+  FlashRun run;
+  run.exposure = console::floor(starting_exposure / state.calibration);
+  state.record_pos = record::first_flash_item;
   for (int n = 1; n <= flash_items; ++n) {
-    run_item(s, f, n);
+    run_item(state, run, n);
   }
 
-  const int last_level = summarise_levels(s, f);
-  show_results(s, last_level);
-  show_closing_page(s);
+  const int last_level = summarise_levels(state, run);
+  show_results(state, last_level);
+  show_closing_page(state);
 }
 
 }  // namespace survey

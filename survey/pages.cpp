@@ -18,14 +18,14 @@ constexpr int page_row_count = 16;
 constexpr Palette colour_palette{7, 1, 4, 20, 0};
 constexpr Palette monochrome_palette{7, 0, 0, 16, 0};
 
-std::string& page_line(SurveyState& s, int r) {
-  return s.page_lines[static_cast<std::size_t>(r)];
+std::string& page_line(SurveyState& state, int r) {
+  return state.page_lines[static_cast<std::size_t>(r)];
 }
 
-void draw_page_rows(const SurveyState& s) {
+void draw_page_rows(const SurveyState& state) {
   for (int r = 1; r <= page_row_count; ++r) {
     console::locate(r + first_page_screen_row - 1, page_col);
-    console::print_text(s.page_lines[static_cast<std::size_t>(r)]);
+    console::print_text(state.page_lines[static_cast<std::size_t>(r)]);
   }
 }
 
@@ -46,21 +46,21 @@ Palette palette_for(const std::string& colour_flag) {
   return console::value_of(colour_flag) == 1 ? colour_palette : monochrome_palette;
 }
 
-void show_page(const SurveyState& s) {
+void show_page(const SurveyState& state) {
   console::clear_screen();
-  draw_page_rows(s);
+  draw_page_rows(state);
 }
 
-void show_page_kept(const SurveyState& s) {
-  draw_page_rows(s);
+void show_page_kept(const SurveyState& state) {
+  draw_page_rows(state);
 }
 
-void clear_page(SurveyState& s) {
-  for (int r = 1; r <= page_row_count; ++r) page_line(s, r).clear();
+void clear_page(SurveyState& state) {
+  for (int r = 1; r <= page_row_count; ++r) page_line(state, r).clear();
 }
 
-void clear_page_all(SurveyState& s) {
-  for (std::string& line : s.page_lines) line.clear();
+void clear_page_all(SurveyState& state) {
+  for (std::string& line : state.page_lines) line.clear();
 }
 
 namespace {
@@ -84,29 +84,29 @@ void check_fits(const std::string& line, int room, const char* file_name, int li
           " characters, more than the " + std::to_string(room) + " its place on the page holds"});
 }
 
-void read_page_line(SurveyState& s, int r) {
-  const int indent = std::max(s.page_indent, 0);
-  page_line(s, r) =
+void read_page_line(SurveyState& state, int r) {
+  const int indent = std::max(state.page_indent, 0);
+  page_line(state, r) =
       std::string(static_cast<std::size_t>(indent), ' ') + fitting_copy_line(page_width - indent);
 }
 
-void read_centred_line(SurveyState& s, int r) {
-  page_line(s, r) = centred(fitting_copy_line(page_width));
+void read_centred_line(SurveyState& state, int r) {
+  page_line(state, r) = centred(fitting_copy_line(page_width));
 }
 
-void read_page_rows(SurveyState& s, const copy_blocks::PageRows& layout) {
+void read_page_rows(SurveyState& state, const copy_blocks::PageRows& layout) {
   if (layout.placement == copy_blocks::Placement::centred) {
     for (int i = 0; i < layout.count; ++i)
-      read_centred_line(s, layout.rows[static_cast<std::size_t>(i)]);
+      read_centred_line(state, layout.rows[static_cast<std::size_t>(i)]);
     return;
   }
-  s.page_indent = layout.indent;
+  state.page_indent = layout.indent;
   for (const int r : layout.blank_rows) {
     if (r != 0)
-      page_line(s, r) = std::string(10, ' ');
+      page_line(state, r) = std::string(10, ' ');
   }
   for (int i = 0; i < layout.count; ++i)
-    read_page_line(s, layout.rows[static_cast<std::size_t>(i)]);
+    read_page_line(state, layout.rows[static_cast<std::size_t>(i)]);
 }
 
 std::string centred(const std::string& text) {
@@ -119,9 +119,9 @@ int centred_column(float x) {
   return std::max(1, static_cast<int>(console::round(x)));
 }
 
-std::string reader_name(const SurveyState& s) {
-  const std::string& first = s.form_entries[1];
-  const std::string& last = s.form_entries[2];
+std::string reader_name(const SurveyState& state) {
+  const std::string& first = state.form_entries[1];
+  const std::string& last = state.form_entries[2];
   return first.empty() || last.empty() ? first + last : first + " " + last;
 }
 
@@ -138,13 +138,13 @@ void wait_and_clear() {
   console::clear_screen();
 }
 
-void prompt_continue(const SurveyState& s) {
-  show_at(21, 27, s.text(texts::press_to_continue));
+void prompt_continue(const SurveyState& state) {
+  show_at(21, 27, state.text(texts::press_to_continue));
   wait_and_clear();
 }
 
-void prompt_ready(const SurveyState& s) {
-  show_at(21, 30, s.text(texts::ready_prompt));
+void prompt_ready(const SurveyState& state) {
+  show_at(21, 30, state.text(texts::ready_prompt));
   wait_and_clear();
 }
 
@@ -157,24 +157,24 @@ int read_choice() {
   }
 }
 
-int ask_choice(const SurveyState& s) {
-  show_at(21, 29, s.text(texts::choice_prompt));
+int ask_choice(const SurveyState& state) {
+  show_at(21, 29, state.text(texts::choice_prompt));
   return read_choice();
 }
 
-void please_wait(const SurveyState& s) {
+void please_wait(const SurveyState& state) {
   console::clear_screen();
   console::locate(12, 31);
-  console::print_line(s.text(texts::one_moment));
+  console::print_line(state.text(texts::one_moment));
 }
 
-void get_ready_page(const SurveyState& s) {
+void get_ready_page(const SurveyState& state) {
   console::clear_screen();
   console::locate(13, 15);
-  colour(s.palette.blink_colour);
-  console::print_line(s.text(texts::get_ready));
-  colour(s.palette.plain_colour);
-  prompt_continue(s);
+  colour(state.palette.blink_colour);
+  console::print_line(state.text(texts::get_ready));
+  colour(state.palette.plain_colour);
+  prompt_continue(state);
 }
 
 ClockReading read_clock() {

@@ -15,30 +15,30 @@ inline constexpr int page_width = 64;
 // in holds: it would run into the rows below. The message names the file and the line.
 void check_fits(const std::string& line, int room, const char* file_name, int line_number);
 
-void show_page(const SurveyState& s);           // clear, then page rows 1-16
-void show_page_kept(const SurveyState& s);      // the same over what is on the screen
-void clear_page(SurveyState& s);                // entries 1-16 empty
-void clear_page_all(SurveyState& s);            // entries 0-16 empty
-void read_page_line(SurveyState& s, int r);     // page_indent spaces, then the next line
-void read_centred_line(SurveyState& s, int r);  // the next line, centred in 64 columns
+void show_page(const SurveyState& state);           // clear, then page rows 1-16
+void show_page_kept(const SurveyState& state);      // the same over what is on the screen
+void clear_page(SurveyState& state);                // entries 1-16 empty
+void clear_page_all(SurveyState& state);            // entries 0-16 empty
+void read_page_line(SurveyState& state, int r);     // page_indent spaces, then the next line
+void read_centred_line(SurveyState& state, int r);  // the next line, centred in 64 columns
 // The next lines of the copy file into the page rows of a block, as its layout places them.
-void read_page_rows(SurveyState& s, const copy_blocks::PageRows& layout);
+void read_page_rows(SurveyState& state, const copy_blocks::PageRows& layout);
 std::string centred(const std::string& text);
 // The column round(x) for a text centred on the screen; never left of the screen.
 int centred_column(float x);
 // The reader's name from form entries 1 and 2, a space only between two parts given.
-std::string reader_name(const SurveyState& s);
+std::string reader_name(const SurveyState& state);
 // The digits of a number: its print form without the sign position.
 std::string digits_of(float x);  // floor((64 - length) / 2) spaces before it
 
 void wait_any_key();  // drops keys typed ahead, then waits for a fresh one
 void wait_and_clear();
-void prompt_continue(const SurveyState& s);  // text 33 at row 21, column 27
-void prompt_ready(const SurveyState& s);     // text 34 at row 21, column 30
-int read_choice();                           // a key 1 to 4, nothing echoed
-int ask_choice(const SurveyState& s);        // text 35 at row 21, column 29, then read_choice
-void please_wait(const SurveyState& s);      // text 36 at row 12, column 31
-void get_ready_page(const SurveyState& s);   // text 38 blinking at row 13, column 15
+void prompt_continue(const SurveyState& state);  // text 33 at row 21, column 27
+void prompt_ready(const SurveyState& state);     // text 34 at row 21, column 30
+int read_choice();                               // a key 1 to 4, nothing echoed
+int ask_choice(const SurveyState& state);        // text 35 at row 21, column 29, then read_choice
+void please_wait(const SurveyState& state);      // text 36 at row 12, column 31
+void get_ready_page(const SurveyState& state);   // text 38 blinking at row 13, column 15
 
 struct ClockReading {
   int hours = 0;

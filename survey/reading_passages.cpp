@@ -33,8 +33,8 @@ constexpr int window_width = 18;
 constexpr char copy_file_name[] = "RDQCOPY1.";
 constexpr float reference_speed_factor = 6;  // machine type 1
 
-std::string& page_line(SurveyState& s, int r) {
-  return s.page_lines[static_cast<std::size_t>(r)];
+std::string& page_line(SurveyState& state, int r) {
+  return state.page_lines[static_cast<std::size_t>(r)];
 }
 
 std::string spaces(int count) {
@@ -45,10 +45,10 @@ void wait_for_key() {
   console::poll_for_key();
 }
 
-void record_rate(SurveyState& s, float rate) {
-  s.reading_rate = rate;
-  s.slot(s.record_pos) = rate;
-  s.record_pos += 1;
+void record_rate(SurveyState& state, float rate) {
+  state.reading_rate = rate;
+  state.slot(state.record_pos) = rate;
+  state.record_pos += 1;
 }
 
 // A line of its own under the page block, centred on it.
@@ -59,29 +59,29 @@ void show_under_page(int row, const std::string& text) {
 
 // The screen left after a key in the passage's first second: it says why the passage went and
 // that a key brings it back.
-void show_too_soon(const SurveyState& s) {
+void show_too_soon(const SurveyState& state) {
   console::clear_screen();
-  show_under_page(12, s.text(texts::too_soon));
+  show_under_page(12, state.text(texts::too_soon));
   console::locate(21, 27);
-  console::print_text(s.text(texts::press_to_continue));
+  console::print_text(state.text(texts::press_to_continue));
 }
 
 // The passage on the screen with the line that says a key ends the reading; the clock starts.
-ClockReading show_passage(const SurveyState& s) {
-  show_page(s);
-  show_under_page(23, s.text(texts::reading_prompt));
+ClockReading show_passage(const SurveyState& state) {
+  show_page(state);
+  show_under_page(23, state.text(texts::reading_prompt));
   return read_clock();
 }
 
 // Passages 1 and 2: timed from the moment the passage is shown to the reader's key, in whole
 // seconds. A key within the same second is too soon to time the passage and tells nothing of
 // the reading: the reader is told so, and the passage comes back to be timed from then on.
-void timed_reading(SurveyState& s, int passage_no) {
-  std::array<std::string, 17> passage = s.page_lines;  // kept to be shown again
-  ClockReading start = show_passage(s);
+void timed_reading(SurveyState& state, int passage_no) {
+  std::array<std::string, 17> passage = state.page_lines;  // kept to be shown again
+  ClockReading start = show_passage(state);
   if (passage_no == 1) {
-    clear_page(s);
-    read_page_rows(s, copy_blocks::passage_1_rate_page);
+    clear_page(state);
+    read_page_rows(state, copy_blocks::passage_1_rate_page);
   }
   int seconds = 0;
   for (;;) {
@@ -91,36 +91,36 @@ void timed_reading(SurveyState& s, int passage_no) {
     if (seconds > 0) {
       break;
     }
-    show_too_soon(s);
+    show_too_soon(state);
     wait_any_key();
-    std::swap(s.page_lines, passage);
-    start = show_passage(s);
-    std::swap(s.page_lines, passage);
+    std::swap(state.page_lines, passage);
+    start = show_passage(state);
+    std::swap(state.page_lines, passage);
   }
   if (passage_no == 2) {
-    please_wait(s);
+    please_wait(state);
   }
-  record_rate(s, reading_rate_for(seconds));
-  rate_text(s, s.reading_rate);
+  record_rate(state, reading_rate_for(seconds));
+  rate_text(state, state.reading_rate);
 }
 
-void show_passage_1_rate(SurveyState& s) {
-  const std::string rate_digits = digits_of(s.reading_rate);
-  page_line(s, 3) = rate_digits + s.text(texts::passage_1_rate_middle) + s.rate_word;
-  show_page(s);
-  prompt_continue(s);
-  please_wait(s);
+void show_passage_1_rate(SurveyState& state) {
+  const std::string rate_digits = digits_of(state.reading_rate);
+  page_line(state, 3) = rate_digits + state.text(texts::passage_1_rate_middle) + state.rate_word;
+  show_page(state);
+  prompt_continue(state);
+  please_wait(state);
 }
 
-void show_passage_2_rate(SurveyState& s) {
-  clear_page(s);
-  read_page_rows(s, copy_blocks::passage_2_rate_page);
-  const std::string rate_digits = digits_of(s.reading_rate);
-  page_line(s, 3) =
-      s.text(texts::passage_2_rate_start) + rate_digits + s.text(texts::passage_2_rate_end);
-  page_line(s, 4) = comparison_word(s) + s.text(texts::passage_2_comparison_end);
-  show_page(s);
-  prompt_continue(s);
+void show_passage_2_rate(SurveyState& state) {
+  clear_page(state);
+  read_page_rows(state, copy_blocks::passage_2_rate_page);
+  const std::string rate_digits = digits_of(state.reading_rate);
+  page_line(state, 3) =
+      state.text(texts::passage_2_rate_start) + rate_digits + state.text(texts::passage_2_rate_end);
+  page_line(state, 4) = comparison_word(state) + state.text(texts::passage_2_comparison_end);
+  show_page(state);
+  prompt_continue(state);
 }
 
 struct Question {
@@ -145,13 +145,13 @@ Question read_question(int q) {
   return question;
 }
 
-void show_question(const SurveyState& s, int q, const Question& question) {
+void show_question(const SurveyState& state, int q, const Question& question) {
   console::clear_screen();
   console::locate(6, 9);
-  colour(s.palette.body_colour);
-  console::print_line(s.text(texts::question_heading) +
+  colour(state.palette.body_colour);
+  console::print_line(state.text(texts::question_heading) +
                       console::number_text(static_cast<float>(q)) + ":");
-  colour(s.palette.plain_colour);
+  colour(state.palette.plain_colour);
   std::size_t longest = 0;
   for (int j = 1; j <= 4; ++j) {
     longest = std::max(longest, question.choices[static_cast<std::size_t>(j)].size());
@@ -169,89 +169,92 @@ void show_question(const SurveyState& s, int q, const Question& question) {
   }
 }
 
-void question_round(SurveyState& s) {
+void question_round(SurveyState& state) {
   for (int q = 1; q <= questions_per_round; ++q) {
     const Question question = read_question(q);
-    show_question(s, q, question);
-    const int answer = ask_choice(s);
+    show_question(state, q, question);
+    const int answer = ask_choice(state);
     console::clear_screen();
-    s.slot(s.record_pos) = static_cast<float>(answer);
-    s.slot(s.record_pos + 1) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
-    s.slot(s.record_pos + 2) = static_cast<float>(static_cast<unsigned char>(question.category[0]));
-    s.record_pos += record::slots_per_question;
+    state.slot(state.record_pos) = static_cast<float>(answer);
+    state.slot(state.record_pos + 1) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
+    state.slot(state.record_pos + 2) =
+        static_cast<float>(static_cast<unsigned char>(question.category[0]));
+    state.record_pos += record::slots_per_question;
   }
 }
 
 // The score and the right answers in categories "C", "D" and "M", from the slots just written.
-void score_round(SurveyState& s) {
-  please_wait(s);
-  const int first = s.record_pos - record::slots_per_question * questions_per_round;
+void score_round(SurveyState& state) {
+  please_wait(state);
+  const int first = state.record_pos - record::slots_per_question * questions_per_round;
   float right = 0, category_c = 0, category_d = 0, category_m = 0;
   for (int q = 0; q < questions_per_round; ++q) {
-    const float is_right = s.slot(first + record::slots_per_question * q + 1);
-    const float code = s.slot(first + record::slots_per_question * q + 2);
+    const float is_right = state.slot(first + record::slots_per_question * q + 1);
+    const float code = state.slot(first + record::slots_per_question * q + 2);
     right += is_right;
     category_c += code == 'C' ? is_right : 0;
     category_d += code == 'D' ? is_right : 0;
     category_m += code == 'M' ? is_right : 0;
   }
   for (const float count : {right, category_c, category_d, category_m}) {
-    s.slot(s.record_pos) = count;
-    s.record_pos += 1;
+    state.slot(state.record_pos) = count;
+    state.record_pos += 1;
   }
 }
 
-void show_results(SurveyState& s, int passage_no) {
-  clear_page_all(s);
-  const float right = s.slot(s.record_pos - 4);
-  const float category_c = s.slot(s.record_pos - 3);
-  const float category_d = s.slot(s.record_pos - 2);
-  const float category_m = s.slot(s.record_pos - 1);
-  const Palette& p = s.palette;
+void show_results(SurveyState& state, int passage_no) {
+  clear_page_all(state);
+  const float right = state.slot(state.record_pos - 4);
+  const float category_c = state.slot(state.record_pos - 3);
+  const float category_d = state.slot(state.record_pos - 2);
+  const float category_m = state.slot(state.record_pos - 1);
+  const Palette& palette = state.palette;
   console::locate(6, 9);
-  colour(p.body_colour);
-  console::print_text(spaces(16) + s.text(texts::results_heading) +
+  colour(palette.body_colour);
+  console::print_text(spaces(16) + state.text(texts::results_heading) +
                       console::number_text(static_cast<float>(passage_no)));
   console::locate(8, 15);
-  colour(p.accent_colour);
-  console::print_text(s.text(texts::results_score) + console::number_text(right * 10) + "%");
+  colour(palette.accent_colour);
+  console::print_text(state.text(texts::results_score) + console::number_text(right * 10) + "%");
   console::locate(10, 15);
-  colour(p.body_colour);
-  console::print_text(s.text(texts::results_kinds));
+  colour(palette.body_colour);
+  console::print_text(state.text(texts::results_kinds));
   console::locate(12, 15);
-  console::print_text(s.text(texts::results_conclusions));
-  colour(p.accent_colour);
-  console::print_text(console::number_text(category_c) + s.text(texts::results_conclusions_end));
+  console::print_text(state.text(texts::results_conclusions));
+  colour(palette.accent_colour);
+  console::print_text(console::number_text(category_c) +
+                      state.text(texts::results_conclusions_end));
   console::locate(13, 15);
-  colour(p.body_colour);
-  console::print_text(s.text(texts::results_details));
-  colour(p.accent_colour);
-  console::print_text(console::number_text(category_d) + s.text(texts::results_details_end));
+  colour(palette.body_colour);
+  console::print_text(state.text(texts::results_details));
+  colour(palette.accent_colour);
+  console::print_text(console::number_text(category_d) + state.text(texts::results_details_end));
   console::locate(14, 15);
-  colour(p.body_colour);
-  console::print_text(s.text(texts::results_main_idea));
-  colour(p.accent_colour);
-  console::print_text(category_m == 0 ? s.text(texts::main_idea_missed)
-                                      : s.text(texts::main_idea_found));
+  colour(palette.body_colour);
+  console::print_text(state.text(texts::results_main_idea));
+  colour(palette.accent_colour);
+  console::print_text(category_m == 0 ? state.text(texts::main_idea_missed)
+                                      : state.text(texts::main_idea_found));
   console::locate(17, 15);
-  colour(p.body_colour);
-  console::print_text(s.text(texts::results_rate_start) + console::number_text(s.reading_rate) +
-                      s.text(texts::results_rate_unit) + s.text(texts::results_understanding));
-  colour(p.accent_colour);
-  console::print_text(right >= 7 ? s.text(texts::understanding_good)
-                                 : s.text(texts::understanding_below_par));
-  colour(p.plain_colour);
+  colour(palette.body_colour);
+  console::print_text(
+      state.text(texts::results_rate_start) + console::number_text(state.reading_rate) +
+      state.text(texts::results_rate_unit) + state.text(texts::results_understanding));
+  colour(palette.accent_colour);
+  console::print_text(right >= 7 ? state.text(texts::understanding_good)
+                                 : state.text(texts::understanding_below_par));
+  colour(palette.plain_colour);
   if (passage_no == 1) {
-    clear_page(s);
-    read_page_rows(s, copy_blocks::passage_2_introduction);
+    clear_page(state);
+    read_page_rows(state, copy_blocks::passage_2_introduction);
   }
-  prompt_continue(s);
+  prompt_continue(state);
 }
 
-void passage_questions(SurveyState& s, int passage_no) {
-  question_round(s);
-  score_round(s);
-  show_results(s, passage_no);
+void passage_questions(SurveyState& state, int passage_no) {
+  question_round(state);
+  score_round(state);
+  show_results(state, passage_no);
 }
 
 // A busy-wait of the paced display: floor(iterations), each lasting 6 / speed_factor of an
@@ -268,9 +271,10 @@ constexpr int longest_pace_line = 69;
 
 // Passage 3 runs along each line through an 18-character window led by a space that wipes the
 // character leaving it, so every character keeps its own column.
-void paced_display(SurveyState& s, const std::array<std::string, pace_line_count + 1>& pace_lines) {
-  const float speed = s.chain.speed_factor;
-  const float calibration = s.calibration;
+void paced_display(SurveyState& state,
+                   const std::array<std::string, pace_line_count + 1>& pace_lines) {
+  const float speed = state.chain.speed_factor;
+  const float calibration = state.calibration;
   const ClockReading start = read_clock();
   console::clear_screen();
   int d = 1;
@@ -291,34 +295,34 @@ void paced_display(SurveyState& s, const std::array<std::string, pace_line_count
     d = d == 16 ? 1 : d + 1;
   }
   const int seconds = std::max(1, elapsed_seconds(start));
-  s.reading_rate = reading_rate_for(seconds);
-  s.slot(record::passage_3.rate) = s.reading_rate;
+  state.reading_rate = reading_rate_for(seconds);
+  state.slot(record::passage_3.rate) = state.reading_rate;
 }
 
-void paced_passage(SurveyState& s) {
-  const ScoreComparison comparison = score_comparison(s);
-  clear_page(s);
-  page_line(s, 1) = s.text(texts::passage_3_intro_start) + comparison.a +
-                    s.text(texts::passage_3_intro_middle) + comparison.b;
-  page_line(s, 2) = comparison.c;
-  read_page_rows(s, copy_blocks::passage_3_introduction);
-  show_page(s);
+void paced_passage(SurveyState& state) {
+  const ScoreComparison comparison = score_comparison(state);
+  clear_page(state);
+  page_line(state, 1) = state.text(texts::passage_3_intro_start) + comparison.a +
+                        state.text(texts::passage_3_intro_middle) + comparison.b;
+  page_line(state, 2) = comparison.c;
+  read_page_rows(state, copy_blocks::passage_3_introduction);
+  show_page(state);
   std::array<std::string, pace_line_count + 1> pace_lines{};
   for (int i = 1; i <= pace_line_count; ++i) {
     pace_lines[static_cast<std::size_t>(i)] = console::read_text_line(copy_file);
     check_fits(pace_lines[static_cast<std::size_t>(i)], longest_pace_line, copy_file_name,
                console::line_number(copy_file));
   }
-  clear_page(s);
-  read_page_rows(s, copy_blocks::paced_rate_page);
-  prompt_continue(s);
-  paced_display(s, pace_lines);
-  page_line(s, 1) = s.text(texts::paced_rate_start) +
-                    console::number_text(s.slot(record::passage_3.rate)) +
-                    s.text(texts::paced_rate_end);
+  clear_page(state);
+  read_page_rows(state, copy_blocks::paced_rate_page);
+  prompt_continue(state);
+  paced_display(state, pace_lines);
+  page_line(state, 1) = state.text(texts::paced_rate_start) +
+                        console::number_text(state.slot(record::passage_3.rate)) +
+                        state.text(texts::paced_rate_end);
   console::clear_screen();
-  show_page_kept(s);
-  prompt_continue(s);
+  show_page_kept(state);
+  prompt_continue(state);
 }
 
 }  // namespace
@@ -327,61 +331,61 @@ float reading_rate_for(int seconds) {
   return console::floor(passage_words / (static_cast<float>(seconds) / 60));
 }
 
-void rate_text(SurveyState& s, float r) {
+void rate_text(SurveyState& state, float r) {
   if (r <= 175) {
-    s.rate_word = "somewhat " + s.text(texts::rating_slow);
+    state.rate_word = "somewhat " + state.text(texts::rating_slow);
   } else if (r >= 176 && r <= 199) {
-    s.rate_word = s.text(texts::rating_below_average);
+    state.rate_word = state.text(texts::rating_below_average);
   } else if (r >= 200 && r <= 250) {
-    s.rate_word = s.text(texts::rating_average);
+    state.rate_word = state.text(texts::rating_average);
   } else if (r >= 251 && r <= 498) {
-    s.rate_word = s.text(texts::rating_above_average);
+    state.rate_word = state.text(texts::rating_above_average);
   } else if (r >= 500) {
-    s.rate_word = s.text(texts::rating_very_fast);
+    state.rate_word = state.text(texts::rating_very_fast);
   }
 }
 
-std::string comparison_word(const SurveyState& s) {
-  const float first = s.slot(record::passage_1.rate);
-  const float second = s.slot(record::passage_2.rate);
+std::string comparison_word(const SurveyState& state) {
+  const float first = state.slot(record::passage_1.rate);
+  const float second = state.slot(record::passage_2.rate);
   if (first + 10 > second && first - 10 < second) {
     return "about the same as";
   }
-  return first - 10 > second ? s.text(texts::slower_than) : s.text(texts::faster_than);
+  return first - 10 > second ? state.text(texts::slower_than) : state.text(texts::faster_than);
 }
 
-ScoreComparison score_comparison(const SurveyState& s) {
-  const float first = s.slot(record::passage_1.right);
-  const float second = s.slot(record::passage_2.right);
+ScoreComparison score_comparison(const SurveyState& state) {
+  const float first = state.slot(record::passage_1.right);
+  const float second = state.slot(record::passage_2.right);
   const int from = second < first ? texts::score_lower
                                   : (second == first ? texts::score_equal : texts::score_higher);
-  return {s.text(from), s.text(from + texts::comparison_note),
-          s.text(from + texts::comparison_sentence)};
+  return {state.text(from), state.text(from + texts::comparison_note),
+          state.text(from + texts::comparison_sentence)};
 }
 
-void reading_passages(SurveyState& s) {
+void reading_passages(SurveyState& state) {
   // Passage 1 is read while the flash test's closing page is on the screen.
-  read_page_rows(s, copy_blocks::passage_1);
-  prompt_continue(s);
-  get_ready_page(s);
-  timed_reading(s, 1);
-  show_passage_1_rate(s);
-  passage_questions(s, 1);
+  read_page_rows(state, copy_blocks::passage_1);
+  prompt_continue(state);
+  get_ready_page(state);
+  timed_reading(state, 1);
+  show_passage_1_rate(state);
+  passage_questions(state, 1);
 
-  show_page(s);
-  read_page_rows(s, copy_blocks::passage_2);
-  prompt_continue(s);
-  get_ready_page(s);
+  show_page(state);
+  read_page_rows(state, copy_blocks::passage_2);
+  prompt_continue(state);
+  get_ready_page(state);
   console::clear_screen();
-  timed_reading(s, 2);
-  show_passage_2_rate(s);
-  passage_questions(s, 2);
+  timed_reading(state, 2);
+  show_passage_2_rate(state);
+  passage_questions(state, 2);
 
-  s.record_pos += record::skipped_after_passage_2;
-  please_wait(s);
-  paced_passage(s);
-  passage_questions(s, 3);
-  please_wait(s);
+  state.record_pos += record::skipped_after_passage_2;
+  please_wait(state);
+  paced_passage(state);
+  passage_questions(state, 3);
+  please_wait(state);
 }
 
 }  // namespace survey

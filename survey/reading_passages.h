@@ -13,11 +13,11 @@ inline constexpr float passage_words = 139;
 // Words per minute for a passage read in `seconds` whole seconds (more than 0).
 float reading_rate_for(int seconds);
 
-// Sets s.rate_word from the rating bands of rate r; a rate of 499 keeps the rating before it.
-void rate_text(SurveyState& s, float r);
+// Sets state.rate_word from the rating bands of rate r; a rate of 499 keeps the rating before it.
+void rate_text(SurveyState& state, float r);
 
 // How passage 2's rate compares with passage 1's (slots 128 and 93).
-std::string comparison_word(const SurveyState& s);
+std::string comparison_word(const SurveyState& state);
 
 // Texts a, b and c comparing passage 2's score with passage 1's (slots 159 and 124).
 struct ScoreComparison {
@@ -25,6 +25,6 @@ struct ScoreComparison {
   std::string b;
   std::string c;
 };
-ScoreComparison score_comparison(const SurveyState& s);
+ScoreComparison score_comparison(const SurveyState& state);
 
 }  // namespace survey

@@ -39,14 +39,14 @@ struct Field {
   int length = 0;  // columns the entry may fill
 };
 
-std::string& entry(SurveyState& s, int n) {
-  return s.form_entries[static_cast<std::size_t>(n)];
+std::string& entry(SurveyState& state, int n) {
+  return state.form_entries[static_cast<std::size_t>(n)];
 }
-int width_of(const SurveyState& s, int n) {
-  return s.entry_widths[static_cast<std::size_t>(n)];
+int width_of(const SurveyState& state, int n) {
+  return state.entry_widths[static_cast<std::size_t>(n)];
 }
-const std::string& label(const SurveyState& s, int form_row) {
-  return s.form_labels[static_cast<std::size_t>(form_row)];
+const std::string& label(const SurveyState& state, int form_row) {
+  return state.form_labels[static_cast<std::size_t>(form_row)];
 }
 
 std::string cut(const std::string& text, int width) {
@@ -61,23 +61,23 @@ int usable_width(float value) {
   return static_cast<int>(std::min(console::floor(value), float{form_field_length}));
 }
 
-int entry_col(const SurveyState& s) {
-  return s.value_column + form_col;
+int entry_col(const SurveyState& state) {
+  return state.value_column + form_col;
 }
 
 int correction_col(int width) {
   return static_cast<int>(console::round(static_cast<float>(page_width - width) * 0.5f + 9));
 }
 
-Field field_for(const SurveyState& s, int n, EditMode mode) {
+Field field_for(const SurveyState& state, int n, EditMode mode) {
   Field field;
   if (mode == EditMode::first_pass) {
     field.row = n + 8;
-    field.col = entry_col(s);
+    field.col = entry_col(state);
     field.length = std::min(form_field_length, console::screen_width() - field.col + 1);
   } else {
     field.row = correction_row;
-    field.col = correction_col(width_of(s, n));
+    field.col = correction_col(width_of(state, n));
     field.length = std::min(page_right_col, console::screen_width()) - field.col + 1;
   }
   field.length = std::max(field.length, 0);
@@ -107,9 +107,9 @@ void show_entry(const Field& field, const std::string& text, Removal removal) {
 }
 
 // The line editor for entry n.
-void edit_entry(SurveyState& s, int n, EditMode mode) {
-  const Field field = field_for(s, n, mode);
-  std::string& text = entry(s, n);
+void edit_entry(SurveyState& state, int n, EditMode mode) {
+  const Field field = field_for(state, n, mode);
+  std::string& text = entry(state, n);
   console::flush_keys();
   // Enter may arrive as a line feed here; a full field takes no more.
   const console::LineRules rules{is_entry_character, static_cast<std::size_t>(field.length),
@@ -124,7 +124,7 @@ void edit_entry(SurveyState& s, int n, EditMode mode) {
     else if (done == console::LineKey::added)
       show_entry(field, text, Removal::none);
   }
-  text = cut(text, width_of(s, n));
+  text = cut(text, width_of(state, n));
   if (mode == EditMode::first_pass) {
     console::locate(field.row, field.col);
     console::print_text(std::string(static_cast<std::size_t>(field.length), ' '));
@@ -132,75 +132,75 @@ void edit_entry(SurveyState& s, int n, EditMode mode) {
   }
 }
 
-void record_date(SurveyState& s) {
-  const std::string& date = s.survey_date;
+void record_date(SurveyState& state) {
+  const std::string& date = state.survey_date;
   const auto part = [&date](std::size_t start) {
     return start < date.size() ? console::value_of(date.substr(start, 2)) : 0.0f;
   };
-  s.slot(record::survey_month) = part(0);
-  s.slot(record::survey_day) = part(3);
-  s.slot(record::survey_year) = part(6);  // two digits
+  state.slot(record::survey_month) = part(0);
+  state.slot(record::survey_day) = part(3);
+  state.slot(record::survey_year) = part(6);  // two digits
 }
 
-void read_labels(SurveyState& s) {
+void read_labels(SurveyState& state) {
   std::size_t longest = 0;
   for (int r = first_label_row; r <= last_label_row; ++r) {
-    std::string& line = s.form_labels[static_cast<std::size_t>(r)];
+    std::string& line = state.form_labels[static_cast<std::size_t>(r)];
     line = console::read_text_line(copy_file);
     longest = std::max(longest, line.size());
   }
   console::read_text_line(copy_file);  // not shown
   for (int r = first_label_row; r <= last_label_row; ++r) {
-    std::string& line = s.form_labels[static_cast<std::size_t>(r)];
+    std::string& line = state.form_labels[static_cast<std::size_t>(r)];
     line.insert(0, longest - line.size(), ' ');
   }
-  s.value_column = static_cast<int>(longest) + 2;
+  state.value_column = static_cast<int>(longest) + 2;
   for (int r = 2; r <= form_rows; ++r) {
-    s.page_lines[static_cast<std::size_t>(r)] =
-        r >= first_label_row && r <= last_label_row ? label(s, r) : std::string();
+    state.page_lines[static_cast<std::size_t>(r)] =
+        r >= first_label_row && r <= last_label_row ? label(state, r) : std::string();
   }
 }
 
-void read_widths(SurveyState& s) {
+void read_widths(SurveyState& state) {
   for (int n = 1; n <= entry_count; ++n) {
     const int width = usable_width(console::value_of(console::read_text_line(copy_file)));
-    s.entry_widths[static_cast<std::size_t>(n)] = width;
-    entry(s, n) =
-        std::string(static_cast<std::size_t>(width), '.') + s.text(texts::placeholder_end);
+    state.entry_widths[static_cast<std::size_t>(n)] = width;
+    entry(state, n) =
+        std::string(static_cast<std::size_t>(width), '.') + state.text(texts::placeholder_end);
   }
 }
 
-std::string form_value(const SurveyState& s, int r) {
+std::string form_value(const SurveyState& state, int r) {
   if (r == date_row)
-    return s.survey_date;
+    return state.survey_date;
   if (r > date_row && r <= last_label_row)
-    return s.form_entries[static_cast<std::size_t>(r - date_row)];
+    return state.form_entries[static_cast<std::size_t>(r - date_row)];
   return {};
 }
 
-void show_form(const SurveyState& s) {
+void show_form(const SurveyState& state) {
   for (int r = 1; r <= form_rows; ++r) {
     console::locate(r + 5, form_col);
     if (r == 1) {
-      colour(s.palette.accent_colour);
-      console::print_line(s.page_lines[1]);
+      colour(state.palette.accent_colour);
+      console::print_line(state.page_lines[1]);
       continue;
     }
-    colour(s.palette.body_colour);
-    console::print_text(s.page_lines[static_cast<std::size_t>(r)]);
+    colour(state.palette.body_colour);
+    console::print_text(state.page_lines[static_cast<std::size_t>(r)]);
     console::print_text("  ");
-    colour(s.palette.accent_colour);
-    console::print_line(form_value(s, r));
+    colour(state.palette.accent_colour);
+    console::print_line(form_value(state, r));
   }
-  colour(s.palette.body_colour);
+  colour(state.palette.body_colour);
   console::show_cursor();
 }
 
-void first_pass(SurveyState& s) {
+void first_pass(SurveyState& state) {
   for (int n = 1; n <= entry_count; ++n) {
-    console::locate(n + 8, entry_col(s));
-    entry(s, n).clear();
-    edit_entry(s, n, EditMode::first_pass);
+    console::locate(n + 8, entry_col(state));
+    entry(state, n).clear();
+    edit_entry(state, n, EditMode::first_pass);
   }
 }
 
@@ -213,37 +213,38 @@ void upper_case_sex(std::string& sex) {
     sex = "F";
 }
 
-void normalise_first_pass(SurveyState& s) {
-  upper_case_sex(entry(s, 3));
-  if (entry(s, 6) == "a")
-    entry(s, 6) = "A";
+void normalise_first_pass(SurveyState& state) {
+  upper_case_sex(entry(state, 3));
+  if (entry(state, 6) == "a")
+    entry(state, 6) = "A";
 }
 
-void show_review(SurveyState& s) {
-  const Palette& p = s.palette;
-  colour(p.accent_colour);
+void show_review(SurveyState& state) {
+  const Palette& palette = state.palette;
+  colour(palette.accent_colour);
   console::locate(16, 9);
   console::print_text(std::string(page_width, '-'));
   console::locate(17, 14);
-  console::print_line(s.text(texts::review_check));
+  console::print_line(state.text(texts::review_check));
   console::locate(18, 19);
-  console::print_line(s.text(texts::review_change));
+  console::print_line(state.text(texts::review_change));
   console::locate(19, 19);
-  console::print_line(s.text(texts::review_accept));
+  console::print_line(state.text(texts::review_accept));
 
-  upper_case_sex(entry(s, 3));
+  upper_case_sex(entry(state, 3));
 
-  colour(p.body_colour);
+  colour(palette.body_colour);
   console::locate(8, 9);
-  console::print_line(label(s, date_row) + "       " + s.survey_date);
+  console::print_line(label(state, date_row) + "       " + state.survey_date);
   for (int n = 1; n <= entry_count; ++n) {
     console::locate(n + 8, 9);
-    console::print_text(label(s, n + date_row) + "   <" + std::to_string(n) + "> " + entry(s, n));
+    console::print_text(label(state, n + date_row) + "   <" + std::to_string(n) + "> " +
+                        entry(state, n));
   }
   console::locate(20, 37);
-  colour(p.accent_colour);
+  colour(palette.accent_colour);
   console::print_text("(   )");
-  colour(p.body_colour);
+  colour(palette.body_colour);
   console::locate(20, 39);
 }
 
@@ -261,51 +262,51 @@ int review_choice() {
   }
 }
 
-void correct_entry(SurveyState& s, int n) {
+void correct_entry(SurveyState& state, int n) {
   for (int row = 17; row <= 20; ++row) {
     console::locate(row, 9);
     console::print_text(std::string(page_width, ' '));
   }
   console::locate(17, 24);
-  colour(s.palette.accent_colour);
-  console::print_text(s.text(texts::correction_prompt) + std::to_string(n) + ":");
-  const int width = width_of(s, n);
+  colour(state.palette.accent_colour);
+  console::print_text(state.text(texts::correction_prompt) + std::to_string(n) + ":");
+  const int width = width_of(state, n);
   const int col = correction_col(width);
   console::locate(correction_row, col);
   console::print_text(std::string(static_cast<std::size_t>(width), '.') + correction_end);
   console::locate(correction_row, col);
-  entry(s, n).clear();
-  colour(s.palette.body_colour);
-  edit_entry(s, n, EditMode::correction);
+  entry(state, n).clear();
+  colour(state.palette.body_colour);
+  edit_entry(state, n, EditMode::correction);
   console::clear_screen();
-  colour(s.palette.accent_colour);
+  colour(state.palette.accent_colour);
   console::locate(6, 9);
-  console::print_text(s.page_lines[1]);
+  console::print_text(state.page_lines[1]);
 }
 
 }  // namespace
 
-void registration_form(SurveyState& s) {
-  record_date(s);
-  s.page_lines[1] = std::string(19, ' ') + s.text(texts::form_title);
-  read_labels(s);
-  read_widths(s);
+void registration_form(SurveyState& state) {
+  record_date(state);
+  state.page_lines[1] = std::string(19, ' ') + state.text(texts::form_title);
+  read_labels(state);
+  read_widths(state);
   console::clear_screen();
   console::read_text_line(copy_file);  // not shown
-  show_form(s);
+  show_form(state);
 
-  first_pass(s);
-  normalise_first_pass(s);
+  first_pass(state);
+  normalise_first_pass(state);
   for (;;) {
-    show_review(s);
+    show_review(state);
     const int n = review_choice();
     if (n == 0)
       break;
-    correct_entry(s, n);
+    correct_entry(state, n);
   }
   console::hide_cursor();
-  colour(s.palette.plain_colour);
-  please_wait(s);
+  colour(state.palette.plain_colour);
+  please_wait(state);
 }
 
 }  // namespace survey

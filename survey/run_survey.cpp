@@ -6,13 +6,13 @@
 namespace survey {
 
 void run_survey() {
-  SurveyState s;
-  s.chain = launcher::chain_from_slots(console::received_chain());
-  start_up(s);
-  registration_form(s);
-  flash_test(s);
-  reading_passages(s);
-  final_report(s);
+  SurveyState state;
+  state.chain = launcher::chain_from_slots(console::received_chain());
+  start_up(state);
+  registration_form(state);
+  flash_test(state);
+  reading_passages(state);
+  final_report(state);
 }
 
 }  // namespace survey

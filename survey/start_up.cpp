@@ -37,13 +37,13 @@ std::string survey_date_from(const std::string& today) {
   return characters(today, 1, 2) + "/" + characters(today, 4, 2) + "/" + characters(today, 9, 2);
 }
 
-void set_chain_slots(SurveyState& s) {
+void set_chain_slots(SurveyState& state) {
   const console::TimeOfDay now = console::time_of_day();
-  s.chain.start_clock[1] = static_cast<std::int16_t>(now.hours);
-  s.chain.start_clock[2] = static_cast<std::int16_t>(now.minutes);
-  s.chain.start_clock[3] = static_cast<std::int16_t>(now.seconds);
-  s.chain.chain_tag.assign(1, '1');
-  s.chain.chain_pad.assign(chain_pad_length, ' ');
+  state.chain.start_clock[1] = static_cast<std::int16_t>(now.hours);
+  state.chain.start_clock[2] = static_cast<std::int16_t>(now.minutes);
+  state.chain.start_clock[3] = static_cast<std::int16_t>(now.seconds);
+  state.chain.chain_tag.assign(1, '1');
+  state.chain.chain_pad.assign(chain_pad_length, ' ');
 }
 
 void show_loading_message() {
@@ -55,17 +55,18 @@ void show_loading_message() {
   console::flush_screen();  // seen while the files load
 }
 
-void load_text_table(SurveyState& s) {
+void load_text_table(SurveyState& state) {
   console::open_input(text_table_file, text_table_name);
   std::size_t k = 0;
   while (!console::at_end(text_table_file)) {
-    if (k >= s.text_table.size()) {
+    if (k >= state.text_table.size()) {
       console::end_with_failure(console::Failure{
           "read", text_table_name, "more than " + std::to_string(text_table_size) + " lines"});
     }
-    s.text_table[k] = console::read_text_line(text_table_file);
+    state.text_table[k] = console::read_text_line(text_table_file);
     // Every text is shown within the page block or in less room.
-    check_fits(s.text_table[k], page_width, text_table_name, console::line_number(text_table_file));
+    check_fits(state.text_table[k], page_width, text_table_name,
+               console::line_number(text_table_file));
     ++k;
   }
   console::close(text_table_file);
@@ -79,42 +80,42 @@ int title_row_colour(const Palette& palette, int r) {
   return palette.body_colour;
 }
 
-void show_title_page(const SurveyState& s) {
-  const Palette& p = s.palette;
-  console::set_colour(p.body_colour, p.bg_colour, p.body_colour);
+void show_title_page(const SurveyState& state) {
+  const Palette& palette = state.palette;
+  console::set_colour(palette.body_colour, palette.bg_colour, palette.body_colour);
   console::clear_screen();
   for (int r = 1; r <= 16; ++r) {
     console::locate(r + 5, 9);
-    colour(title_row_colour(p, r));
-    console::print_line(s.page_lines[static_cast<std::size_t>(r)]);
+    colour(title_row_colour(palette, r));
+    console::print_line(state.page_lines[static_cast<std::size_t>(r)]);
   }
-  colour(p.plain_colour);
+  colour(palette.plain_colour);
 }
 
 }  // namespace
 
-void start_up(SurveyState& s) {
+void start_up(SurveyState& state) {
   // Every page is laid out for 80 columns, whatever screen came with the hand-over.
   console::require_width(survey_width);
-  set_chain_slots(s);
-  s.palette = palette_for(s.chain.colour_flag);
-  s.calibration = calibration_from(s.chain.chain_pad);
+  set_chain_slots(state);
+  state.palette = palette_for(state.chain.colour_flag);
+  state.calibration = calibration_from(state.chain.chain_pad);
   console::close_all();
-  s.survey_date = survey_date_from(console::today_date());
+  state.survey_date = survey_date_from(console::today_date());
   show_loading_message();
 
-  load_text_table(s);
+  load_text_table(state);
   console::open_input(copy_file, copy_file_name);
-  read_page_rows(s, copy_blocks::title_page);
+  read_page_rows(state, copy_blocks::title_page);
 
   console::locate(22, 9);
   console::print_text(std::string(63, ' '));
   console::locate(22, 29);
-  console::print_text(s.text(texts::press_to_continue));
+  console::print_text(state.text(texts::press_to_continue));
   wait_and_clear();
 
-  show_title_page(s);
-  clear_page(s);
+  show_title_page(state);
+  clear_page(state);
   wait_and_clear();  // no prompt line here: the title's own blinking row asks for the key
 }
 
