@@ -1,13 +1,15 @@
 // A fresh folder for a test to work in: made under the system's temporary folder, the current
 // directory while it lives; the old current directory comes back and the folder goes, with
-// everything in it, at the end.
+// everything in it, at the end. Every program's tests share it.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -32,6 +34,12 @@ class WorkFolder {
   WorkFolder& operator=(const WorkFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+
+  // A text file of these lines, each ended by CR LF, as the programs' own data files are.
+  void write_lines(const std::string& name, const std::vector<std::string>& lines) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+  }
 
  private:
   std::filesystem::path previous_;

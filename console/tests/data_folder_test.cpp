@@ -11,12 +11,13 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "console/tests/temp_folder.h"
+#include "console/testing/work_folder.h"
+#include "console/tests/test_files.h"
 
 namespace console {
 namespace {
 
-using testing_support::TempFolder;
+using ::testing_support::WorkFolder;
 using testing_support::write_file;
 
 // The current folder and an installed data folder beside it, both empty at first.
@@ -35,7 +36,7 @@ class DataLookup : public ::testing::Test {
     return line;
   }
 
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   std::filesystem::path installed = folder.path() / "installed-data";
 };

@@ -15,18 +15,19 @@
 
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "console/tests/temp_folder.h"
+#include "console/testing/work_folder.h"
+#include "console/tests/test_files.h"
 
 namespace console {
 namespace {
 
 using testing_support::file_bytes;
-using testing_support::TempFolder;
+using ::testing_support::WorkFolder;
 using testing_support::write_file;
 
 class Files : public ::testing::Test {
  protected:
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
 };
 

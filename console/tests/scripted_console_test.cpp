@@ -8,12 +8,13 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/tests/temp_folder.h"
+#include "console/testing/work_folder.h"
+#include "console/tests/test_files.h"
 
 namespace console {
 namespace {
 
-using testing_support::TempFolder;
+using ::testing_support::WorkFolder;
 using testing_support::write_file;
 
 TEST(ScriptedConsole, TheScreenReadsBackAsTextAndColouredCells) {
@@ -73,7 +74,7 @@ TEST(ScriptedConsole, ARunEndsWhenTheProgramEndsOrReturns) {
 }
 
 TEST(ScriptedConsole, EachConsoleStartsFromFreshServices) {
-  TempFolder folder;
+  WorkFolder folder;
   write_file("DATA.TXT", "line\r\n");
   {
     ScriptedConsole first;

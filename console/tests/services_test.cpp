@@ -19,13 +19,14 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "console/scripted_console.h"
-#include "console/tests/temp_folder.h"
+#include "console/testing/work_folder.h"
+#include "console/tests/test_files.h"
 
 namespace console {
 namespace {
 
 using testing_support::file_bytes;
-using testing_support::TempFolder;
+using ::testing_support::WorkFolder;
 using testing_support::write_file;
 
 std::string trimmed(std::string text) {
@@ -417,7 +418,7 @@ TEST(Services, UnderATrapAMissingProgramReturnsToTheCaller) {
 }
 
 TEST(Services, StartProgramClosesTheFilesFirst) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   console.run([] {
     open_output(1, "KEPT.TXT");
@@ -485,7 +486,7 @@ TEST(Services, EndWithFailureIsNotCaughtByATrap) {
 }
 
 TEST(Services, AFailureAfterTheTrapIsGoneEndsTheProgram) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   const RunOutcome outcome = console.run([] {
     {
@@ -499,7 +500,7 @@ TEST(Services, AFailureAfterTheTrapIsGoneEndsTheProgram) {
 }
 
 TEST(Services, AnInnerTrapSharesTheOuterOnesRecord) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   FailureTrap outer;
   {
@@ -518,7 +519,7 @@ TEST(ServicesWithoutConsoleDeathTest, WaitingForAKeyWithoutAConsoleEndsTheProgra
 // ---- printer
 
 TEST(Services, PrinterLinesAreAppendedToThePrinterFile) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   write_file("printed.txt", "earlier\n");
   EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
@@ -532,7 +533,7 @@ TEST(Services, PrinterLinesAreAppendedToThePrinterFile) {
 // The report is PC text; printed lines go out in the user's characters: UTF-8 in a UTF-8
 // locale, the PC's bytes unchanged in any other.
 TEST(Services, PrintedLinesAreInTheUsersCharacters) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
@@ -546,7 +547,7 @@ TEST(Services, PrintedLinesAreInTheUsersCharacters) {
 }
 
 TEST(Services, APrinterFileThatCannotBeWrittenIsAPrintFailure) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   EnvironmentSetting printer("PRINTER_FILE", "no/such/folder/printer.txt");
   const RunOutcome outcome = console.run([] { printer_line("x"); });
@@ -570,7 +571,7 @@ class FakeSpooler {
     std::filesystem::create_directory("bin");
     return std::filesystem::absolute("bin").string();
   }
-  TempFolder folder_;
+  WorkFolder folder_;
   EnvironmentSetting printer_{"PRINTER_FILE", nullptr};
   EnvironmentSetting path_{"PATH", bin_folder_made().c_str()};
 };
@@ -596,7 +597,7 @@ TEST(Services, StartingAnotherProgramHandsTheJobToTheSpooler) {
 }
 
 TEST(Services, AMissingSpoolerIsAPrintFailure) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   std::filesystem::create_directory("empty");
   EnvironmentSetting printer("PRINTER_FILE", nullptr);
@@ -644,7 +645,7 @@ TEST(Services, ASpoolerThatHangsIsStoppedAndAPrintFailure) {
 // Past a file-size limit a write fails like one to a full disk: a print failure, never the
 // signal that would end the program on the spot.
 TEST(Services, APrinterFilePastTheFileSizeLimitIsAPrintFailure) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
   rlimit previous{};
@@ -674,7 +675,7 @@ TEST(Services, AProgramEndingInAFailureStillHandsOverItsJob) {
 }
 
 TEST(Services, UnderATrapAFailedPrintIsRecordedAndTheProgramGoesOn) {
-  TempFolder folder;
+  WorkFolder folder;
   ScriptedConsole console;
   EnvironmentSetting printer("PRINTER_FILE", "missing/printer.txt");
   FailureTrap trap;

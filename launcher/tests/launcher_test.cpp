@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "console/testing/work_folder.h"
 #include "launcher/chain/chain_block.h"
-#include "launcher/tests/work_folder.h"
 
 namespace {
 
 using console::RunOutcome;
 using console::ScriptedConsole;
-using launcher_testing::WorkFolder;
+using testing_support::WorkFolder;
 
 const std::string drive_error = "DRIVE ERROR. PROGRAM WILL RE-START.";
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "launcher/tests/work_folder.h"
+#include "console/testing/work_folder.h"
 
 namespace survey_testing {
 
@@ -52,8 +52,8 @@ inline std::string describe(const console::RunOutcome& outcome) {
   return {};
 }
 
-// The launcher's work folder, with the survey's own data files at hand.
-class SurveyFolder : public launcher_testing::WorkFolder {
+// A work folder with the survey's own data files at hand.
+class SurveyFolder : public testing_support::WorkFolder {
  public:
   SurveyFolder() : WorkFolder("qstnr1") {}
   // Both shipped files, under the names the survey opens.

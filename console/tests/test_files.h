@@ -1,23 +1,11 @@
-// A fresh temporary folder that a test works in: the current directory while it lives, removed
-// with everything in it afterwards.
+// Whole files written and read back byte for byte, for the tests of the file services.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "console/testing/work_folder.h"
-
 namespace console::testing_support {
-
-class TempFolder : public ::testing_support::WorkFolder {
- public:
-  TempFolder() : WorkFolder("console-test") {}
-};
 
 inline void write_file(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary);
