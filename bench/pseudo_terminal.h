@@ -30,3 +30,31 @@ inline pid_t start_on_pseudo_terminal(int& master, const std::function<int()>& c
   }
   return pid;
 }
+
+// A child on the terminal that also reports to the parent through a pipe of its own.
+struct ReportingChild {
+  pid_t pid = -1;    // -1 (reported) when it could not be started
+  int master = -1;   // the terminal's reading side
+  int reports = -1;  // the pipe's reading end
+};
+
+// Starts `child` on the terminal with the writing end of the pipe as its argument.
+inline ReportingChild start_reporting_child(const std::function<int(int to_parent)>& child) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) {
+    std::perror("pipe");
+    return {};
+  }
+  ReportingChild started;
+  started.pid = start_on_pseudo_terminal(started.master, [&] {
+    ::close(pipe_ends[0]);
+    return child(pipe_ends[1]);
+  });
+  ::close(pipe_ends[1]);
+  if (started.pid < 0) {
+    ::close(pipe_ends[0]);
+    return {};
+  }
+  started.reports = pipe_ends[0];
+  return started;
+}

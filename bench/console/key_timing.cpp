@@ -141,20 +141,10 @@ int arrows_read_whole(Parent& parent, int gap_ms) {
 }  // namespace
 
 int main() {
-  int report[2];
-  if (pipe(report) != 0) {
-    std::perror("pipe");
+  const ReportingChild child = start_reporting_child(run_child);
+  if (child.pid < 0)
     return 1;
-  }
-  int master = -1;
-  const pid_t child = start_on_pseudo_terminal(master, [&] {
-    ::close(report[0]);
-    return run_child(report[1]);
-  });
-  if (child < 0)
-    return 1;
-  ::close(report[1]);
-  Parent parent(master, report[0]);
+  Parent parent(child.master, child.reports);
   parent.keys_until_quiet(500);  // start-up
 
   const Delays escape = delays_of(parent, "\x1b", "1b");
@@ -169,6 +159,6 @@ int main() {
   parent.type("q");
   parent.keys_until_quiet(500);
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(child.pid, &status, 0);
   return 0;
 }

@@ -66,33 +66,29 @@ void measure(int report) {
 }  // namespace
 
 int main() {
-  int report[2];
-  if (pipe(report) != 0)
-    return 1;
-  int master = -1;
-  const pid_t child = start_on_pseudo_terminal(master, [&] {
-    ::close(report[0]);
-    return console::run_on_terminal("timed_waits", [&] { measure(report[1]); });
+  const ReportingChild child = start_reporting_child([](int to_parent) {
+    return console::run_on_terminal("timed_waits", [to_parent] { measure(to_parent); });
   });
-  if (child < 0)
+  if (child.pid < 0)
     return 1;
-  ::close(report[1]);
+  const int master = child.master;
+  const int reports = child.reports;
   std::printf("busy_wait(n) on the real terminal host (error = measured - n/335 s)\n");
   char buffer[4096];
   for (;;) {
-    pollfd watched[2] = {{master, POLLIN, 0}, {report[0], POLLIN, 0}};
+    pollfd watched[2] = {{master, POLLIN, 0}, {reports, POLLIN, 0}};
     if (poll(watched, 2, 30000) <= 0)
       break;
     if (watched[0].revents != 0 && read(master, buffer, sizeof buffer) <= 0)
       break;
     if (watched[1].revents != 0) {
-      const ssize_t count = read(report[0], buffer, sizeof buffer);
+      const ssize_t count = read(reports, buffer, sizeof buffer);
       if (count <= 0)
         break;
       std::fwrite(buffer, 1, static_cast<std::size_t>(count), stdout);
     }
   }
   int wait_status = 0;
-  waitpid(child, &wait_status, 0);
+  waitpid(child.pid, &wait_status, 0);
   return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0 ? 0 : 1;
 }

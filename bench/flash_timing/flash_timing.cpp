@@ -175,28 +175,22 @@ void print_figures(const char* title, const Figures& f) {
 
 int main(int argc, char** argv) {
   const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-  int report[2];
-  if (pipe(report) != 0) {
-    std::perror("pipe");
-    return 1;
-  }
-  int master = -1;
-  const pid_t child = start_on_pseudo_terminal(master, [&] {
-    close(report[0]);
-    const int to_parent = report[1];
+  const ReportingChild started = start_reporting_child([&](int to_parent) {
     return console::run_on_terminal(argv[0],
                                     [trials, to_parent] { flash_phrases(trials, to_parent); });
   });
-  if (child < 0)
+  if (started.pid < 0)
     return 1;
-  close(report[1]);
+  const pid_t child = started.pid;
+  const int master = started.master;
+  const int reports = started.reports;
   const std::vector<Arrival> arrivals = watch(master, trials);
   int status = 0;
   waitpid(child, &status, 0);
   close(master);
   std::vector<double> program_side(static_cast<std::size_t>(trials));
-  const ssize_t got = read(report[0], program_side.data(), program_side.size() * sizeof(double));
-  close(report[0]);
+  const ssize_t got = read(reports, program_side.data(), program_side.size() * sizeof(double));
+  close(reports);
   program_side.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(double) : 0);
 
   std::vector<double> errors;
