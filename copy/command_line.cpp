@@ -1,6 +1,8 @@
 // The word scan. Every word is scanned before anything is copied, so an option takes effect
 // wherever it stands.
-#include "command_line.h"
+#include "copy/command_line.h"
+
+namespace copy {
 
 namespace {
 
@@ -65,3 +67,5 @@ std::optional<CommandLine> scan_words(std::span<const std::string> words) {
     return std::nullopt;
   return line;
 }
+
+}  // namespace copy

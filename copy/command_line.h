@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace copy {
+
 struct CommandLine {
   bool quiet = false;
   bool delete_after = false;
@@ -17,3 +19,5 @@ struct CommandLine {
 // `words` holds an unused empty word at position 0, then the arguments in order.
 // None on a usage error; words after the faulty one are not looked at.
 std::optional<CommandLine> scan_words(std::span<const std::string> words);
+
+}  // namespace copy

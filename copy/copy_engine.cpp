@@ -3,7 +3,7 @@
 // source under -d. A copy that would overwrite its own source or a file this run wrote, whose
 // source cannot be read to the end, or whose target cannot be closed well, is given up with
 // a message instead of losing data; a partial target is never left behind.
-#include "copy_engine.h"
+#include "copy/copy_engine.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+namespace copy {
 
 namespace {
 
@@ -348,3 +350,5 @@ MatchResult copy_match(CopyJob& job, sys::FoundEntry entry) {
   sys::close_file(*source);
   return result;
 }
+
+}  // namespace copy

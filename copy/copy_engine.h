@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "copy_job.h"
-#include "sys/sys.h"
+#include "copy/copy_job.h"
+#include "copy/sys/sys.h"
+
+namespace copy {
 
 // What became of one match: skipped (its source could not be opened, so it does not count),
 // copied, or counted but not copied (or, under -d, its source not deleted).
@@ -24,3 +26,5 @@ struct CopyResult {
 // Every byte of `source` to `target` through the one copy buffer, then the source's stamp.
 // Where the file system reports a hole in the source, the target gets a hole too.
 CopyResult copy_contents(sys::FileHandle& source, sys::FileHandle& target);
+
+}  // namespace copy

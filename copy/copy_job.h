@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace copy {
+
 // A path in two spellings of equal length: `shown` is the text of the messages (upper case
 // where the command line is upper-cased), `typed` the text as the user wrote it, which names
 // the files so that a created file keeps the case it was typed in.
@@ -39,3 +41,5 @@ inline void convert_to_upper(std::string& text) {
       c = static_cast<char>(c - 'a' + 'A');
   }
 }
+
+}  // namespace copy

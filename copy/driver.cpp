@@ -1,14 +1,16 @@
 // The driver: classifies the target, splits the source list at commas (or reads it line by
 // line in list mode), carries drive and directory prefixes from one specification to the
 // next, and reports a specification that matched nothing.
-#include "driver.h"
+#include "copy/driver.h"
 
 #include <cstdlib>
 #include <string_view>
 
-#include "command_line.h"
-#include "copy_engine.h"
-#include "sys/sys.h"
+#include "copy/command_line.h"
+#include "copy/copy_engine.h"
+#include "copy/sys/sys.h"
+
+namespace copy {
 
 namespace {
 
@@ -217,3 +219,5 @@ int run_dupl(std::vector<std::string> words) {
   constexpr int some_file_not_copied = 3;
   return run == RunOutcome::all_copied ? 0 : some_file_not_copied;
 }
+
+}  // namespace copy

@@ -3,25 +3,25 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "sys/sys.h"
+#include "copy/driver.h"
+#include "copy/sys/sys.h"
 
 namespace {
 
 [[noreturn]] void end_for_lack_of_memory() {
-  sys::put_text("not enough memory\n");
-  sys::end_program(2);
+  copy::sys::put_text("not enough memory\n");
+  copy::sys::end_program(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!enough_memory_to_start())
+  if (!copy::enough_memory_to_start())
     end_for_lack_of_memory();
   try {
     std::vector<std::string> words(1);
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-    sys::end_program(run_dupl(std::move(words)));
+    copy::sys::end_program(copy::run_dupl(std::move(words)));
   } catch (const std::bad_alloc&) {
     end_for_lack_of_memory();
   }

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shown_name.h"
-#include "sys.h"
+#include "copy/sys/shown_name.h"
+#include "copy/sys/sys.h"
 
-namespace sys {
+namespace copy::sys {
 namespace {
 
 // Output is held back until a buffer fills, unless standard output is a terminal, where each
@@ -359,4 +359,4 @@ void end_program(int code) {
   std::exit(code);
 }
 
-}  // namespace sys
+}  // namespace copy::sys

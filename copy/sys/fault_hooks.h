@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace sys {
+namespace copy::sys {
 
 struct FaultHooks {
   // Asked after each close of a file that was written: true makes the close report failure.
@@ -17,4 +17,4 @@ struct FaultHooks {
 
 void set_fault_hooks(const FaultHooks& hooks);
 
-}  // namespace sys
+}  // namespace copy::sys

@@ -7,12 +7,12 @@
 
 #include <cerrno>
 
-#include "fault_hooks.h"
-#include "host.h"
-#include "host_path.h"
-#include "sys.h"
+#include "copy/sys/fault_hooks.h"
+#include "copy/sys/host.h"
+#include "copy/sys/host_path.h"
+#include "copy/sys/sys.h"
 
-namespace sys {
+namespace copy::sys {
 namespace {
 
 FaultHooks fault_hooks;
@@ -311,4 +311,4 @@ bool set_stamp(const FileHandle& handle, FileStamp stamp) {
   return ::futimens(handle.descriptor, times) == 0;
 }
 
-}  // namespace sys
+}  // namespace copy::sys

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "sys.h"
+#include "copy/sys/sys.h"
 
 struct dirent;
 
-namespace sys::host {
+namespace copy::sys::host {
 
 // What a directory entry tells of its file without a look at the file itself.
 EntryType entry_type(const struct dirent& entry);
@@ -34,4 +34,4 @@ std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64
 // The first hole at or after `offset` (the end of the file counts as one).
 std::uint64_t next_hole_offset(int descriptor, std::uint64_t offset, std::uint64_t length);
 
-}  // namespace sys::host
+}  // namespace copy::sys::host

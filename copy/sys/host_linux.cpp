@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "host.h"
+#include "copy/sys/host.h"
 
-namespace sys::host {
+namespace copy::sys::host {
 
 EntryType entry_type(const struct dirent& entry) {
   switch (entry.d_type) {
@@ -44,4 +44,4 @@ std::uint64_t next_hole_offset(int descriptor, std::uint64_t offset, std::uint64
   return hole >= 0 ? static_cast<std::uint64_t>(hole) : length;
 }
 
-}  // namespace sys::host
+}  // namespace copy::sys::host

@@ -2,7 +2,7 @@
 // each directory text, and the names of each host folder, shared by every text that reaches
 // it so that files this program creates or deletes are seen under any alias. Only a few
 // folders are held open at a time, so a run may touch any number of folders.
-#include "host_path.h"
+#include "copy/sys/host_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <deque>
 #include <vector>
 
-#include "host.h"
+#include "copy/sys/host.h"
 
-namespace sys {
+namespace copy::sys {
 namespace {
 
 // Read only when a name in the folder is first looked up, so a folder that is only searched
@@ -349,4 +349,4 @@ void note_presence(const HostName& host_name, Presence presence) {
     host_name.names->set_present(host_name.name, presence);
 }
 
-}  // namespace sys
+}  // namespace copy::sys

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "name_index.h"
-#include "sys.h"
+#include "copy/sys/name_index.h"
+#include "copy/sys/sys.h"
 
-namespace sys {
+namespace copy::sys {
 
 bool is_separator(char c);
 
@@ -48,4 +48,4 @@ bool map_matched(FilePlace place, HostName& result);
 // Keeps the directory's names in step with a file that this program created or removed.
 void note_presence(const HostName& host_name, Presence presence);
 
-}  // namespace sys
+}  // namespace copy::sys

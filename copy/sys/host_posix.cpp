@@ -2,9 +2,9 @@
 // opened for searching, times to the second and no report of holes, so every byte is copied.
 #include <fcntl.h>
 
-#include "host.h"
+#include "copy/sys/host.h"
 
-namespace sys::host {
+namespace copy::sys::host {
 namespace {
 
 // Searching needs no read permission, where the system offers it.
@@ -36,4 +36,4 @@ std::uint64_t next_hole_offset(int, std::uint64_t, std::uint64_t length) {
   return length;
 }
 
-}  // namespace sys::host
+}  // namespace copy::sys::host

@@ -1,7 +1,7 @@
 // Open-addressing hash of directory names keyed by their case-folded spelling.
-#include "name_index.h"
+#include "copy/sys/name_index.h"
 
-namespace sys {
+namespace copy::sys {
 namespace {
 
 constexpr std::size_t no_entry = static_cast<std::size_t>(-1);
@@ -122,4 +122,4 @@ void NameIndex::grow() {
   }
 }
 
-}  // namespace sys
+}  // namespace copy::sys

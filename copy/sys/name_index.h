@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sys {
+namespace copy::sys {
 
 // Whether a name is in the directory, and whether this run made it.
 enum class Presence : char { absent = 0, present = 1, created_by_run = 2 };
@@ -47,4 +47,4 @@ class NameIndex {
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 char fold_case(char c);
 
-}  // namespace sys
+}  // namespace copy::sys

@@ -4,13 +4,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "host.h"
-#include "host_path.h"
-#include "name_index.h"
-#include "sys.h"
-#include "wildcard.h"
+#include "copy/sys/host.h"
+#include "copy/sys/host_path.h"
+#include "copy/sys/name_index.h"
+#include "copy/sys/sys.h"
+#include "copy/sys/wildcard.h"
 
-namespace sys {
+namespace copy::sys {
 namespace {
 
 DIR* search_stream = nullptr;
@@ -109,4 +109,4 @@ std::optional<FoundEntry> find_match(std::string_view pattern) {
   return std::nullopt;
 }
 
-}  // namespace sys
+}  // namespace copy::sys

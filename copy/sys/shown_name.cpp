@@ -1,9 +1,9 @@
 // Escaping of names for the terminal.
-#include "shown_name.h"
+#include "copy/sys/shown_name.h"
 
 #include <cstddef>
 
-namespace sys {
+namespace copy::sys {
 namespace {
 
 bool is_continuation(unsigned char byte) {
@@ -61,4 +61,4 @@ void append_shown_name(std::string_view name, std::string& shown) {
   }
 }
 
-}  // namespace sys
+}  // namespace copy::sys

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace sys {
+namespace copy::sys {
 
 // The date and time a copy carries over: the modification time, to the host's full resolution.
 struct FileStamp {
@@ -175,4 +175,4 @@ bool ending_signal_pending();
 // Ends by a signal that came meanwhile, else with `code`.
 [[noreturn]] void end_program(int code);
 
-}  // namespace sys
+}  // namespace copy::sys

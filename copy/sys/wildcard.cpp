@@ -1,9 +1,9 @@
 // Pattern matching with one backtracking point: the latest "*" seen.
-#include "wildcard.h"
+#include "copy/sys/wildcard.h"
 
-#include "name_index.h"
+#include "copy/sys/name_index.h"
 
-namespace sys {
+namespace copy::sys {
 
 bool matches_pattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*")
@@ -31,4 +31,4 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-}  // namespace sys
+}  // namespace copy::sys

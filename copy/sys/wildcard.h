@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-namespace sys {
+namespace copy::sys {
 
 bool matches_pattern(std::string_view pattern, std::string_view name);
 
-}  // namespace sys
+}  // namespace copy::sys

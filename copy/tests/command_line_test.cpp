@@ -7,7 +7,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "dupl_runner.h"
+#include "copy/tests/dupl_runner.h"
+
+namespace copy {
 
 namespace {
 
@@ -256,3 +258,5 @@ TEST(ShortOfMemory, ReportsNotEnoughMemoryAndNeverCrashes) {
 }
 
 }  // namespace
+
+}  // namespace copy

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <thread>
 
-#include "dupl_runner.h"
+#include "copy/tests/dupl_runner.h"
+
+namespace copy {
 
 namespace fs = std::filesystem;
 
@@ -403,3 +405,5 @@ TEST(SparseSource, IsCopiedWithTheSameBytesAndHolesOfItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace copy

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <thread>
 
-#include "dupl_runner.h"
-#include "sys/fault_hooks.h"
+#include "copy/sys/fault_hooks.h"
+#include "copy/tests/dupl_runner.h"
+
+namespace copy {
 
 namespace fs = std::filesystem;
 
@@ -343,3 +345,5 @@ TEST(ManyFolders, AreCopiedFromUnderASmallDescriptorLimit) {
 }
 
 }  // namespace
+
+}  // namespace copy

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <thread>
 
-#include "dupl_runner.h"
+#include "copy/tests/dupl_runner.h"
+
+namespace copy {
 
 namespace {
 
@@ -297,3 +299,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace
+
+}  // namespace copy

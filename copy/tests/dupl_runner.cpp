@@ -1,5 +1,5 @@
 // Process plumbing for the dupl tests.
-#include "dupl_runner.h"
+#include "copy/tests/dupl_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,8 +14,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver.h"
-#include "sys/sys.h"
+#include "copy/driver.h"
+#include "copy/sys/sys.h"
+
+namespace copy {
 
 namespace fs = std::filesystem;
 
@@ -230,3 +232,5 @@ std::string words_of(const std::vector<std::string>& words) {
   for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
   return text.empty() ? "(no words)" : text;
 }
+
+}  // namespace copy

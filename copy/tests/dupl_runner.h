@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace copy {
+
 struct RunResult {
   int exit_code = -1;  // -1 when the run ended by a signal
   int signal = 0;      // the signal that ended the run, or 0
@@ -80,3 +82,5 @@ std::string dupl_program();
 
 // The words joined by spaces, to name a case.
 std::string words_of(const std::vector<std::string>& words);
+
+}  // namespace copy

@@ -1,7 +1,9 @@
 // List mode: one specification per line of standard input, used as typed.
 #include <gtest/gtest.h>
 
-#include "dupl_runner.h"
+#include "copy/tests/dupl_runner.h"
+
+namespace copy {
 
 namespace {
 
@@ -63,3 +65,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace
+
+}  // namespace copy

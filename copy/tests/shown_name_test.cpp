@@ -1,7 +1,9 @@
 // How names are shown: control characters escaped, text kept.
-#include "sys/shown_name.h"
+#include "copy/sys/shown_name.h"
 
 #include <gtest/gtest.h>
+
+namespace copy {
 
 namespace {
 
@@ -28,3 +30,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace
+
+}  // namespace copy

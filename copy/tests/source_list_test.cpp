@@ -2,7 +2,9 @@
 // prefixes carried from one specification to the next, and the "Not found" report.
 #include <gtest/gtest.h>
 
-#include "dupl_runner.h"
+#include "copy/tests/dupl_runner.h"
+
+namespace copy {
 
 namespace {
 
@@ -162,3 +164,5 @@ TEST(FolderInAnotherCase, IsFoundPastFilesOfTheSameName) {
 }
 
 }  // namespace
+
+}  // namespace copy

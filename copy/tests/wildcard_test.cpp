@@ -1,9 +1,11 @@
 // Name patterns of the directory search, and the case-blind name lookup of a folder.
-#include "sys/wildcard.h"
+#include "copy/sys/wildcard.h"
 
 #include <gtest/gtest.h>
 
-#include "sys/name_index.h"
+#include "copy/sys/name_index.h"
+
+namespace copy {
 
 namespace {
 
@@ -71,3 +73,5 @@ TEST(NameIndex, ForgetsDeletedNamesAndTakesThemBack) {
 }
 
 }  // namespace
+
+}  // namespace copy

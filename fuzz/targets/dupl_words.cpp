@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "copy/command_line.h"
+#include "copy/sys/host_path.h"
+#include "copy/sys/wildcard.h"
 #include "fuzz/fuzz_support.h"
-#include "sys/host_path.h"
-#include "sys/wildcard.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void command_line(std::string_view text) {
       break;
     start = end + 1;
   }
-  const auto scanned = scan_words(std::span<const std::string>(words));
+  const auto scanned = copy::scan_words(std::span<const std::string>(words));
   if (!scanned)
     return;
   fuzz::expect(scanned->source_index < words.size(), "the source is one of the words");
@@ -71,19 +71,19 @@ void wildcard(std::string_view text) {
     return;
   const std::string_view pattern = text.substr(0, split);
   const std::string_view name = text.substr(split + 1);
-  fuzz::expect(sys::matches_pattern(pattern, name) == reference_match(pattern, name),
+  fuzz::expect(copy::sys::matches_pattern(pattern, name) == reference_match(pattern, name),
                "the matcher agrees with the reference");
 }
 
 void dos_path(std::string_view path) {
-  const sys::DosPathParts parts = sys::split_dos_path(path);
+  const copy::sys::DosPathParts parts = copy::sys::split_dos_path(path);
   const bool drive_form = path.size() >= 2 && path[1] == ':';
   const std::string_view rest = drive_form ? path.substr(2) : path;
   fuzz::expect(std::string(parts.directory) + std::string(parts.name) == rest,
                "directory and name make up the path");
   fuzz::expect(parts.name.find_first_of("\\/") == std::string_view::npos,
                "the name holds no separator");
-  (void)sys::is_drive_or_root(path);
+  (void)copy::sys::is_drive_or_root(path);
 }
 
 }  // namespace
