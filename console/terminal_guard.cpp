@@ -77,6 +77,13 @@ extern "C" void on_ending_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
+void take_default_action(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+}
+
 // A crash: the terminal back as the shell had it, then the signal's default course (a core dump
 // where enabled, the status of a death by that signal). A fault returns to the faulting
 // instruction and a raised signal is pending until the handler returns; either way the default
@@ -84,10 +91,7 @@ extern "C" void on_ending_signal(int signal_number) {
 extern "C" void on_crash(int signal_number) {
   put_shell_modes_back();
   write_leave_sequence();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
+  take_default_action(signal_number);
   raise(signal_number);
 }
 
@@ -108,10 +112,7 @@ extern "C" void on_suspend(int) {
   const int saved_errno = errno;
   put_shell_modes_back();
   write_leave_sequence();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(SIGTSTP, &default_action, nullptr);
+  take_default_action(SIGTSTP);
   sigset_t suspend_only;
   sigemptyset(&suspend_only);
   sigaddset(&suspend_only, SIGTSTP);

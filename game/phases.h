@@ -1,6 +1,8 @@
 // The phases of one game, called by the driver in this order. Each works on the one GameState.
 #pragma once
 
+#include <string_view>
+
 #include "game/state.h"
 
 namespace game {
@@ -23,5 +25,13 @@ void show_instructions();
 
 // The whole program: title, then games until the player quits.
 void run_game();
+
+// What --help says of the program, under its usage line.
+inline constexpr std::string_view help_text =
+    "Movie Zarno: run a movie studio on a 40-column colour screen. Pick a script, cast three\n"
+    "stars, set a budget, and follow the film through its reviews, the box office and the\n"
+    "awards into the high-score tables. The scores are kept in TOPSC.dat: in the current\n"
+    "folder when the data files are there, else in $XDG_DATA_HOME/studio-disk (by default\n"
+    "~/.local/share/studio-disk).";
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -43,5 +44,10 @@ void drive_error_restart();
 void launch_once();
 // The whole program: passes from the menu until the survey starts.
 void run_launcher();
+
+// What --help says of the program, under its usage line.
+inline constexpr std::string_view help_text =
+    "The reading-skills survey: asks which kind of computer is in use, shows the introduction\n"
+    "pages and starts the survey (QSTNR1).";
 
 }  // namespace launcher

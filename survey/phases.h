@@ -1,6 +1,8 @@
 // The survey's start-up and its phases, run once each in this order.
 #pragma once
 
+#include <string_view>
+
 #include "survey/survey_state.h"
 
 namespace survey {
@@ -13,5 +15,11 @@ void final_report(SurveyState& state);       // report, printing, then on to "pr
 
 // The whole program.
 void run_survey();
+
+// What --help says of the program, under its usage line.
+inline constexpr std::string_view help_text =
+    "The reading-skills survey: a reader form, a phrase-flash test, three reading passages\n"
+    "with questions, and a report that can be paged and printed. It is started by RDQINTRO,\n"
+    "which hands it the colour choice and the speed of the computer.";
 
 }  // namespace survey
