@@ -11,6 +11,15 @@
 
 namespace testing_harness {
 
+// How a harness starts a program: on a terminal of this size and type, in this folder.
+struct ProgramOptions {
+  int columns = 80;
+  int rows = 25;
+  std::string working_directory;           // the program's current folder
+  std::map<std::string, std::string> env;  // settings for the program (e.g. ZARNO_SEED)
+  std::string term = "xterm-256color";
+};
+
 // The tests' environment less the dropped variables and less any that `settings` gives, then
 // the settings themselves.
 std::vector<std::string> environment_without(

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/child_environment.h"
+
 namespace testing_tmux {
 
 // How the program's terminal erases. A terminal type with back-colour erase (bce) fills erased
@@ -18,12 +20,7 @@ namespace testing_tmux {
 // every cell, so that the capture shows each cell's colour: for the tests that check colours.
 enum class Erase { as_the_terminal_type_does, every_cell_written };
 
-struct SessionOptions {
-  int columns = 80;
-  int rows = 25;
-  std::string working_directory;           // the program's current folder
-  std::map<std::string, std::string> env;  // settings for the program (e.g. ZARNO_SEED)
-  std::string term = "xterm-256color";
+struct SessionOptions : testing_harness::ProgramOptions {
   Erase erase = Erase::as_the_terminal_type_does;
 };
 

@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/child_environment.h"
+
 namespace testing_x {
 
-struct WindowOptions {
-  int columns = 80;
-  int rows = 25;
-  std::string working_directory;           // the program's current folder
-  std::map<std::string, std::string> env;  // settings for the program (e.g. ZARNO_WIDE)
-  std::string term = "xterm-256color";
+struct WindowOptions : testing_harness::ProgramOptions {
   // Off: xterm ignores the switch to the alternate screen, so that what a program leaves on the
   // terminal stays in sight after it ends.
   bool alternate_screen = true;
