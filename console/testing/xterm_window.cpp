@@ -289,4 +289,11 @@ bool x_tools_available() {
   return on_path("Xvfb") && on_path("xterm") && on_path("import") && on_path("xdotool");
 }
 
+std::string screenshot_path(const std::string& name) {
+  const std::filesystem::path folder = SCREENSHOT_DIR;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return (folder / (name + ".png")).string();
+}
+
 }  // namespace testing_x

@@ -77,4 +77,8 @@ class XtermWindow {
 // Xvfb, xterm, import (ImageMagick) and xdotool are all installed.
 bool x_tools_available();
 
+// Where a test keeps a picture to be looked at: NAME.png in the build's test-screenshots folder
+// (made when missing).
+std::string screenshot_path(const std::string& name);
+
 }  // namespace testing_x

@@ -13,19 +13,11 @@
 namespace {
 
 using testing_x::Picture;
+using testing_x::screenshot_path;
 using testing_x::WindowOptions;
 using testing_x::XtermWindow;
 
 const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/colour_probe";
-
-// Kept in the build's test-screenshots folder, to be looked at.
-std::string screenshot_path(const std::string& name) {
-  const std::filesystem::path folder =
-      std::filesystem::path(RUN_DIR).parent_path() / "test-screenshots";
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  return (folder / (name + ".png")).string();
-}
 
 // The probe's margin (border 4) and the reverse bar the shell prints after it.
 bool is_red(const Picture::Pixel& p) {

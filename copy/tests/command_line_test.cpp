@@ -209,17 +209,7 @@ RunResult run_with_address_space(const TempFolder& folder, unsigned long bytes) 
     ::_exit(127);
   }
   ::close(output[1]);
-  RunResult result;
-  char buffer[512];
-  ssize_t count;
-  while ((count = ::read(output[0], buffer, sizeof buffer)) > 0)
-    result.output.append(buffer, static_cast<std::size_t>(count));
-  ::close(output[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  return result;
+  return collect_run(child, output[0]);
 }
 
 TEST(ShortOfMemory, ReportsNotEnoughMemoryAndNeverCrashes) {

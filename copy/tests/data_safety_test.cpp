@@ -122,16 +122,7 @@ RunResult run_list_with_pause(const TempFolder& folder, const std::vector<std::s
   between(folder);
   EXPECT_EQ(::write(input[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   ::close(input[1]);
-  RunResult result;
-  char buffer[4096];
-  ssize_t count;
-  while ((count = ::read(output[0], buffer, sizeof buffer)) > 0)
-    result.output.append(buffer, static_cast<std::size_t>(count));
-  ::close(output[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return collect_run(child, output[0]);
 }
 
 TEST(SelfCopy, IsSeenInTheFileOpenedNotInTheFolderListing) {

@@ -130,23 +130,24 @@ RunResult run_with(const std::vector<std::string>& arguments, const RunOptions& 
     left -= static_cast<std::size_t>(count);
   }
   ::close(input_pipe[1]);
+  return collect_run(child, output_pipe[0]);
+}
+
+}  // namespace
+
+RunResult collect_run(pid_t child, int output_fd) {
   RunResult result;
   char buffer[4096];
-  for (;;) {
-    ssize_t count = ::read(output_pipe[0], buffer, sizeof buffer);
-    if (count <= 0)
-      break;
+  ssize_t count;
+  while ((count = ::read(output_fd, buffer, sizeof buffer)) > 0)
     result.output.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(output_pipe[0]);
+  ::close(output_fd);
   int status = 0;
   ::waitpid(child, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
-
-}  // namespace
 
 TempFolder::TempFolder() {
   std::string pattern = (fs::temp_directory_path() / "dupl_test_XXXXXX").string();

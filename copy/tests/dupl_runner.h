@@ -39,6 +39,10 @@ void prepare_child(const RunOptions& options);
 
 RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& options);
 
+// What a started child writes to `output_fd` until it closes it (the descriptor is closed
+// then), and how the child ended.
+RunResult collect_run(pid_t child, int output_fd);
+
 // The same run, but of the driver linked into the test, in a forked child that calls
 // `set_up` first: for the fault hooks of the file services.
 RunResult run_dupl_in_child(const std::vector<std::string>& arguments, const RunOptions& options,

@@ -13,16 +13,9 @@
 namespace {
 
 using testing_x::Picture;
+using testing_x::screenshot_path;
 using testing_x::WindowOptions;
 using testing_x::XtermWindow;
-
-std::string screenshot_path(const std::string& name) {
-  const std::filesystem::path folder =
-      std::filesystem::path(RUN_DIR).parent_path() / "test-screenshots";
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  return (folder / (name + ".png")).string();
-}
 
 // The title's background, light grey (colour 7), whatever shade the terminal gives it.
 bool is_grey(const Picture::Pixel& p) {
