@@ -192,8 +192,9 @@ void report_given_up(const CopyJob& job, CopyOutcome outcome) {
 // Returns when the user has changed disks; Ctrl-C ends the program with the source untouched.
 void wait_for_disk_change(const CopyJob& job) {
   sys::discard_typeahead();
-  sys::put_prompt_texts("\n\nTarget disk full; ", target_name(job), " deleted\n",
-                        "Change disks; strike a key when ready (^C aborts): ");
+  sys::put_prompt("\n\nTarget disk full; ");
+  sys::put_prompt_name(target_name(job).text);
+  sys::put_prompt(" deleted\nChange disks; strike a key when ready (^C aborts): ");
   // A signal that came since the copy failed would otherwise wait for the key.
   if (sys::ending_signal_pending())
     sys::end_by_signal();

@@ -55,6 +55,17 @@ Fields fields_of(const Layout& layout) {
                  {18, layout.money_column, 15, 4, "$12,400,000", "$13,717,000"}}};
 }
 
+// The three fields with the text each has before or after the update, the cursor then parked.
+void print_fields(const Layout& layout, const char* Field::*text) {
+  for (const Field& field : fields_of(layout).field) {
+    console::locate(field.row, field.col);
+    console::set_colour(field.fg, field.bg);
+    console::print_text(field.*text);
+  }
+  console::set_colour(7, 0);
+  console::locate(24, 1);
+}
+
 void draw_full_screen(const Layout& layout) {
   console::set_colour(7, 0);
   console::clear_screen();
@@ -71,23 +82,11 @@ void draw_full_screen(const Layout& layout) {
       console::print_text(std::string(text).substr(0, 20));
     }
   }
-  for (const Field& field : fields_of(layout).field) {
-    console::locate(field.row, field.col);
-    console::set_colour(field.fg, field.bg);
-    console::print_text(field.before);
-  }
-  console::set_colour(7, 0);
-  console::locate(24, 1);
+  print_fields(layout, &Field::before);
 }
 
 void rewrite_fields(const Layout& layout) {
-  for (const Field& field : fields_of(layout).field) {
-    console::locate(field.row, field.col);
-    console::set_colour(field.fg, field.bg);
-    console::print_text(field.after);
-  }
-  console::set_colour(7, 0);
-  console::locate(24, 1);
+  print_fields(layout, &Field::after);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -146,20 +146,10 @@ template <typename... Pieces>
 void put_texts(const Pieces&... pieces) {
   (put_piece(pieces), ...);
 }
-// The same, and also on the controlling terminal when standard output is not that
+// Like put_text and put_name, and also on the controlling terminal when standard output is not that
 // terminal, so that a prompt is seen where its answer is read.
 void put_prompt(std::string_view text);
 void put_prompt_name(std::string_view name);
-inline void put_prompt_piece(std::string_view text) {
-  put_prompt(text);
-}
-inline void put_prompt_piece(Name name) {
-  put_prompt_name(name.text);
-}
-template <typename... Pieces>
-void put_prompt_texts(const Pieces&... pieces) {
-  (put_prompt_piece(pieces), ...);
-}
 std::string decimal_text(std::uint64_t number);
 // The next line of standard input, or none at the end of the list.
 std::optional<std::string_view> read_list_line();
