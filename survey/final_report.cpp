@@ -104,12 +104,8 @@ void page_through(const ReportLines& lines, const SurveyState& state) {
 
 void show_end_screen(const SurveyState& state) {
   console::clear_screen();
-  console::locate(12, 21);
-  console::print_line(state.text(texts::end_print));
-  console::locate(13, 39);
-  console::print_line(state.text(texts::end_or));
-  console::locate(14, 25);
-  console::print_line(state.text(texts::end_skip));
+  show_texts(state,
+             {{12, 21, texts::end_print}, {13, 39, texts::end_or}, {14, 25, texts::end_skip}});
   console::close_all();
 }
 

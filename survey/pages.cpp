@@ -162,6 +162,13 @@ int ask_choice(const SurveyState& state) {
   return read_choice();
 }
 
+void show_texts(const SurveyState& state, std::initializer_list<PlacedText> texts) {
+  for (const PlacedText& placed : texts) {
+    console::locate(placed.row, placed.col);
+    console::print_line(state.text(placed.text));
+  }
+}
+
 void please_wait(const SurveyState& state) {
   console::clear_screen();
   console::locate(12, 31);

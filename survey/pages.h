@@ -2,6 +2,8 @@
 // screen row 6, column 9, 64 columns wide, filled from the copy file (file 2) read in order.
 #pragma once
 
+#include <initializer_list>
+
 #include "survey/copy_blocks.h"
 #include "survey/survey_state.h"
 
@@ -30,6 +32,14 @@ int centred_column(float x);
 std::string reader_name(const SurveyState& state);
 // The digits of a number: its print form without the sign position.
 std::string digits_of(float x);  // floor((64 - length) / 2) spaces before it
+
+// Texts of the table, each shown at its row and column (then on to the next row).
+struct PlacedText {
+  int row;
+  int col;
+  int text;
+};
+void show_texts(const SurveyState& state, std::initializer_list<PlacedText> texts);
 
 void wait_any_key();  // drops keys typed ahead, then waits for a fresh one
 void wait_and_clear();

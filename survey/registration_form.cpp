@@ -224,12 +224,9 @@ void show_review(SurveyState& state) {
   colour(palette.accent_colour);
   console::locate(16, 9);
   console::print_text(std::string(page_width, '-'));
-  console::locate(17, 14);
-  console::print_line(state.text(texts::review_check));
-  console::locate(18, 19);
-  console::print_line(state.text(texts::review_change));
-  console::locate(19, 19);
-  console::print_line(state.text(texts::review_accept));
+  show_texts(state, {{17, 14, texts::review_check},
+                     {18, 19, texts::review_change},
+                     {19, 19, texts::review_accept}});
 
   upper_case_sex(entry(state, 3));
 
