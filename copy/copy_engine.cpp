@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -92,14 +93,28 @@ void report_cant_create(const CopyJob& job) {
   sys::put_texts("Can't create ", target_name(job), "\n");
 }
 
+void report_case_twins(const CopyJob& job, std::span<const std::string> twins) {
+  sys::put_texts("Can't create ", target_name(job), ": its name matches ");
+  for (std::size_t i = 0; i < twins.size(); ++i) {
+    if (i > 0)
+      sys::put_text(i + 1 == twins.size() ? " and " : ", ");
+    sys::put_name(twins[i]);
+  }
+  sys::put_text("\n");
+}
+
+void report_onto_itself(const CopyJob& job) {
+  sys::put_texts("Can't copy ", source_name(job), " onto itself\n");
+}
+
 // An existing target must be neither the source itself nor a copy this run made before.
 bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
-                   const sys::FileHandle& target) {
-  if (target.identity == source.identity) {
-    sys::put_texts("Can't copy ", source_name(job), " onto itself\n");
+                   const sys::FileIdentity& target) {
+  if (target == source.identity) {
+    report_onto_itself(job);
     return false;
   }
-  if (written_by_run(target.identity)) {
+  if (written_by_run(target)) {
     sys::put_texts("Can't copy ", source_name(job), " onto ", target_name(job),
                    ", written earlier in this run\n");
     return false;
@@ -108,75 +123,42 @@ bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
 }
 
 enum class TargetKind { existing, new_file };
-struct OpenedTarget {
-  sys::FileHandle handle;
+struct ChosenTarget {
   TargetKind kind = TargetKind::new_file;
+  // The existing file's name where it differs from the target's in case; it goes once the
+  // copy stands under the target's name.
+  std::string twin;
 };
 
-// The target as it is, if it exists, else a new one. A name that appears between the look
-// and the creation is looked at again, as an existing file.
-std::optional<OpenedTarget> open_or_create(const CopyJob& job, const sys::FileHandle& source) {
+// Whether the target may be written: refused with a message when what stands at its name
+// is the source, a copy of this run, one of several names that differ only in case, a link,
+// or anything but a writable file. Nothing is changed by the look.
+std::optional<ChosenTarget> choose_target(const CopyJob& job, const sys::FileHandle& source) {
   const sys::FilePlace place = target_place(job);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    sys::OpenResult existing = sys::open_write(place);
-    if (existing.status == sys::OpenStatus::opened)
-      return OpenedTarget{existing.handle, TargetKind::existing};
-    if (existing.status == sys::OpenStatus::refused)
+  sys::TargetLook look = sys::look_at_target(place);
+  switch (look.status) {
+    case sys::TargetStatus::absent:
+      return ChosenTarget{};
+    case sys::TargetStatus::existing:
+      if (!may_overwrite(job, source, *look.identity))
+        return std::nullopt;
+      return ChosenTarget{TargetKind::existing, look.stored_name == place.name
+                                                    ? std::string()
+                                                    : std::string(look.stored_name)};
+    case sys::TargetStatus::case_twins:
+      report_case_twins(job, look.twins);
       return std::nullopt;
-    sys::OpenResult created = sys::create_file(place, source.permissions);
-    if (created.status == sys::OpenStatus::opened)
-      return OpenedTarget{created.handle, TargetKind::new_file};
-    if (created.status == sys::OpenStatus::refused)
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-// The old file goes first, so its space is free for the copy and its attributes go too.
-// Should a file of the name be there again, it is emptied instead, after the same checks.
-std::optional<sys::FileHandle> replace_target(const CopyJob& job, const sys::FileHandle& source,
-                                              sys::FileHandle& old_target) {
-  const sys::FilePlace place = target_place(job);
-  sys::close_file(old_target);
-  sys::delete_file(place, sys::Spelling::any_case);
-  sys::OpenResult created = sys::create_file(place, source.permissions);
-  if (created.status == sys::OpenStatus::opened)
-    return created.handle;
-  if (created.status == sys::OpenStatus::missing) {
-    sys::OpenResult existing = sys::open_write(place);
-    if (existing.status == sys::OpenStatus::opened) {
-      if (existing.handle.identity != source.identity &&
-          !written_by_run(existing.handle.identity) && sys::truncate_file(existing.handle)) {
-        return existing.handle;
+    case sys::TargetStatus::link:
+      if (look.identity == source.identity) {
+        report_onto_itself(job);
+        return std::nullopt;
       }
-      sys::close_file(existing.handle);
-    }
+      break;
+    case sys::TargetStatus::refused:
+      break;
   }
   report_cant_create(job);
   return std::nullopt;
-}
-
-// Opens an existing target or creates a new one, and writes the progress line; none after
-// reporting why the copy cannot be made. Nothing is truncated or deleted before the opened
-// file is known to be neither the source nor a copy of this run.
-std::optional<sys::FileHandle> open_target(const CopyJob& job, const sys::FileHandle& source) {
-  auto target = open_or_create(job, source);
-  if (!target) {
-    report_cant_create(job);
-    return std::nullopt;
-  }
-  const bool target_existed = target->kind == TargetKind::existing;
-  if (target_existed && !may_overwrite(job, source, target->handle)) {
-    sys::close_file(target->handle);
-    return std::nullopt;
-  }
-  if (!job.quiet) {
-    sys::put_texts(target_existed ? "Overwriting " : "Copying ", source_name(job), " --> ",
-                   target_name(job), " ... ");
-  }
-  if (target_existed)
-    return replace_target(job, source, target->handle);
-  return target->handle;
 }
 
 void report_given_up(const CopyJob& job, CopyOutcome outcome) {
@@ -205,9 +187,13 @@ void wait_for_disk_change(const CopyJob& job) {
   sys::put_prompt("\n\n");
 }
 
-// A copy that is to replace its source under -d must be on the device, and every copy must
-// close well: a close that fails may have lost data that the writes had accepted.
-CopyOutcome finish_target(const CopyJob& job, sys::FileHandle& target, CopyOutcome outcome) {
+// The copy gets its permissions; one that is to replace its source under -d must be on
+// the device, and every copy must close well: a close that fails may have lost data that
+// the writes had accepted.
+CopyOutcome finish_copy(const CopyJob& job, const sys::FileHandle& source, sys::FileHandle& target,
+                        CopyOutcome outcome) {
+  if (outcome == CopyOutcome::copied && !sys::give_permissions(target, source.permissions))
+    outcome = CopyOutcome::close_failed;
   if (outcome == CopyOutcome::copied && job.delete_after && !sys::flush_to_device(target))
     outcome = CopyOutcome::close_failed;
   bool closed = sys::close_file(target);
@@ -216,19 +202,66 @@ CopyOutcome finish_target(const CopyJob& job, sys::FileHandle& target, CopyOutco
   return outcome;
 }
 
+// A file that took the target's name while the copy was made is replaced only if it could
+// have been overwritten in the first place.
+sys::PlaceStatus place_over_newcomer(const CopyJob& job, const sys::FileHandle& source,
+                                     sys::PendingCopy& pending) {
+  const sys::FilePlace place = target_place(job);
+  sys::TargetLook look = sys::look_at_target(place);
+  if (look.status != sys::TargetStatus::existing || look.stored_name != place.name ||
+      *look.identity == source.identity || written_by_run(*look.identity))
+    return sys::PlaceStatus::failed;
+  return sys::place_pending_copy(pending, place, sys::Placing::replace);
+}
+
+// The whole copy takes the target's name: in one step over an existing file of that name,
+// or as a new name, after which an old twin in another case goes.
+bool place_copy(const CopyJob& job, const sys::FileHandle& source, sys::PendingCopy& pending,
+                const ChosenTarget& target) {
+  const sys::FilePlace place = target_place(job);
+  const bool over_old = target.kind == TargetKind::existing && target.twin.empty();
+  sys::PlaceStatus placed = sys::place_pending_copy(
+      pending, place, over_old ? sys::Placing::replace : sys::Placing::new_name);
+  if (placed == sys::PlaceStatus::name_taken)
+    placed = place_over_newcomer(job, source, pending);
+  if (placed != sys::PlaceStatus::placed) {
+    sys::discard_pending_copy(pending, place);
+    if (!job.quiet)
+      sys::put_text("\n");
+    report_cant_create(job);
+    return false;
+  }
+  if (!target.twin.empty())
+    sys::delete_file({place.folder, target.twin});
+  return true;
+}
+
 enum class Attempt { copied, given_up, retry };
 
-// One attempt: the partial target is deleted unless the copy is whole.
-Attempt copy_once(const CopyJob& job, sys::FileHandle& source, sys::FileHandle& target) {
-  CopyResult result = copy_contents(source, target);
-  CopyOutcome outcome = finish_target(job, target, result.outcome);
+// One attempt, written to a pending copy beside the target, which takes the target's place
+// only when it is whole; otherwise it goes, and the old target stays as it was.
+Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarget& target) {
+  const sys::FilePlace place = target_place(job);
+  auto pending = sys::create_pending_copy(place);
+  if (!pending) {
+    report_cant_create(job);
+    return Attempt::given_up;
+  }
+  if (!job.quiet) {
+    sys::put_texts(target.kind == TargetKind::existing ? "Overwriting " : "Copying ",
+                   source_name(job), " --> ", target_name(job), " ... ");
+  }
+  CopyResult result = copy_contents(source, pending->handle);
+  CopyOutcome outcome = finish_copy(job, source, pending->handle, result.outcome);
   if (outcome == CopyOutcome::copied) {
+    if (!place_copy(job, source, *pending, target))
+      return Attempt::given_up;
     if (!job.quiet)
       sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
-    note_written(target_place(job));
+    note_written(place);
     return Attempt::copied;
   }
-  sys::delete_file(target_place(job), sys::Spelling::exact);
+  sys::discard_pending_copy(*pending, place);
   if (outcome == CopyOutcome::interrupted)
     sys::end_by_signal();
   if (outcome == CopyOutcome::write_failed)
@@ -240,7 +273,7 @@ Attempt copy_once(const CopyJob& job, sys::FileHandle& source, sys::FileHandle& 
 // Copies until one attempt succeeds; false when the copy was given up and reported.
 bool copy_until_done(const CopyJob& job, sys::FileHandle& source) {
   for (;;) {
-    auto target = open_target(job, source);
+    auto target = choose_target(job, source);
     if (!target)
       return false;
     Attempt attempt = copy_once(job, source, *target);
@@ -250,9 +283,16 @@ bool copy_until_done(const CopyJob& job, sys::FileHandle& source) {
   }
 }
 
+// A source that changed while it was copied is kept: the copy may hold only part of the
+// change. Else its copy, and the copy's name in its folder, are on the device first.
 bool delete_source(const CopyJob& job, sys::FileHandle& source) {
+  const bool unchanged = sys::unchanged_since_open(source);
   sys::close_file(source);
-  if (!sys::delete_file(source_place(job), sys::Spelling::exact)) {
+  if (!unchanged) {
+    sys::put_texts("Can't delete ", source_name(job), ": it changed while it was copied\n");
+    return false;
+  }
+  if (!sys::flush_folder(target_place(job)) || !sys::delete_file(source_place(job))) {
     sys::put_texts("Can't delete ", source_name(job), "\n");
     return false;
   }
@@ -339,16 +379,22 @@ MatchResult copy_match(CopyJob& job, sys::FoundEntry entry) {
   if (sys::ending_signal_pending())
     sys::end_by_signal();
   job.source_path.write_at(job.source_name_slot, entry.name);
-  auto source = sys::open_read(source_place(job), entry.type);
-  if (!source)
+  sys::SourceResult source = sys::open_read(source_place(job), entry.type);
+  if (sys::ending_signal_pending())
+    sys::end_by_signal();
+  if (source.status == sys::SourceStatus::not_a_file)
     return MatchResult::skipped;
   if (job.target_name_slot)
     job.target_path.write_at(*job.target_name_slot, entry.name);
+  if (source.status == sys::SourceStatus::unreadable) {
+    sys::put_texts("Can't read ", source_name(job), "\n");
+    return MatchResult::not_copied;
+  }
   MatchResult result = MatchResult::not_copied;
-  if (copy_until_done(job, *source))
-    result = !job.delete_after || delete_source(job, *source) ? MatchResult::copied
-                                                              : MatchResult::not_copied;
-  sys::close_file(*source);
+  if (copy_until_done(job, source.handle))
+    result = !job.delete_after || delete_source(job, source.handle) ? MatchResult::copied
+                                                                    : MatchResult::not_copied;
+  sys::close_file(source.handle);
   return result;
 }
 

@@ -147,7 +147,11 @@ RunOutcome copy_specification(std::string_view specification, ShownCase shown_ca
       run = RunOutcome::some_not_copied;
   }
   if (match_count == 0) {
-    sys::put_texts(sys::Name{job.source_path.shown}, ": Not found\n");
+    // A folder or file that is there but cannot be read is not missing.
+    if (sys::find_failed())
+      sys::put_texts("Can't read ", sys::Name{job.source_path.shown}, "\n");
+    else
+      sys::put_texts(sys::Name{job.source_path.shown}, ": Not found\n");
     run = RunOutcome::some_not_copied;
   }
   return run;

@@ -18,8 +18,9 @@
 namespace copy::sys {
 namespace {
 
-// Output is held back until a buffer fills, unless standard output is a terminal, where each
-// text is shown at once so that a long copy's progress line is seen while it runs.
+// Output is held back until a line is complete, so that a log keeps every finished line
+// however the run ends, unless standard output is a terminal, where each text is shown at
+// once so that a long copy's progress line is seen while it runs.
 std::array<char, 8192> output_buffer;
 std::size_t output_used = 0;
 int output_is_terminal = -1;
@@ -214,6 +215,11 @@ void flush_if_terminal() {
     flush_output();
 }
 
+void flush_if_line_ended(std::string_view text) {
+  if (text.find('\n') != std::string_view::npos)
+    flush_output();
+}
+
 std::string& shown_scratch() {
   static std::string shown;
   return shown;
@@ -251,6 +257,7 @@ void put_on_terminal(std::string_view text) {
 
 void put_text(std::string_view text) {
   with_line_ends(text, put_bytes);
+  flush_if_line_ended(text);
   flush_if_terminal();
 }
 

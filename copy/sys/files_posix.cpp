@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "copy/sys/fault_hooks.h"
 #include "copy/sys/host.h"
@@ -46,13 +48,18 @@ bool writable_regular_file(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) != 0;
 }
 
+FileIdentity identity_in(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 FileHandle handle_for(int descriptor, const struct stat& info) {
   FileHandle handle;
   handle.descriptor = descriptor;
   host::Stamp stamp = host::modification_time(info);
   handle.stamp = {stamp.seconds, stamp.nanoseconds};
-  handle.identity.device = static_cast<std::uint64_t>(info.st_dev);
-  handle.identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  host::Stamp changed = host::change_time(info);
+  handle.change_time = {changed.seconds, changed.nanoseconds};
+  handle.identity = identity_in(info);
   handle.permissions = static_cast<unsigned>(info.st_mode & 0777);
   handle.length = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   constexpr std::uint64_t block_unit = 512;
@@ -66,23 +73,19 @@ bool close_descriptor(int descriptor) {
   return ::close(descriptor) == 0;
 }
 
-enum class Use { reading, writing };
-
-bool usable(const struct stat& info, Use use) {
-  return use == Use::writing ? writable_regular_file(info) : S_ISREG(info.st_mode);
-}
-
-// The handle of a regular file that may be used as asked; anything else is closed again
-// (the file may have been replaced between the look and the open).
-std::optional<FileHandle> open_checked(int descriptor, Use use) {
+// The handle of a regular file; anything else is closed again (the file may have been
+// replaced between the look and the open).
+std::optional<FileHandle> open_checked(int descriptor) {
   struct stat info {};
-  if (descriptor < 0)
-    return std::nullopt;
-  if (::fstat(descriptor, &info) != 0 || !usable(info, use)) {
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     close_descriptor(descriptor);
     return std::nullopt;
   }
   return handle_for(descriptor, info);
+}
+
+SourceResult source_failure(int error) {
+  return {missing(error) ? SourceStatus::not_a_file : SourceStatus::unreadable, {}};
 }
 
 // Past a file-size limit the system would end the program, leaving a partial copy behind;
@@ -101,26 +104,108 @@ mode_t creation_mask() {
   return mask;
 }
 
-// A new file is never read-only, whatever the umask: else the copy could not be replaced
-// later, nor a partial copy on a full disk be deleted. Only the owner's bit is added.
-void keep_owner_write(int descriptor, mode_t permissions) {
-  mode_t given = permissions & ~creation_mask();
-  if ((given & S_IWUSR) == 0)
-    ::fchmod(descriptor, given | S_IWUSR);
-}
-
-// The status of the file `place` names, looked for as written and then, if `spelling`
-// allows, in any case; `host` is left naming it.
-bool stat_existing(FilePlace place, int flags, Spelling spelling, HostName& host,
-                   struct stat& info) {
+// The status of the file `place` names, looked for as written and then in any case.
+bool stat_in_any_case(FilePlace place, struct stat& info) {
+  HostName host;
   if (!map_as_written(place, host))
     return false;
-  if (::fstatat(host.folder, host.relative, &info, flags) == 0)
+  if (stat_host(host, info))
     return true;
-  if (spelling == Spelling::exact || !missing(errno) || !map_matched(place, host) ||
-      host.known != Known::present)
+  if (!missing(errno) || !map_matched(place, host) || host.known != Known::present)
     return false;
-  return ::fstatat(host.folder, host.relative, &info, flags) == 0;
+  return stat_host(host, info);
+}
+
+// A file that is there, as the target's look reports it; a link is never followed but to
+// learn whether it leads to a regular file.
+TargetLook look_of(const HostName& host, const struct stat& info, std::string_view stored) {
+  if (S_ISLNK(info.st_mode)) {
+    struct stat leads_to {};
+    if (stat_host(host, leads_to) && S_ISREG(leads_to.st_mode))
+      return {TargetStatus::link, identity_in(leads_to), stored, {}};
+    return {TargetStatus::link, std::nullopt, stored, {}};
+  }
+  if (!writable_regular_file(info))
+    return {TargetStatus::refused, std::nullopt, stored, {}};
+  return {TargetStatus::existing, identity_in(info), stored, {}};
+}
+
+// Names of the latest look, kept for the caller until the next.
+std::vector<std::string>& looked_names() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+// The one twin of a name in another case, looked at as the target.
+TargetLook look_at_twin(FilePlace place, std::string_view twin) {
+  std::vector<std::string>& names = looked_names();
+  names.assign(1, std::string(twin));
+  HostName host;
+  struct stat info {};
+  if (!map_as_written({place.folder, names.front()}, host) ||
+      ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return {TargetStatus::absent, std::nullopt, place.name, {}};
+  return look_of(host, info, names.front());
+}
+
+// A writer holds a lock on its pending copy for as long as it runs.
+void lock_for_writing(int descriptor) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ::fcntl(descriptor, F_SETLK, &lock);
+}
+
+bool locked_by_writer(int descriptor) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(descriptor, F_SETLK, &lock) != 0;
+}
+
+bool writer_has_gone(long writer) {
+  if (writer <= 0 || writer == ::getpid())
+    return false;
+  return ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+}
+
+// The pending copies that earlier runs left in the folder when they were killed: only those
+// whose process is gone and whose lock nobody holds.
+void remove_leftover_copies(std::string_view folder_text) {
+  for (const std::string& name : take_leftover_copies(folder_text)) {
+    HostName host;
+    if (!writer_has_gone(writer_of_pending_copy(name).value_or(0)) ||
+        !map_as_written({folder_text, name}, host))
+      continue;
+    int descriptor = open_host(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0)
+      continue;
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && !locked_by_writer(descriptor) &&
+        ::unlinkat(host.folder, host.relative, 0) == 0)
+      note_presence(host, Presence::absent);
+    close_descriptor(descriptor);
+  }
+}
+
+int rename_host(const std::string& from, int from_folder, const HostName& to, Placing placing) {
+  if (placing == Placing::replace)
+    return ::renameat(from_folder, from.c_str(), to.folder, to.relative);
+  host::NoReplace done =
+      host::rename_without_replacing(from_folder, from.c_str(), to.folder, to.relative);
+  if (done != host::NoReplace::unsupported)
+    return done == host::NoReplace::renamed ? 0 : -1;
+  // A second name, which the system gives only where none exists, then the first removed.
+  if (::linkat(from_folder, from.c_str(), to.folder, to.relative, 0) == 0)
+    return ::unlinkat(from_folder, from.c_str(), 0);
+  if (errno == EEXIST)
+    return -1;
+  struct stat info {};
+  if (::fstatat(to.folder, to.relative, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(from_folder, from.c_str(), to.folder, to.relative);
 }
 
 }  // namespace
@@ -132,64 +217,129 @@ void set_fault_hooks(const FaultHooks& hooks) {
 bool is_directory(std::string_view path) {
   if (path.empty() || is_drive_or_root(path))
     return false;
-  HostName host;
   struct stat info {};
-  return stat_existing(place_of_path(path), 0, Spelling::any_case, host, info) &&
-         S_ISDIR(info.st_mode);
+  return stat_in_any_case(place_of_path(path), info) && S_ISDIR(info.st_mode);
 }
 
-std::optional<FileHandle> open_read(FilePlace place, EntryType type) {
+SourceResult open_read(FilePlace place, EntryType type) {
   HostName host;
   if (!map_as_written(place, host) || type == EntryType::other)
-    return std::nullopt;
+    return {};
   // Looked at first, unless its entry says so, so that a pipe or device is never opened:
   // opening a pipe would take its data from a writer waiting on it.
   struct stat info {};
-  if (type != EntryType::regular_file && (!stat_host(host, info) || !S_ISREG(info.st_mode)))
-    return std::nullopt;
+  if (type != EntryType::regular_file) {
+    if (!stat_host(host, info))
+      return source_failure(errno);
+    if (!S_ISREG(info.st_mode))
+      return {};
+  }
   // Non-blocking, in case a pipe has taken the file's place since.
-  return open_checked(open_host(host, O_RDONLY | O_NONBLOCK), Use::reading);
-}
-
-OpenResult open_write(FilePlace place) {
-  HostName host;
-  if (!map_matched(place, host))
-    return {OpenStatus::refused, {}};
-  // The folder's names answer for a name that is not there, without a call to the host.
-  if (host.known == Known::absent)
-    return {OpenStatus::missing, {}};
-  struct stat info {};
-  if (!stat_host(host, info)) {
-    return {missing(errno) ? OpenStatus::missing : OpenStatus::refused, {}};
-  }
-  if (!writable_regular_file(info))
-    return {OpenStatus::refused, {}};
-  auto handle = open_checked(open_host(host, O_WRONLY | O_NONBLOCK), Use::writing);
+  int descriptor = open_host(host, O_RDONLY | O_NONBLOCK);
+  if (descriptor < 0)
+    return source_failure(errno);
+  auto handle = open_checked(descriptor);
   if (!handle)
-    return {OpenStatus::refused, {}};
-  return {OpenStatus::opened, *handle};
+    return {};
+  return {SourceStatus::opened, *handle};
 }
 
-OpenResult create_file(FilePlace place, unsigned permissions) {
-  let_size_limit_show_as_short_write();
+bool unchanged_since_open(const FileHandle& handle) {
+  struct stat info {};
+  if (::fstat(handle.descriptor, &info) != 0)
+    return false;
+  FileHandle now = handle_for(handle.descriptor, info);
+  return now.length == handle.length && now.stamp.seconds == handle.stamp.seconds &&
+         now.stamp.nanoseconds == handle.stamp.nanoseconds &&
+         now.change_time.seconds == handle.change_time.seconds &&
+         now.change_time.nanoseconds == handle.change_time.nanoseconds;
+}
+
+TargetLook look_at_target(FilePlace place) {
+  // Read before the first look, so that a file this run creates is known as its own.
+  const NameIndex* names = names_of_folder(place.folder);
   HostName host;
-  if (!map_matched(place, host) || host.name.empty())
-    return {OpenStatus::refused, {}};
-  const auto mode = static_cast<mode_t>(permissions & 0777);
-  int descriptor = open_host(host, O_WRONLY | O_CREAT | O_EXCL, mode);
-  if (descriptor < 0) {
-    if (errno != EEXIST)
-      return {OpenStatus::refused, {}};
-    // Made by someone else since the folder was read, or kept from a folder that could
-    // not be read: the caller looks at it as an existing file.
-    note_presence(host, Presence::present);
-    return {OpenStatus::missing, {}};
+  if (!map_as_written(place, host) || host.name.empty())
+    return {};
+  struct stat info {};
+  if (::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0)
+    return look_of(host, info, place.name);
+  if (!missing(errno))
+    return {};
+  std::vector<std::string_view> twins =
+      names == nullptr ? std::vector<std::string_view>{} : names->twins(place.name);
+  if (twins.empty())
+    return {TargetStatus::absent, std::nullopt, place.name, {}};
+  if (twins.size() == 1)
+    return look_at_twin(place, twins.front());
+  std::vector<std::string>& kept = looked_names();
+  kept.assign(twins.begin(), twins.end());
+  return {TargetStatus::case_twins, std::nullopt, place.name, kept};
+}
+
+std::optional<PendingCopy> create_pending_copy(FilePlace target) {
+  let_size_limit_show_as_short_write();
+  remove_leftover_copies(target.folder);
+  static unsigned serial = 0;
+  // A name of this process's is taken only by a run of the same number that was killed.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    PendingCopy pending;
+    pending.name = pending_copy_name(serial++);
+    HostName host;
+    if (!map_as_written({target.folder, pending.name}, host))
+      return std::nullopt;
+    int descriptor = open_host(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (descriptor < 0 && errno == EEXIST)
+      continue;
+    if (descriptor < 0)
+      return std::nullopt;
+    lock_for_writing(descriptor);
+    pending.handle.descriptor = descriptor;
+    return pending;
   }
-  keep_owner_write(descriptor, mode);
-  note_presence(host, Presence::created_by_run);
-  FileHandle handle;
-  handle.descriptor = descriptor;
-  return {OpenStatus::opened, handle};
+  return std::nullopt;
+}
+
+bool give_permissions(FileHandle& handle, unsigned source_permissions) {
+  const auto mode = static_cast<mode_t>(source_permissions & 0777);
+  return ::fchmod(handle.descriptor, (mode & ~creation_mask()) | S_IWUSR) == 0;
+}
+
+PlaceStatus place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing) {
+  HostName from;
+  if (!map_as_written({target.folder, pending.name}, from))
+    return PlaceStatus::failed;
+  const int from_folder = from.folder;
+  const std::string from_relative = from.relative;
+  HostName to;
+  if (!map_as_written(target, to) || to.name.empty())
+    return PlaceStatus::failed;
+  if (rename_host(from_relative, from_folder, to, placing) != 0)
+    return errno == EEXIST ? PlaceStatus::name_taken : PlaceStatus::failed;
+  note_presence(to, Presence::created_by_run);
+  return PlaceStatus::placed;
+}
+
+void discard_pending_copy(PendingCopy& pending, FilePlace target) {
+  close_file(pending.handle);
+  HostName host;
+  if (map_as_written({target.folder, pending.name}, host))
+    ::unlinkat(host.folder, host.relative, 0);
+}
+
+bool flush_folder(FilePlace place) {
+  HostName host;
+  if (!map_as_written({place.folder, "."}, host))
+    return false;
+  int descriptor = open_host(host, O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) {
+    // A folder that may be written but not read cannot be opened to flush it alone.
+    ::sync();
+    return true;
+  }
+  bool flushed = retry_interrupted([&] { return ::fsync(descriptor); }) == 0;
+  close_descriptor(descriptor);
+  return flushed;
 }
 
 std::optional<FileIdentity> identity_of(FilePlace place) {
@@ -197,13 +347,7 @@ std::optional<FileIdentity> identity_of(FilePlace place) {
   struct stat info {};
   if (!map_as_written(place, host) || !stat_host(host, info))
     return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
-}
-
-bool truncate_file(FileHandle& handle) {
-  handle.at_start = false;
-  return ::ftruncate(handle.descriptor, 0) == 0;
+  return identity_in(info);
 }
 
 bool close_file(FileHandle& handle) {
@@ -289,10 +433,12 @@ std::optional<DataRun> next_data(const FileHandle& handle, std::uint64_t offset)
   return DataRun{start, end > start ? end : length};
 }
 
-bool delete_file(FilePlace place, Spelling spelling) {
+bool delete_file(FilePlace place) {
   HostName host;
   struct stat info {};
-  if (!stat_existing(place, AT_SYMLINK_NOFOLLOW, spelling, host, info) || S_ISDIR(info.st_mode))
+  if (!map_as_written(place, host) ||
+      ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(info.st_mode))
     return false;
   if (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
     return false;

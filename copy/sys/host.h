@@ -28,6 +28,15 @@ struct Stamp {
 // The modification time, to the resolution the host keeps.
 Stamp modification_time(const struct stat& info);
 
+// The change time of the file's status, to the resolution the host keeps.
+Stamp change_time(const struct stat& info);
+
+// Gives `from` the name `to`, failing with EEXIST when `to` exists, in one step where the
+// host offers that; `unsupported` leaves the caller to do it the plain way.
+enum class NoReplace { renamed, failed, unsupported };
+NoReplace rename_without_replacing(int from_folder, const char* from, int to_folder,
+                                   const char* to);
+
 // The first offset at or after `offset` that holds data, or `length` when only a hole
 // follows. A host that reports no holes answers `offset`. The file offset is left undefined.
 std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64_t length);

@@ -1,7 +1,8 @@
-// The host calls on Linux: entry types from the directory, O_PATH folders, nanosecond times
-// and the SEEK_DATA/SEEK_HOLE report of holes.
+// The host calls on Linux: entry types from the directory, O_PATH folders, nanosecond times,
+// the SEEK_DATA/SEEK_HOLE report of holes and a rename that never replaces.
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,18 @@ int open_folder(int at, const char* path) {
 
 Stamp modification_time(const struct stat& info) {
   return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+Stamp change_time(const struct stat& info) {
+  return {info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
+
+NoReplace rename_without_replacing(int from_folder, const char* from, int to_folder,
+                                   const char* to) {
+  if (::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE) == 0)
+    return NoReplace::renamed;
+  // A file system without the flag says EINVAL.
+  return errno == EINVAL || errno == ENOSYS ? NoReplace::unsupported : NoReplace::failed;
 }
 
 std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64_t length) {

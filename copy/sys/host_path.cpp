@@ -28,6 +28,7 @@ struct FolderNames {
   bool read = false;
   bool readable = false;  // its entries could be listed
   NameIndex names;
+  std::vector<std::string> leftover_copies;
 };
 
 struct DirectoryMapping {
@@ -71,8 +72,11 @@ void read_folder_names(FolderNames& folder) {
   folder.readable = true;
   while (const dirent* entry = ::readdir(directory)) {
     std::string_view name(entry->d_name);
-    if (name != "." && name != "..")
-      folder.names.set_present(name, Presence::present);
+    if (name == "." || name == "..")
+      continue;
+    folder.names.set_present(name, Presence::present);
+    if (writer_of_pending_copy(name))
+      folder.leftover_copies.emplace_back(name);
   }
   ::closedir(directory);
 }
@@ -341,6 +345,47 @@ bool map_as_written(FilePlace place, HostName& result) {
 
 bool map_matched(FilePlace place, HostName& result) {
   return map_place(place, result, NameMatch::in_any_case);
+}
+
+const NameIndex* names_of_folder(std::string_view folder_text) {
+  DirectoryMapping* mapping = mapping_for(folder_text);
+  FolderNames* folder = mapping == nullptr ? nullptr : mapping->folder;
+  if (folder == nullptr)
+    return nullptr;
+  if (!folder->read)
+    read_folder_names(*folder);
+  return folder->readable ? &folder->names : nullptr;
+}
+
+std::vector<std::string> take_leftover_copies(std::string_view folder_text) {
+  DirectoryMapping* mapping = mapping_for(folder_text);
+  if (mapping == nullptr || mapping->folder == nullptr)
+    return {};
+  return std::move(mapping->folder->leftover_copies);
+}
+
+std::string pending_copy_name(unsigned serial) {
+  return ".dupl-" + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".part";
+}
+
+std::optional<long> writer_of_pending_copy(std::string_view name) {
+  constexpr std::string_view prefix = ".dupl-";
+  constexpr std::string_view suffix = ".part";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix))
+    return std::nullopt;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  std::size_t dash = name.find('-');
+  std::string_view pid = name.substr(0, dash);
+  if (dash == std::string_view::npos || pid.empty() || pid.size() > 9 ||
+      name.substr(dash + 1).empty())
+    return std::nullopt;
+  long writer = 0;
+  for (char c : pid) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    writer = writer * 10 + (c - '0');
+  }
+  return writer;
 }
 
 void note_presence(const HostName& host_name, Presence presence) {

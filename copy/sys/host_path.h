@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "copy/sys/name_index.h"
 #include "copy/sys/sys.h"
@@ -44,6 +46,17 @@ struct HostName {
 bool map_as_written(FilePlace place, HostName& result);
 // The same, with the name looked up among the folder's names when they can be read.
 bool map_matched(FilePlace place, HostName& result);
+
+// The names of the folder `folder_text` names, read at first use; none when it cannot be
+// listed.
+const NameIndex* names_of_folder(std::string_view folder_text);
+// The pending copies of earlier runs seen when the folder was listed; handed out once.
+std::vector<std::string> take_leftover_copies(std::string_view folder_text);
+
+// A pending copy is named ".dupl-PID-SERIAL.part" after the process that writes it.
+std::string pending_copy_name(unsigned serial);
+// The process id in a pending copy's name; none for any other name.
+std::optional<long> writer_of_pending_copy(std::string_view name);
 
 // Keeps the directory's names in step with a file that this program created or removed.
 void note_presence(const HostName& host_name, Presence presence);

@@ -1,5 +1,6 @@
 // The host calls on any POSIX system: no entry types (each file is looked at), a folder
-// opened for searching, times to the second and no report of holes, so every byte is copied.
+// opened for searching, times to the second, no report of holes (so every byte is copied)
+// and no rename that refuses to replace.
 #include <fcntl.h>
 
 #include "copy/sys/host.h"
@@ -26,6 +27,14 @@ int open_folder(int at, const char* path) {
 
 Stamp modification_time(const struct stat& info) {
   return {static_cast<std::int64_t>(info.st_mtime), 0};
+}
+
+Stamp change_time(const struct stat& info) {
+  return {static_cast<std::int64_t>(info.st_ctime), 0};
+}
+
+NoReplace rename_without_replacing(int, const char*, int, const char*) {
+  return NoReplace::unsupported;
 }
 
 std::uint64_t next_data_offset(int, std::uint64_t offset, std::uint64_t) {

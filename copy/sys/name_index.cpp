@@ -1,6 +1,8 @@
 // Open-addressing hash of directory names keyed by their case-folded spelling.
 #include "copy/sys/name_index.h"
 
+#include <algorithm>
+
 namespace copy::sys {
 namespace {
 
@@ -70,6 +72,21 @@ std::optional<std::string_view> NameIndex::find(std::string_view name) const {
     return false;
   });
   return exact_match ? exact_match : folded_match;
+}
+
+std::vector<std::string_view> NameIndex::twins(std::string_view name) const {
+  std::vector<std::string_view> found;
+  if (name.size() > longest_name)
+    return found;
+  probe(name, [&](std::size_t entry) {
+    std::string_view stored = name_at(entry);
+    Presence presence = presence_at(entry);
+    if (presence == Presence::present && stored != name && equal_ignoring_case(stored, name))
+      found.push_back(stored);
+    return false;
+  });
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::size_t NameIndex::entry_of_exact(std::string_view name) const {

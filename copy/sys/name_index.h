@@ -18,6 +18,9 @@ class NameIndex {
   // The stored name equal to `name`: the exact spelling, else the first in byte order that is
   // equal but for case and was not created by this run.
   std::optional<std::string_view> find(std::string_view name) const;
+  // Every stored name equal to `name` but for case, not spelt exactly so and not created by
+  // this run, in byte order.
+  std::vector<std::string_view> twins(std::string_view name) const;
   // Records that `stored_name` now exists as `presence` says.
   void set_present(std::string_view stored_name, Presence presence);
 

@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "copy/sys/host.h"
 #include "copy/sys/host_path.h"
 #include "copy/sys/name_index.h"
@@ -17,6 +19,12 @@ DIR* search_stream = nullptr;
 bool search_restart = true;
 // Set when a name without wildcards has been answered: the search has nothing more.
 bool search_done = false;
+// Set when the folder or the one name exists but could not be read.
+bool search_failed = false;
+
+bool missing(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
 
 std::string& search_pattern() {
   static std::string pattern;
@@ -38,6 +46,8 @@ bool open_folder_stream(std::string_view folder_text) {
   if (!map_as_written({folder_text, {}}, folder))
     return false;
   search_stream = ::opendir(folder.path->empty() ? "." : folder.path->c_str());
+  if (search_stream == nullptr)
+    search_failed = !missing(errno);
   return search_stream != nullptr;
 }
 
@@ -55,6 +65,10 @@ std::optional<FoundEntry> find_one_name(FilePlace place) {
   if (::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0) {
     found_name().assign(place.name);
     return FoundEntry{found_name(), EntryType::unknown};
+  }
+  if (!missing(errno)) {
+    search_failed = true;
+    return std::nullopt;
   }
   if (!open_folder_stream(place.folder))
     return std::nullopt;
@@ -80,6 +94,11 @@ void find_reset() {
   close_search();
   search_restart = true;
   search_done = false;
+  search_failed = false;
+}
+
+bool find_failed() {
+  return search_failed;
 }
 
 std::optional<FoundEntry> find_match(std::string_view pattern) {

@@ -30,6 +30,7 @@ struct FileIdentity {
 struct FileHandle {
   int descriptor = -1;
   FileStamp stamp;
+  FileStamp change_time;
   FileIdentity identity;
   unsigned permissions = 0;  // the owner, group and other bits
   std::uint64_t length = 0;
@@ -70,32 +71,68 @@ struct FoundEntry {
 // in byte order (upper case before lower case).
 void find_reset();
 std::optional<FoundEntry> find_match(std::string_view pattern);
+// After a search that yielded nothing: true when its folder or file exists but could not be
+// read (no permission, a path longer than the system takes), so that it is not reported
+// as missing.
+bool find_failed();
 
 // True for an existing directory; false for a drive ("X:") or a root ("\", "X:\") alone.
 bool is_directory(std::string_view path);
 
-// Regular files only: a directory, device or pipe is never opened. `type` is what the
-// directory entry said.
-std::optional<FileHandle> open_read(FilePlace place, EntryType type);
-
-enum class OpenStatus { opened, missing, refused };
-struct OpenResult {
-  OpenStatus status = OpenStatus::refused;
+// Regular files only: a directory, device or pipe is never opened (`not_a_file`, as is a
+// name that has gone since it was found); `unreadable` is a file the system would not open.
+// `type` is what the directory entry said.
+enum class SourceStatus { opened, not_a_file, unreadable };
+struct SourceResult {
+  SourceStatus status = SourceStatus::not_a_file;
   FileHandle handle;
 };
-// An existing, writable regular file, left as it is. A file without its owner's write
-// permission is read-only here, whoever runs the program; a directory, device or pipe is
-// refused without being opened. The name is matched in any case, an exact spelling first;
-// a file that this run created is matched only by its exact spelling.
-OpenResult open_write(FilePlace place);
-// A new file that did not exist, with `permissions` less the umask, never without its
-// owner's write permission. `missing` here means that a file of that name exists already.
-// The new file's identity is not taken (see `identity_of`).
-OpenResult create_file(FilePlace place, unsigned permissions);
+SourceResult open_read(FilePlace place, EntryType type);
+// False when the open file's size, modification time or change time differ from the time it
+// was opened: someone wrote to it meanwhile.
+bool unchanged_since_open(const FileHandle& handle);
+
+// What stands at a target's name, looked at without following a link: nothing, a writable
+// regular file, a link, something that may not be replaced (a read-only file, a folder, a
+// pipe or device, a name the system refuses), or, with no file of the exact spelling,
+// several that differ from it only in case. A file that this run created is taken only by
+// its exact spelling.
+enum class TargetStatus { absent, existing, link, refused, case_twins };
+struct TargetLook {
+  TargetStatus status = TargetStatus::refused;
+  // The file itself, or for a link the file it leads to, if any.
+  std::optional<FileIdentity> identity;
+  // The name as the folder holds it: the exact spelling or its one twin in another case.
+  std::string_view stored_name;
+  // For case twins, their names in byte order.
+  std::span<const std::string> twins;
+};
+// Valid until the next call.
+TargetLook look_at_target(FilePlace place);
+
+// A copy written beside its target under a name of its own, private to the owner until it
+// takes the target's place; a run that is killed leaves at most this file, which the next
+// run writing into that folder removes once its writer has gone.
+struct PendingCopy {
+  FileHandle handle;
+  std::string name;
+};
+std::optional<PendingCopy> create_pending_copy(FilePlace target);
+// The copy's permissions: the source's less the umask, never without the owner's write bit.
+bool give_permissions(FileHandle& handle, unsigned source_permissions);
+// How the pending copy takes the target's name: as a new name, which fails with
+// `name_taken` when a file of that name has appeared since it was looked at, or in place of
+// the file there, in one step.
+enum class Placing { new_name, replace };
+enum class PlaceStatus { placed, name_taken, failed };
+PlaceStatus place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing);
+// Closes and removes a pending copy that did not take its target's place.
+void discard_pending_copy(PendingCopy& pending, FilePlace target);
+// The folder of `place`, with its names, is on the device.
+bool flush_folder(FilePlace place);
+
 // Which file `place` names now, if any.
 std::optional<FileIdentity> identity_of(FilePlace place);
-// Empties an open file.
-bool truncate_file(FileHandle& handle);
 // False when the system reports that data may not have reached the file.
 bool close_file(FileHandle& handle);
 // The file's data and size are on the device.
@@ -104,10 +141,9 @@ bool flush_to_device(FileHandle& handle);
 ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer);
 WriteStatus write_block(FileHandle& handle, std::span<const std::byte> data);
 bool seek_start(FileHandle& handle);
-// Which spellings of a name a deletion may take.
-enum class Spelling { exact, any_case };
-// Refused for a read-only file, as for a missing one.
-bool delete_file(FilePlace place, Spelling spelling);
+// The name as written, never a link's destination. Refused for a read-only file, as for a
+// missing one.
+bool delete_file(FilePlace place);
 
 FileStamp get_stamp(const FileHandle& handle);
 bool set_stamp(const FileHandle& handle, FileStamp stamp);
