@@ -1,5 +1,5 @@
 // zarno: the movie-studio game on a 40-column colour screen.
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "game/phases.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 // RDQINTRO: the survey's launcher on the terminal.
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "launcher/launcher.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 // QSTNR1: the reading-skills survey on the terminal.
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "survey/phases.h"
 
 int main(int argc, char** argv) {

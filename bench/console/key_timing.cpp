@@ -18,7 +18,7 @@
 
 #include "bench/pseudo_terminal.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "console/screen.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

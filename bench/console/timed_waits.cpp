@@ -16,7 +16,7 @@
 
 #include "bench/pseudo_terminal.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "bench/pseudo_terminal.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "survey/flash_test.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "console/testing/work_folder.h"
 #include "console/tests/test_files.h"
 

@@ -1,6 +1,6 @@
 // The scripted console itself: reading the screen back, the frames presented, the outcomes of a
 // run, and the fresh state each console starts from.
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 
 #include <gtest/gtest.h>
 

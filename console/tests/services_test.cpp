@@ -18,7 +18,7 @@
 
 #include "console/console.h"
 #include "console/host.h"
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "console/testing/work_folder.h"
 #include "console/tests/test_files.h"
 

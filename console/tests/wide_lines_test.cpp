@@ -3,7 +3,7 @@
 // cells, a wrap pending after the last cell), and what that terminal then shows must be the
 // screen, centred in the border colour, with the cursor on its cell. Also the setting, the
 // multiplexer check and the reading of the terminal's answers.
-#include "console/wide_lines.h"
+#include "console/terminal/wide_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal_query.h"
+#include "console/terminal/terminal_query.h"
 
 namespace console {
 namespace {

@@ -1,6 +1,6 @@
-// The few calls that differ between hosts, each behind a small function: host_linux.cpp
-// uses what Linux offers, host_posix.cpp gives the plain POSIX way of the same for any other
-// system (the build picks one). Everything else in sys/ is plain POSIX.
+// The few calls that differ between hosts, each behind a small function: platform/linux.cpp
+// uses what Linux offers, platform/posix.cpp gives the plain POSIX way of the same for any other
+// system (HOST_PLATFORM picks one). Everything else in sys/ is plain POSIX.
 #pragma once
 
 #include <sys/stat.h>

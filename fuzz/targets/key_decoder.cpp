@@ -1,7 +1,7 @@
 // The key decoder under any bytes from the terminal: every key is a non-empty text, a key
 // without a character is "\0" and at least one more byte, and decoding is a function of the
 // bytes alone.
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "fuzz/fuzz_support.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/phases.h"

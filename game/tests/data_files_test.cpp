@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/casting.h"
 #include "game/state.h"
 #include "game_test_support.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/offers.h"
 #include "game/phases.h"
 #include "game_test_support.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "console/testing/tmux_session.h"
 #include "game/casting.h"
 #include "game/driver.h"

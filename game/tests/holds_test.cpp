@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/casting.h"
 #include "game/driver.h"
 #include "game/offers.h"

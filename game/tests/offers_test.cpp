@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/data_files.h"
 #include "game/driver.h"
 #include "game/phases.h"

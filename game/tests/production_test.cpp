@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/driver.h"
 #include "game/phases.h"
 #include "game_test_support.h"

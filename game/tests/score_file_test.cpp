@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/driver.h"
 #include "game/phases.h"
 #include "game/score_tables.h"

@@ -14,7 +14,7 @@
 
 #include "console/console.h"
 #include "console/data_folder.h"
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/phases.h"
 #include "game/score_file.h"
 #include "game/score_tables.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/phases.h"
 #include "game/score_file.h"
 #include "game/tests/ending_test_support.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/phases.h"
 #include "game/title_screen.h"
 

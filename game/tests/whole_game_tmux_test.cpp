@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "console/testing/tmux_session.h"
 #include "game/holds.h"
 #include "game/score_file.h"

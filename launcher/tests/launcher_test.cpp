@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "console/testing/work_folder.h"
 #include "launcher/chain/chain_block.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/tests/survey_folder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "console/testing/work_folder.h"
 
 namespace survey_testing {

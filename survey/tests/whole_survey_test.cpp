@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/phases.h"
 #include "survey/tests/phase_fixtures.h"

@@ -18,7 +18,7 @@
 
 #include "console/character_set.h"
 #include "console/host.h"
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 #include "game/phases.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include <variant>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // only the difference.
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
-#include "console/terminal_host.h"
+#include "console/terminal/terminal_host.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -21,10 +21,10 @@
 #include <utility>
 
 #include "console/character_set.h"
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 #include "console/platform.h"
-#include "console/terminal_query.h"
-#include "console/terminal_type.h"
+#include "console/terminal/terminal_query.h"
+#include "console/terminal/terminal_type.h"
 #include "console/user_locale.h"
 
 namespace console {

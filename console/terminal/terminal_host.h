@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "console/host.h"
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 #include "console/screen.h"
-#include "console/terminal_guard.h"
-#include "console/wide_lines.h"
+#include "console/terminal/terminal_guard.h"
+#include "console/terminal/wide_lines.h"
 
 struct screen;  // ncurses' own screen, kept opaque here
 

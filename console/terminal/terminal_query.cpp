@@ -1,6 +1,6 @@
 // The terminal's answers to the version and device-attributes queries, read with a time limit
 // and told apart from keys typed meanwhile.
-#include "console/terminal_query.h"
+#include "console/terminal/terminal_query.h"
 
 #include <poll.h>
 #include <time.h>

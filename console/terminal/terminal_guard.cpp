@@ -1,7 +1,7 @@
 // Terminal restoration on every way out. The signal handlers use only async-signal-safe calls:
 // tcsetattr with settings saved beforehand, write() of sequences computed beforehand, _exit,
 // sigaction and raise.
-#include "console/terminal_guard.h"
+#include "console/terminal/terminal_guard.h"
 
 #include <fcntl.h>
 #include <termios.h>

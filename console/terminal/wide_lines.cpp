@@ -1,6 +1,6 @@
 // Drawing the 40-column screen on double-width lines: when to, the picture of the terminal, and
 // the shortest bytes from the picture the terminal shows to the one it should show.
-#include "console/wide_lines.h"
+#include "console/terminal/wide_lines.h"
 
 #include <algorithm>
 #include <cstring>

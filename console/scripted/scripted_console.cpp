@@ -1,7 +1,7 @@
 // The scripted console of the tests: keys from a script, a virtual clock, and the screen model
 // read back. A run ends by an exception private to this file, thrown where a real host would
 // end or replace the process, and caught by run().
-#include "console/scripted_console.h"
+#include "console/scripted/scripted_console.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "console/platform.h"
-#include "console/terminal_host.h"
+#include "console/terminal/terminal_host.h"
 
 namespace console {
 namespace {

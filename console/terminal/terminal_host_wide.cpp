@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "console/character_set.h"
-#include "console/terminal_host.h"
-#include "console/terminal_query.h"
+#include "console/terminal/terminal_host.h"
+#include "console/terminal/terminal_query.h"
 
 namespace console {
 namespace {

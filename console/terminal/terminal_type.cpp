@@ -1,7 +1,7 @@
 // Whether the terminal in use can show the screen at all, looked up in its description before
 // anything of it is taken over: an unknown type, or one without cursor addressing (such as
 // "dumb"), would otherwise show a blank screen or garbage.
-#include "console/terminal_type.h"
+#include "console/terminal/terminal_type.h"
 
 // After our own header: the description's header defines a macro for every capability name.
 #include <curses.h>

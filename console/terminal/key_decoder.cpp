@@ -1,7 +1,7 @@
 // Key decoding for the real terminal: the sequences of the terminal's own description, CSI and
 // SS3 sequences of the cursor and function keys of the common terminal types, the different
 // bytes terminals send for Enter and Backspace, and sequences that arrive in pieces.
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <cstddef>

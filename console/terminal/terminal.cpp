@@ -1,6 +1,6 @@
 // Running a program on the real terminal: the hand-over from the program that started this one
 // taken in, the terminal host installed, and the terminal restored on every way out.
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 #include "console/data_folder.h"
 #include "console/handover.h"
-#include "console/terminal_host.h"
+#include "console/terminal/terminal_host.h"
 
 namespace console {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "console/handover.h"
 #include "console/platform.h"
-#include "console/terminal_host.h"
+#include "console/terminal/terminal_host.h"
 
 namespace console {
 namespace {
