@@ -52,6 +52,17 @@ std::string number_text(float value);         // sign position (" " or "-") and 
 // itself; call it only where the moment of display matters.
 void flush_screen();
 
+// How a 40-column screen is shown on a terminal of at least 80 columns and 25 rows: on
+// double-width lines (each character two columns wide), narrow, or wide only where the terminal
+// is known to draw such lines (automatic, unless the program chooses otherwise). A host without
+// such lines ignores the choice; the terminal takes it at its next 40-column screen.
+enum class WideScreen { automatic, on, off };
+void choose_wide_screen(WideScreen choice);
+WideScreen chosen_wide_screen();
+// The choice a setting's word names: "on", "off" or "auto"; any other word, or none, is
+// automatic.
+WideScreen wide_screen_from(const char* word);
+
 // ---------------------------------------------------------------------------------------------
 // Keyboard. A key is the text of its character ("\r" for Enter, "\b" for Backspace, "\x1b" for
 // Escape); a key without a character is a text of two or more bytes starting with "\0", which no
@@ -187,11 +198,13 @@ class FileLock {
 // declares fewer slots than it received passes on only what it declares.
 using ChainValue = std::variant<std::string, float, std::vector<std::int16_t>>;
 
-// Ends this program and starts the named one, looked for only in the folder of the running
-// program; the screen stays as it is. The outside programs "return" and "preview" are optional
-// (when absent, the program ends normally, status 0) and find the terminal as the shell had it.
-// Returns only when a trap is armed and the program could not be started.
+// Ends this program and starts the named one of this system, looked for only in the folder of
+// the running program; the screen stays as it is. Returns only when a trap is armed and the
+// program could not be started.
 void start_program(std::string_view name, const std::vector<ChainValue>& chain = {});
+// The same for a program outside this system, looked for in the same folder: it is optional
+// (when absent, this program ends normally, status 0) and finds the terminal as the shell had it.
+void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain = {});
 // The values the program that started this one handed on (empty when started by a user).
 const std::vector<ChainValue>& received_chain();
 

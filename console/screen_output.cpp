@@ -1,5 +1,6 @@
 // Screen output: every print, colour and cursor service draws into the screen model, which the
 // host shows at the next flush (or wait for a key).
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -70,6 +71,27 @@ void print_number(float value) {
 
 void flush_screen() {
   current_host().present(current_screen());
+}
+
+namespace {
+WideScreen wide_screen_choice = WideScreen::automatic;
+}  // namespace
+
+void choose_wide_screen(WideScreen choice) {
+  wide_screen_choice = choice;
+}
+WideScreen chosen_wide_screen() {
+  return wide_screen_choice;
+}
+
+WideScreen wide_screen_from(const char* word) {
+  if (word == nullptr)
+    return WideScreen::automatic;
+  if (std::strcmp(word, "on") == 0)
+    return WideScreen::on;
+  if (std::strcmp(word, "off") == 0)
+    return WideScreen::off;
+  return WideScreen::automatic;
 }
 
 }  // namespace console

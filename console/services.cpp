@@ -116,21 +116,31 @@ const std::vector<ChainValue>& received_chain() {
 // ---------------------------------------------------------------------------------------------
 // Program start
 
-void start_program(std::string_view name, const std::vector<ChainValue>& chain) {
+namespace {
+
+// An outside program that is not there is no failure: without it, leaving is the end.
+void start(std::string_view name, Host::Program kind, const std::vector<ChainValue>& chain) {
   end_print_job();
   close_all();
   const std::string program(name);
-  // The programs the system leaves to lie outside it; without them, leaving is the end.
-  const bool outside = program == "return" || program == "preview";
-  const Host::StartFailure failure = current_host().start(
-      program, outside ? Host::Program::outside : Host::Program::ours, screen(), chain);
-  if (failure.not_found && outside) {
+  const Host::StartFailure failure = current_host().start(program, kind, screen(), chain);
+  if (failure.not_found && kind == Host::Program::outside) {
     detail::end_program(0, std::nullopt);
   }
   if (failure.not_found)
     detail::report_failure(Failure{"start", program, "no such program", FailureKind::not_there});
   else
     detail::report_failure(Failure{"start", program, failure.reason});
+}
+
+}  // namespace
+
+void start_program(std::string_view name, const std::vector<ChainValue>& chain) {
+  start(name, Host::Program::ours, chain);
+}
+
+void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain) {
+  start(name, Host::Program::outside, chain);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ void end_menu(GameState& game) {
     }
     if (key == "Q" || key == "q") {
       console::clear_screen();
-      console::start_program("return");
+      console::start_outside_program("return");
       continue;  // reached only under an armed trap, when "return" could not be started
     }
     if (key == "R" || key == "r") {

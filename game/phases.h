@@ -16,7 +16,7 @@ void run_theatrical_release(GameState& game);  // week by week until the film is
 void academy_awards(GameState& game);          // awards and re-release
 void settle_accounts(GameState& game);         // profit and loss, then the score tables
 // The end-of-game menu. Returns when the player chose to play again, with the score tables in
-// memory emptied; quitting leaves the program through start_program and never returns.
+// memory emptied; quitting leaves the program through start_outside_program and never returns.
 void end_menu(GameState& game);
 
 // The title screen and the instructions prompt, once per run (instruction pages on "Y").

@@ -281,14 +281,14 @@ void final_report(SurveyState& state) {
     if (key == "p" || key == "P") {
       const std::optional<console::Failure> failure = print_report(report_lines, state);
       if (!failure) {
-        console::start_program(next_program, launcher::survey_slots(state.chain));
+        console::start_outside_program(next_program, launcher::survey_slots(state.chain));
         return;
       }
       show_end_screen(state);
       show_printer_message(*failure);
     } else if (key == "\r") {
       console::clear_screen();
-      console::start_program(next_program, launcher::survey_slots(state.chain));
+      console::start_outside_program(next_program, launcher::survey_slots(state.chain));
       return;
     } else {
       show_end_screen(state);

@@ -7,7 +7,7 @@
 // and colour changes they need on that terminal. Targets: (a) fewer bytes than writing every
 // cell with its colour, (b) at most 1.5 times its lower bound, (c) nothing at all.
 // Twice: for the 80-column screen, and for the 40-column screen drawn wide on double-width lines
-// (ZARNO_WIDE=on), whose switch from the narrow start-up screen is counted too.
+// (the wide screen chosen on), whose switch from the narrow start-up screen is counted too.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -191,7 +191,7 @@ void signal_step(int done, int go) {
 
 int run_child(int done, int go, const Layout& layout) {
   if (layout.width == 40)
-    setenv("ZARNO_WIDE", "on", 1);
+    console::choose_wide_screen(console::WideScreen::on);
   return console::run_on_terminal("terminal_bytes", [&] {
     signal_step(done, go);  // the start-up
     if (layout.width == 40) {
@@ -313,7 +313,7 @@ bool measure(const Layout& layout) {
   const int fields_bound =
       lower_bound(full_screen, rewritten, full_screen.row(), full_screen.col());
   if (layout.width == 40) {
-    std::printf("\nThe 40-column screen on double-width lines (ZARNO_WIDE=on), same terminal\n\n");
+    std::printf("\nThe 40-column screen on double-width lines (chosen on), same terminal\n\n");
   } else {
     std::printf("Bytes sent to an 80 x 25 xterm-256color pseudo-terminal\n\n");
   }

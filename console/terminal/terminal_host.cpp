@@ -21,8 +21,8 @@
 #include <utility>
 
 #include "console/character_set.h"
-#include "console/terminal/key_decoder.h"
 #include "console/platform.h"
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_query.h"
 #include "console/terminal/terminal_type.h"
 #include "console/user_locale.h"
@@ -173,7 +173,6 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
   leave_sequence_ = "\x18" + capability("sgr0") + capability("cnorm") + capability("rmcup");
   enter_sequence_ = capability("smcup");
   guard_->set_sequences(leave_sequence_, enter_sequence_);
-  wide_setting_ = wide_setting_from(std::getenv("ZARNO_WIDE"));
   guard_->save_program_modes();
 }
 

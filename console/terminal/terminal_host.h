@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/host.h"
-#include "console/terminal/key_decoder.h"
 #include "console/screen.h"
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_guard.h"
 #include "console/terminal/wide_lines.h"
 
@@ -93,7 +93,6 @@ class TerminalHost final : public Host {
   std::deque<std::string> typed_;
   std::string leave_sequence_;  // what the guard writes on a way out, and on return
   std::string enter_sequence_;
-  WideSetting wide_setting_ = WideSetting::automatic;
   std::optional<bool> terminal_draws_wide_;  // asked at the first 40-column screen
   bool late_answers_ = false;                // the terminal's answers may still come, as keys
   WideLines wide_;

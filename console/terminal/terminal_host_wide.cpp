@@ -56,12 +56,12 @@ void send(std::string_view bytes) {
 bool TerminalHost::wide_wanted(const Screen& screen) {
   if (screen.width() != 40 || COLS < wide_columns_needed || LINES < Screen::rows)
     return false;
-  switch (wide_setting_) {
-    case WideSetting::on:
+  switch (chosen_wide_screen()) {
+    case WideScreen::on:
       return true;
-    case WideSetting::off:
+    case WideScreen::off:
       return false;
-    case WideSetting::automatic:
+    case WideScreen::automatic:
       break;
   }
   return terminal_draws_wide();

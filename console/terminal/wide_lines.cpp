@@ -3,7 +3,6 @@
 #include "console/terminal/wide_lines.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace console {
 namespace {
@@ -174,16 +173,6 @@ std::vector<Cell> wide_picture(const Screen& screen, int rows, int per_line, Wid
 }
 
 }  // namespace
-
-WideSetting wide_setting_from(const char* value) {
-  if (value == nullptr)
-    return WideSetting::automatic;
-  if (std::strcmp(value, "on") == 0)
-    return WideSetting::on;
-  if (std::strcmp(value, "off") == 0)
-    return WideSetting::off;
-  return WideSetting::automatic;
-}
 
 bool inside_multiplexer(const char* tmux, const char* sty, const char* term) {
   const bool set = (tmux != nullptr && *tmux != '\0') || (sty != nullptr && *sty != '\0');

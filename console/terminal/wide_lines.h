@@ -16,10 +16,6 @@
 
 namespace console {
 
-// The setting ZARNO_WIDE: "on", "off" or "auto" (the default; also what any other value means).
-enum class WideSetting { automatic, on, off };
-WideSetting wide_setting_from(const char* value);
-
 // tmux and screen drop the line-width sequences; they say they are there through the variables
 // TMUX and STY and the TERM they give their windows.
 bool inside_multiplexer(const char* tmux, const char* sty, const char* term);

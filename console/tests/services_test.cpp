@@ -371,6 +371,14 @@ TEST(Services, TheDateTurnsOverAtMidnight) {
   }
 }
 
+TEST(Services, TheWideScreenSettingsWords) {
+  EXPECT_EQ(wide_screen_from(nullptr), WideScreen::automatic);
+  EXPECT_EQ(wide_screen_from("auto"), WideScreen::automatic);
+  EXPECT_EQ(wide_screen_from("on"), WideScreen::on);
+  EXPECT_EQ(wide_screen_from("off"), WideScreen::off);
+  EXPECT_EQ(wide_screen_from("sideways"), WideScreen::automatic);
+}
+
 // ---- program start
 
 TEST(Services, StartProgramHandsOnTheNameAndTheValues) {
@@ -386,7 +394,7 @@ TEST(Services, TheOutsideProgramsEndTheProgramNormallyWhenAbsent) {
   for (const char* outside : {"return", "preview"}) {
     ScriptedConsole console;
     console.make_unavailable(outside);
-    const RunOutcome outcome = console.run([&] { start_program(outside); });
+    const RunOutcome outcome = console.run([&] { start_outside_program(outside); });
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::ended) << outside;
     EXPECT_EQ(outcome.status, 0) << outside;
     EXPECT_FALSE(outcome.failure) << outside;
@@ -590,7 +598,7 @@ TEST(Services, StartingAnotherProgramHandsTheJobToTheSpooler) {
   ScriptedConsole console;
   const RunOutcome outcome = console.run([] {
     printer_line("report");
-    start_program("preview");
+    start_outside_program("preview");
   });
   EXPECT_EQ(outcome.kind, RunOutcome::Kind::program_started);
   EXPECT_EQ(file_bytes("job.txt"), "report\n");

@@ -60,7 +60,7 @@ TEST(WideLinesInXterm, TheBorderFillsWhatTheScreenLeavesAsTheWindowChangesSize) 
   if (skip_without_x())
     GTEST_SKIP() << "Xvfb, xterm, import (ImageMagick) or xdotool is not installed";
   WindowOptions options;
-  options.env["ZARNO_WIDE"] = "on";
+  options.env["PROBE_WIDE"] = "on";
   XtermWindow window("exec " + probe + " 40", options);
   ASSERT_TRUE(window.started()) << window.failure();
   std::optional<Picture> picture = window.steady_picture(shows_probe);
@@ -121,7 +121,7 @@ TEST(WideLinesInXterm, EveryWayOutLeavesSingleWidthLines) {
                            WayOut{"SIGHUP", SIGHUP}, WayOut{"Ctrl-C", SIGINT}}) {
     SCOPED_TRACE(way.what);
     WindowOptions options;
-    options.env["ZARNO_WIDE"] = "on";
+    options.env["PROBE_WIDE"] = "on";
     options.alternate_screen = false;  // what the program leaves stays in sight
     XtermWindow window(probe + " 40; printf '\\033[12;1H\\033[7m%40s\\033[m' ''; sleep 600",
                        options);

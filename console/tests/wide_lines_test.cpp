@@ -424,14 +424,6 @@ TEST(WideLines, LeavingPutsEveryLineBackToSingleWidthAndTheAttributesToNormal) {
   EXPECT_EQ(leave_wide(lines, 30), "") << "nothing left to undo";
 }
 
-TEST(WideLines, TheSettingsValues) {
-  EXPECT_EQ(wide_setting_from(nullptr), WideSetting::automatic);
-  EXPECT_EQ(wide_setting_from("auto"), WideSetting::automatic);
-  EXPECT_EQ(wide_setting_from("on"), WideSetting::on);
-  EXPECT_EQ(wide_setting_from("off"), WideSetting::off);
-  EXPECT_EQ(wide_setting_from("sideways"), WideSetting::automatic);
-}
-
 TEST(WideLines, InsideTmuxOrScreenByTheirVariablesOrTerminalType) {
   struct Case {
     const char *tmux, *sty, *term;

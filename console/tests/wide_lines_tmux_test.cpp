@@ -20,7 +20,7 @@ std::string output_of_second_copy(const char* wide_setting) {
   options.columns = 80;
   options.rows = 25;
   if (wide_setting != nullptr)
-    options.env["ZARNO_WIDE"] = wide_setting;
+    options.env["PROBE_WIDE"] = wide_setting;
   TmuxSession session({probe, "40"}, options);
   EXPECT_TRUE(session.wait_for_text("READY", patience_seconds)) << session.screen_text();
   session.start_recording_output();

@@ -3,6 +3,8 @@
 //
 //   colour_probe [40]   the 40-column screen with a red margin instead of 80 columns
 //
+// PROBE_WIDE ("on", "off" or "auto") chooses how the 40-column screen is drawn on a wide window.
+//
 // Keys with a further meaning: "h" and "v" hide and show the cursor, "f" fails (opens a missing
 // file), "w" writes a line to an output file left open whose close fails (a file-size limit is
 // met), "s" starts a second copy of this program through start_program with three chain values,
@@ -132,9 +134,9 @@ void echo_keys() {
       console::print_text("Jos\x82 \xda\xc4\xbf \xab \xe1");
     }
     if (key == "r")
-      console::start_program("return");
+      console::start_outside_program("return");
     if (key == "p")
-      console::start_program("preview");
+      console::start_outside_program("preview");
     if (key == "s")
       console::start_program("colour_probe", {std::string("second"), 2.5f, std::string("third")});
     if (key == "e")
@@ -156,6 +158,7 @@ void probe(bool narrow) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console::choose_wide_screen(console::wide_screen_from(std::getenv("PROBE_WIDE")));
   const bool narrow = argc > 1 && std::string(argv[1]) == "40";
   return console::run_on_terminal(argv[0], [narrow] { probe(narrow); });
 }
