@@ -10,35 +10,41 @@ char upper_letter(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool take_option_letter(char letter, CommandLine& line) {
-  switch (upper_letter(letter)) {
-    case 'D':
-      line.delete_after = true;
-      return true;
-    case 'Q':
-      line.quiet = true;
-      return true;
-    case 'I':
-      if (line.list_mode)
-        return true;  // given twice: still list mode, and no word moves to the target
-      if (line.source_index != 0) {
-        // The word taken so far as the source list becomes the target.
-        if (line.target_index != 0)
-          return false;
-        line.target_index = line.source_index;
-      } else {
-        // The first word stands in the source position, which list mode never reads.
-        line.source_index = 1;
-      }
-      line.list_mode = true;
-      return true;
-    default:
-      return false;
+const OptionLetter* option_for(char letter) {
+  for (const OptionLetter& option : option_letters) {
+    if (upper_letter(option.letter) == upper_letter(letter))
+      return &option;
   }
+  return nullptr;
+}
+
+// List mode also moves a word: the one taken so far as the source list becomes the target,
+// or the first word stands in the source position, which list mode never reads.
+bool enter_list_mode(CommandLine& line) {
+  if (line.options.list_mode)
+    return true;  // given twice: still list mode, and no word moves to the target
+  if (line.source_index != 0) {
+    if (line.target_index != 0)
+      return false;
+    line.target_index = line.source_index;
+  } else {
+    line.source_index = 1;
+  }
+  return true;
+}
+
+bool take_option_letter(char letter, CommandLine& line) {
+  const OptionLetter* option = option_for(letter);
+  if (option == nullptr)
+    return false;
+  if (option->flag == &Options::list_mode && !enter_list_mode(line))
+    return false;
+  line.options.*option->flag = true;
+  return true;
 }
 
 bool take_positional_word(std::size_t position, CommandLine& line) {
-  if (line.source_index != 0 || line.list_mode) {
+  if (line.source_index != 0 || line.options.list_mode) {
     if (line.target_index != 0)
       return false;
     line.target_index = position;

@@ -6,12 +6,12 @@
 #include <span>
 #include <string>
 
+#include "copy/options.h"
+
 namespace copy {
 
 struct CommandLine {
-  bool quiet = false;
-  bool delete_after = false;
-  bool list_mode = false;
+  Options options;
   std::size_t source_index = 0;  // 0: none
   std::size_t target_index = 0;  // 0: none
 };

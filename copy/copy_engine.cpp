@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <span>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 namespace copy {
 
@@ -22,52 +20,9 @@ std::array<std::byte, copy_block_size> copy_buffer;
 
 constexpr unsigned char ctrl_c = 3;
 
-struct IdentityHash {
-  std::size_t operator()(const sys::FileIdentity& identity) const {
-    return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
-  }
-};
-
 sys::FilePlace place_at(const JobPath& path, std::size_t slot) {
   std::string_view typed = path.typed;
   return {typed.substr(0, slot), typed.substr(slot)};
-}
-
-// Every file this run has copied to, so that no later copy overwrites one of them. A copy
-// is known by its place until an existing target has to be checked: most runs never
-// overwrite anything and so need not ask the system which file each copy is.
-struct WrittenFiles {
-  std::unordered_set<sys::FileIdentity, IdentityHash> identities;
-  struct Place {
-    std::string text;  // folder then name
-    std::size_t folder_size = 0;
-  };
-  std::vector<Place> not_yet_identified;
-};
-
-WrittenFiles& written_files() {
-  static WrittenFiles written;
-  return written;
-}
-
-void note_written(sys::FilePlace place) {
-  WrittenFiles::Place& noted = written_files().not_yet_identified.emplace_back();
-  noted.text.assign(place.folder);
-  noted.text.append(place.name);
-  noted.folder_size = place.folder.size();
-}
-
-bool written_by_run(const sys::FileIdentity& identity) {
-  WrittenFiles& written = written_files();
-  for (const WrittenFiles::Place& noted : written.not_yet_identified) {
-    std::string_view text = noted.text;
-    auto found =
-        sys::identity_of({text.substr(0, noted.folder_size), text.substr(noted.folder_size)});
-    if (found)
-      written.identities.insert(*found);
-  }
-  written.not_yet_identified.clear();
-  return written.identities.contains(identity);
 }
 
 sys::FilePlace source_place(const CopyJob& job) {
@@ -107,14 +62,35 @@ void report_onto_itself(const CopyJob& job) {
   sys::put_texts("Can't copy ", source_name(job), " onto itself\n");
 }
 
+}  // namespace
+
+void WrittenFiles::note(sys::FilePlace place) {
+  Place& noted = not_yet_identified_.emplace_back();
+  noted.text.assign(place.folder);
+  noted.text.append(place.name);
+  noted.folder_size = place.folder.size();
+}
+
+bool WrittenFiles::contains(sys::Files& files, const sys::FileIdentity& identity) {
+  for (const Place& noted : not_yet_identified_) {
+    std::string_view text = noted.text;
+    auto found =
+        files.identity_of({text.substr(0, noted.folder_size), text.substr(noted.folder_size)});
+    if (found)
+      identities_.insert(*found);
+  }
+  not_yet_identified_.clear();
+  return identities_.contains(identity);
+}
+
 // An existing target must be neither the source itself nor a copy this run made before.
-bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
-                   const sys::FileIdentity& target) {
+bool CopyEngine::may_overwrite(const CopyJob& job, const sys::FileHandle& source,
+                               const sys::FileIdentity& target) {
   if (target == source.identity) {
     report_onto_itself(job);
     return false;
   }
-  if (written_by_run(target)) {
+  if (written_.contains(files_, target)) {
     sys::put_texts("Can't copy ", source_name(job), " onto ", target_name(job),
                    ", written earlier in this run\n");
     return false;
@@ -122,8 +98,13 @@ bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
   return true;
 }
 
+namespace {
+
 enum class TargetKind { existing, new_file };
-struct ChosenTarget {
+
+}  // namespace
+
+struct CopyEngine::ChosenTarget {
   TargetKind kind = TargetKind::new_file;
   // The existing file's name where it differs from the target's in case; it goes once the
   // copy stands under the target's name.
@@ -133,9 +114,10 @@ struct ChosenTarget {
 // Whether the target may be written: refused with a message when what stands at its name
 // is the source, a copy of this run, one of several names that differ only in case, a link,
 // or anything but a writable file. Nothing is changed by the look.
-std::optional<ChosenTarget> choose_target(const CopyJob& job, const sys::FileHandle& source) {
+std::optional<CopyEngine::ChosenTarget> CopyEngine::choose_target(const CopyJob& job,
+                                                                  const sys::FileHandle& source) {
   const sys::FilePlace place = target_place(job);
-  sys::TargetLook look = sys::look_at_target(place);
+  sys::TargetLook look = files_.look_at_target(place);
   switch (look.status) {
     case sys::TargetStatus::absent:
       return ChosenTarget{};
@@ -161,8 +143,10 @@ std::optional<ChosenTarget> choose_target(const CopyJob& job, const sys::FileHan
   return std::nullopt;
 }
 
+namespace {
+
 void report_given_up(const CopyJob& job, CopyOutcome outcome) {
-  if (!job.quiet)
+  if (!job.options.quiet)
     sys::put_text("\n");
   if (outcome == CopyOutcome::read_failed) {
     sys::put_texts("Can't read ", source_name(job), "; ", target_name(job), " deleted\n");
@@ -194,7 +178,7 @@ CopyOutcome finish_copy(const CopyJob& job, const sys::FileHandle& source, sys::
                         CopyOutcome outcome) {
   if (outcome == CopyOutcome::copied && !sys::give_permissions(target, source.permissions))
     outcome = CopyOutcome::close_failed;
-  if (outcome == CopyOutcome::copied && job.delete_after && !sys::flush_to_device(target))
+  if (outcome == CopyOutcome::copied && job.options.delete_after && !sys::flush_to_device(target))
     outcome = CopyOutcome::close_failed;
   bool closed = sys::close_file(target);
   if (outcome == CopyOutcome::copied && !closed)
@@ -202,52 +186,53 @@ CopyOutcome finish_copy(const CopyJob& job, const sys::FileHandle& source, sys::
   return outcome;
 }
 
+}  // namespace
+
 // A file that took the target's name while the copy was made is replaced only if it could
 // have been overwritten in the first place.
-sys::PlaceStatus place_over_newcomer(const CopyJob& job, const sys::FileHandle& source,
-                                     sys::PendingCopy& pending) {
+sys::PlaceStatus CopyEngine::place_over_newcomer(const CopyJob& job, const sys::FileHandle& source,
+                                                 sys::PendingCopy& pending) {
   const sys::FilePlace place = target_place(job);
-  sys::TargetLook look = sys::look_at_target(place);
+  sys::TargetLook look = files_.look_at_target(place);
   if (look.status != sys::TargetStatus::existing || look.stored_name != place.name ||
-      *look.identity == source.identity || written_by_run(*look.identity))
+      *look.identity == source.identity || written_.contains(files_, *look.identity))
     return sys::PlaceStatus::failed;
-  return sys::place_pending_copy(pending, place, sys::Placing::replace);
+  return files_.place_pending_copy(pending, place, sys::Placing::replace);
 }
 
 // The whole copy takes the target's name: in one step over an existing file of that name,
 // or as a new name, after which an old twin in another case goes.
-bool place_copy(const CopyJob& job, const sys::FileHandle& source, sys::PendingCopy& pending,
-                const ChosenTarget& target) {
+bool CopyEngine::place_copy(const CopyJob& job, const sys::FileHandle& source,
+                            sys::PendingCopy& pending, const ChosenTarget& target) {
   const sys::FilePlace place = target_place(job);
   const bool over_old = target.kind == TargetKind::existing && target.twin.empty();
-  sys::PlaceStatus placed = sys::place_pending_copy(
+  sys::PlaceStatus placed = files_.place_pending_copy(
       pending, place, over_old ? sys::Placing::replace : sys::Placing::new_name);
   if (placed == sys::PlaceStatus::name_taken)
     placed = place_over_newcomer(job, source, pending);
   if (placed != sys::PlaceStatus::placed) {
-    sys::discard_pending_copy(pending, place);
-    if (!job.quiet)
+    files_.discard_pending_copy(pending, place);
+    if (!job.options.quiet)
       sys::put_text("\n");
     report_cant_create(job);
     return false;
   }
   if (!target.twin.empty())
-    sys::delete_file({place.folder, target.twin});
+    files_.delete_file({place.folder, target.twin});
   return true;
 }
 
-enum class Attempt { copied, given_up, retry };
-
 // One attempt, written to a pending copy beside the target, which takes the target's place
 // only when it is whole; otherwise it goes, and the old target stays as it was.
-Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarget& target) {
+CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& source,
+                                          const ChosenTarget& target) {
   const sys::FilePlace place = target_place(job);
-  auto pending = sys::create_pending_copy(place);
+  auto pending = files_.create_pending_copy(place);
   if (!pending) {
     report_cant_create(job);
     return Attempt::given_up;
   }
-  if (!job.quiet) {
+  if (!job.options.quiet) {
     sys::put_texts(target.kind == TargetKind::existing ? "Overwriting " : "Copying ",
                    source_name(job), " --> ", target_name(job), " ... ");
   }
@@ -256,12 +241,12 @@ Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarge
   if (outcome == CopyOutcome::copied) {
     if (!place_copy(job, source, *pending, target))
       return Attempt::given_up;
-    if (!job.quiet)
+    if (!job.options.quiet)
       sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
-    note_written(place);
+    written_.note(place);
     return Attempt::copied;
   }
-  sys::discard_pending_copy(*pending, place);
+  files_.discard_pending_copy(*pending, place);
   if (outcome == CopyOutcome::interrupted)
     sys::end_by_signal();
   if (outcome == CopyOutcome::write_failed)
@@ -271,7 +256,7 @@ Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarge
 }
 
 // Copies until one attempt succeeds; false when the copy was given up and reported.
-bool copy_until_done(const CopyJob& job, sys::FileHandle& source) {
+bool CopyEngine::copy_until_done(const CopyJob& job, sys::FileHandle& source) {
   for (;;) {
     auto target = choose_target(job, source);
     if (!target)
@@ -285,21 +270,23 @@ bool copy_until_done(const CopyJob& job, sys::FileHandle& source) {
 
 // A source that changed while it was copied is kept: the copy may hold only part of the
 // change. Else its copy, and the copy's name in its folder, are on the device first.
-bool delete_source(const CopyJob& job, sys::FileHandle& source) {
+bool CopyEngine::delete_source(const CopyJob& job, sys::FileHandle& source) {
   const bool unchanged = sys::unchanged_since_open(source);
   sys::close_file(source);
   if (!unchanged) {
     sys::put_texts("Can't delete ", source_name(job), ": it changed while it was copied\n");
     return false;
   }
-  if (!sys::flush_folder(target_place(job)) || !sys::delete_file(source_place(job))) {
+  if (!files_.flush_folder(target_place(job)) || !files_.delete_file(source_place(job))) {
     sys::put_texts("Can't delete ", source_name(job), "\n");
     return false;
   }
-  if (!job.quiet)
+  if (!job.options.quiet)
     sys::put_texts(source_name(job), " deleted\n");
   return true;
 }
+
+namespace {
 
 enum class Progress { go_on, interrupted };
 
@@ -375,11 +362,11 @@ CopyResult copy_contents(sys::FileHandle& from, sys::FileHandle& to) {
   return result;
 }
 
-MatchResult copy_match(CopyJob& job, sys::FoundEntry entry) {
+MatchResult CopyEngine::copy_match(CopyJob& job, sys::FoundEntry entry) {
   if (sys::ending_signal_pending())
     sys::end_by_signal();
   job.source_path.write_at(job.source_name_slot, entry.name);
-  sys::SourceResult source = sys::open_read(source_place(job), entry.type);
+  sys::SourceResult source = files_.open_read(source_place(job), entry.type);
   if (sys::ending_signal_pending())
     sys::end_by_signal();
   if (source.status == sys::SourceStatus::not_a_file)
@@ -392,8 +379,9 @@ MatchResult copy_match(CopyJob& job, sys::FoundEntry entry) {
   }
   MatchResult result = MatchResult::not_copied;
   if (copy_until_done(job, source.handle))
-    result = !job.delete_after || delete_source(job, source.handle) ? MatchResult::copied
-                                                                    : MatchResult::not_copied;
+    result = !job.options.delete_after || delete_source(job, source.handle)
+                 ? MatchResult::copied
+                 : MatchResult::not_copied;
   sys::close_file(source.handle);
   return result;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "copy/options.h"
+
 namespace copy {
 
 // A path in two spellings of equal length: `shown` is the text of the messages (upper case
@@ -25,8 +27,7 @@ struct JobPath {
 };
 
 struct CopyJob {
-  bool quiet = false;
-  bool delete_after = false;
+  Options options;
   JobPath source_path;
   std::size_t source_name_slot = 0;
   JobPath target_path;

@@ -31,10 +31,12 @@ void show_help() {
       "\n"
       "Copies each file of a comma-separated list (wildcards * and ?) or, with -i, of the\n"
       "lines of standard input, to a target file, directory or drive.\n"
-      "Options, in either case, combined (-dq) or apart, anywhere on the line:\n"
-      "  -d      delete each source after a good copy\n"
-      "  -i      read the source specifications from standard input, one per line\n"
-      "  -q      quiet: no progress lines\n"
+      "Options, in either case, combined (-dq) or apart, anywhere on the line:\n");
+  for (const OptionLetter& option : option_letters) {
+    const char word[] = {' ', ' ', '-', option.letter, '\0'};
+    sys::put_texts(word, "      ", option.meaning, "\n");
+  }
+  sys::put_text(
       "  --help  this text\n"
       "Drives: X: stands for the folder named by the setting DUPL_DRIVE_X (X from A to Z).\n"
       "Return codes:\n"
@@ -68,7 +70,8 @@ char separator_of(std::string_view word) {
 }
 
 // False on a usage error.
-bool classify_target(const std::vector<std::string>& words, const CommandLine& line, CopyJob& job) {
+bool classify_target(const std::vector<std::string>& words, const CommandLine& line, CopyJob& job,
+                     sys::Files& files) {
   JobPath& target = job.target_path;
   if (line.target_index == 0) {
     job.target_name_slot = 0;
@@ -82,7 +85,7 @@ bool classify_target(const std::vector<std::string>& words, const CommandLine& l
   }
   target.shown = target.typed;
   convert_to_upper(target.shown);
-  if (sys::is_directory(target.typed)) {
+  if (files.is_directory(target.typed)) {
     target.write_at(target.typed.size(), std::string_view(&separator, 1));
     job.target_name_slot = target.typed.size();
   } else if (!target.typed.empty() &&
@@ -100,6 +103,16 @@ bool classify_target(const std::vector<std::string>& words, const CommandLine& l
 struct Prefixes {
   std::string drive;
   std::string directory;
+};
+
+// What one run works with: the job, the prefixes carried from specification to
+// specification, and the file services with the search and the engine that share them.
+struct Run {
+  CopyJob job;
+  Prefixes prefixes;
+  sys::Files files;
+  sys::DirectorySearch search{files};
+  CopyEngine engine{files};
 };
 
 // How a specification is shown: the source list is upper-cased, list lines are shown as typed.
@@ -132,51 +145,51 @@ void compose_source(std::string_view specification, ShownCase shown_case, Prefix
 // Whether every file of the run so far was copied.
 enum class RunOutcome { all_copied, some_not_copied };
 
-RunOutcome copy_specification(std::string_view specification, ShownCase shown_case,
-                              Prefixes& prefixes, CopyJob& job) {
-  compose_source(specification, shown_case, prefixes, job);
+RunOutcome copy_specification(std::string_view specification, ShownCase shown_case, Run& run) {
+  CopyJob& job = run.job;
+  compose_source(specification, shown_case, run.prefixes, job);
   int match_count = 0;
-  RunOutcome run = RunOutcome::all_copied;
-  sys::find_reset();
+  RunOutcome outcome = RunOutcome::all_copied;
+  run.search.find_reset();
   // The search keeps its own state, so the names written into the source path don't disturb it.
-  while (auto entry = sys::find_match(job.source_path.typed)) {
-    MatchResult result = copy_match(job, *entry);
+  while (auto entry = run.search.find_match(job.source_path.typed)) {
+    MatchResult result = run.engine.copy_match(job, *entry);
     if (result != MatchResult::skipped)
       ++match_count;
     if (result == MatchResult::not_copied)
-      run = RunOutcome::some_not_copied;
+      outcome = RunOutcome::some_not_copied;
   }
   if (match_count == 0) {
     // A folder or file that is there but cannot be read is not missing.
-    if (sys::find_failed())
+    if (run.search.find_failed())
       sys::put_texts("Can't read ", sys::Name{job.source_path.shown}, "\n");
     else
       sys::put_texts(sys::Name{job.source_path.shown}, ": Not found\n");
-    run = RunOutcome::some_not_copied;
+    outcome = RunOutcome::some_not_copied;
   }
-  return run;
+  return outcome;
 }
 
 RunOutcome worse(RunOutcome a, RunOutcome b) {
   return a == RunOutcome::all_copied ? b : a;
 }
 
-RunOutcome copy_list_from_input(Prefixes& prefixes, CopyJob& job) {
-  RunOutcome run = RunOutcome::all_copied;
+RunOutcome copy_list_from_input(Run& run) {
+  RunOutcome outcome = RunOutcome::all_copied;
   while (auto line = sys::read_list_line()) {
-    run = worse(run, copy_specification(*line, ShownCase::as_typed, prefixes, job));
+    outcome = worse(outcome, copy_specification(*line, ShownCase::as_typed, run));
   }
-  return run;
+  return outcome;
 }
 
-RunOutcome copy_source_list(std::string_view source_list, Prefixes& prefixes, CopyJob& job) {
-  RunOutcome run = RunOutcome::all_copied;
+RunOutcome copy_source_list(std::string_view source_list, Run& run) {
+  RunOutcome outcome = RunOutcome::all_copied;
   for (;;) {
     std::size_t comma = source_list.find(',');
-    run = worse(run,
-                copy_specification(source_list.substr(0, comma), ShownCase::upper, prefixes, job));
+    outcome =
+        worse(outcome, copy_specification(source_list.substr(0, comma), ShownCase::upper, run));
     if (comma == std::string_view::npos)
-      return run;
+      return outcome;
     source_list.remove_prefix(comma + 1);
   }
 }
@@ -208,20 +221,18 @@ int run_dupl(std::vector<std::string> words) {
     show_help();
     return 0;
   }
-  CopyJob job;
-  Prefixes prefixes;
-  reserve_working_storage(job, prefixes);
+  Run run;
+  reserve_working_storage(run.job, run.prefixes);
   auto line = scan_words(words);
   if (!line)
     show_usage();
-  job.quiet = line->quiet;
-  job.delete_after = line->delete_after;
-  if (!classify_target(words, *line, job))
+  run.job.options = line->options;
+  if (!classify_target(words, *line, run.job, run.files))
     show_usage();
-  RunOutcome run = line->list_mode ? copy_list_from_input(prefixes, job)
-                                   : copy_source_list(words[line->source_index], prefixes, job);
+  RunOutcome outcome = line->options.list_mode ? copy_list_from_input(run)
+                                               : copy_source_list(words[line->source_index], run);
   constexpr int some_file_not_copied = 3;
-  return run == RunOutcome::all_copied ? 0 : some_file_not_copied;
+  return outcome == RunOutcome::all_copied ? 0 : some_file_not_copied;
 }
 
 }  // namespace copy

@@ -105,13 +105,13 @@ mode_t creation_mask() {
 }
 
 // The status of the file `place` names, looked for as written and then in any case.
-bool stat_in_any_case(FilePlace place, struct stat& info) {
+bool stat_in_any_case(HostPaths& paths, FilePlace place, struct stat& info) {
   HostName host;
-  if (!map_as_written(place, host))
+  if (!paths.map_as_written(place, host))
     return false;
   if (stat_host(host, info))
     return true;
-  if (!missing(errno) || !map_matched(place, host) || host.known != Known::present)
+  if (!missing(errno) || !paths.map_matched(place, host) || host.known != Known::present)
     return false;
   return stat_host(host, info);
 }
@@ -130,19 +130,13 @@ TargetLook look_of(const HostName& host, const struct stat& info, std::string_vi
   return {TargetStatus::existing, identity_in(info), stored, {}};
 }
 
-// Names of the latest look, kept for the caller until the next.
-std::vector<std::string>& looked_names() {
-  static std::vector<std::string> names;
-  return names;
-}
-
-// The one twin of a name in another case, looked at as the target.
-TargetLook look_at_twin(FilePlace place, std::string_view twin) {
-  std::vector<std::string>& names = looked_names();
+// The one twin of a name in another case, looked at as the target; `names` keeps its name.
+TargetLook look_at_twin(HostPaths& paths, FilePlace place, std::string_view twin,
+                        std::vector<std::string>& names) {
   names.assign(1, std::string(twin));
   HostName host;
   struct stat info {};
-  if (!map_as_written({place.folder, names.front()}, host) ||
+  if (!paths.map_as_written({place.folder, names.front()}, host) ||
       ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0)
     return {TargetStatus::absent, std::nullopt, place.name, {}};
   return look_of(host, info, names.front());
@@ -171,11 +165,11 @@ bool writer_has_gone(long writer) {
 
 // The pending copies that earlier runs left in the folder when they were killed: only those
 // whose process is gone and whose lock nobody holds.
-void remove_leftover_copies(std::string_view folder_text) {
-  for (const std::string& name : take_leftover_copies(folder_text)) {
+void remove_leftover_copies(HostPaths& paths, std::string_view folder_text) {
+  for (const std::string& name : paths.take_leftover_copies(folder_text)) {
     HostName host;
     if (!writer_has_gone(writer_of_pending_copy(name).value_or(0)) ||
-        !map_as_written({folder_text, name}, host))
+        !paths.map_as_written({folder_text, name}, host))
       continue;
     int descriptor = open_host(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0)
@@ -183,7 +177,7 @@ void remove_leftover_copies(std::string_view folder_text) {
     struct stat info {};
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && !locked_by_writer(descriptor) &&
         ::unlinkat(host.folder, host.relative, 0) == 0)
-      note_presence(host, Presence::absent);
+      paths.note_presence(host, Presence::absent);
     close_descriptor(descriptor);
   }
 }
@@ -214,16 +208,20 @@ void set_fault_hooks(const FaultHooks& hooks) {
   fault_hooks = hooks;
 }
 
-bool is_directory(std::string_view path) {
+Files::Files() : paths_(std::make_unique<HostPaths>()) {}
+
+Files::~Files() = default;
+
+bool Files::is_directory(std::string_view path) {
   if (path.empty() || is_drive_or_root(path))
     return false;
   struct stat info {};
-  return stat_in_any_case(place_of_path(path), info) && S_ISDIR(info.st_mode);
+  return stat_in_any_case(*paths_, place_of_path(path), info) && S_ISDIR(info.st_mode);
 }
 
-SourceResult open_read(FilePlace place, EntryType type) {
+SourceResult Files::open_read(FilePlace place, EntryType type) {
   HostName host;
-  if (!map_as_written(place, host) || type == EntryType::other)
+  if (!paths_->map_as_written(place, host) || type == EntryType::other)
     return {};
   // Looked at first, unless its entry says so, so that a pipe or device is never opened:
   // opening a pipe would take its data from a writer waiting on it.
@@ -255,11 +253,11 @@ bool unchanged_since_open(const FileHandle& handle) {
          now.change_time.nanoseconds == handle.change_time.nanoseconds;
 }
 
-TargetLook look_at_target(FilePlace place) {
+TargetLook Files::look_at_target(FilePlace place) {
   // Read before the first look, so that a file this run creates is known as its own.
-  const NameIndex* names = names_of_folder(place.folder);
+  const NameIndex* names = paths_->names_of_folder(place.folder);
   HostName host;
-  if (!map_as_written(place, host) || host.name.empty())
+  if (!paths_->map_as_written(place, host) || host.name.empty())
     return {};
   struct stat info {};
   if (::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0)
@@ -271,22 +269,20 @@ TargetLook look_at_target(FilePlace place) {
   if (twins.empty())
     return {TargetStatus::absent, std::nullopt, place.name, {}};
   if (twins.size() == 1)
-    return look_at_twin(place, twins.front());
-  std::vector<std::string>& kept = looked_names();
-  kept.assign(twins.begin(), twins.end());
-  return {TargetStatus::case_twins, std::nullopt, place.name, kept};
+    return look_at_twin(*paths_, place, twins.front(), looked_names_);
+  looked_names_.assign(twins.begin(), twins.end());
+  return {TargetStatus::case_twins, std::nullopt, place.name, looked_names_};
 }
 
-std::optional<PendingCopy> create_pending_copy(FilePlace target) {
+std::optional<PendingCopy> Files::create_pending_copy(FilePlace target) {
   let_size_limit_show_as_short_write();
-  remove_leftover_copies(target.folder);
-  static unsigned serial = 0;
+  remove_leftover_copies(*paths_, target.folder);
   // A name of this process's is taken only by a run of the same number that was killed.
   for (int attempt = 0; attempt < 100; ++attempt) {
     PendingCopy pending;
-    pending.name = pending_copy_name(serial++);
+    pending.name = pending_copy_name(pending_serial_++);
     HostName host;
-    if (!map_as_written({target.folder, pending.name}, host))
+    if (!paths_->map_as_written({target.folder, pending.name}, host))
       return std::nullopt;
     int descriptor = open_host(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (descriptor < 0 && errno == EEXIST)
@@ -305,31 +301,31 @@ bool give_permissions(FileHandle& handle, unsigned source_permissions) {
   return ::fchmod(handle.descriptor, (mode & ~creation_mask()) | S_IWUSR) == 0;
 }
 
-PlaceStatus place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing) {
+PlaceStatus Files::place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing) {
   HostName from;
-  if (!map_as_written({target.folder, pending.name}, from))
+  if (!paths_->map_as_written({target.folder, pending.name}, from))
     return PlaceStatus::failed;
   const int from_folder = from.folder;
   const std::string from_relative = from.relative;
   HostName to;
-  if (!map_as_written(target, to) || to.name.empty())
+  if (!paths_->map_as_written(target, to) || to.name.empty())
     return PlaceStatus::failed;
   if (rename_host(from_relative, from_folder, to, placing) != 0)
     return errno == EEXIST ? PlaceStatus::name_taken : PlaceStatus::failed;
-  note_presence(to, Presence::created_by_run);
+  paths_->note_presence(to, Presence::created_by_run);
   return PlaceStatus::placed;
 }
 
-void discard_pending_copy(PendingCopy& pending, FilePlace target) {
+void Files::discard_pending_copy(PendingCopy& pending, FilePlace target) {
   close_file(pending.handle);
   HostName host;
-  if (map_as_written({target.folder, pending.name}, host))
+  if (paths_->map_as_written({target.folder, pending.name}, host))
     ::unlinkat(host.folder, host.relative, 0);
 }
 
-bool flush_folder(FilePlace place) {
+bool Files::flush_folder(FilePlace place) {
   HostName host;
-  if (!map_as_written({place.folder, "."}, host))
+  if (!paths_->map_as_written({place.folder, "."}, host))
     return false;
   int descriptor = open_host(host, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) {
@@ -342,10 +338,10 @@ bool flush_folder(FilePlace place) {
   return flushed;
 }
 
-std::optional<FileIdentity> identity_of(FilePlace place) {
+std::optional<FileIdentity> Files::identity_of(FilePlace place) {
   HostName host;
   struct stat info {};
-  if (!map_as_written(place, host) || !stat_host(host, info))
+  if (!paths_->map_as_written(place, host) || !stat_host(host, info))
     return std::nullopt;
   return identity_in(info);
 }
@@ -433,10 +429,10 @@ std::optional<DataRun> next_data(const FileHandle& handle, std::uint64_t offset)
   return DataRun{start, end > start ? end : length};
 }
 
-bool delete_file(FilePlace place) {
+bool Files::delete_file(FilePlace place) {
   HostName host;
   struct stat info {};
-  if (!map_as_written(place, host) ||
+  if (!paths_->map_as_written(place, host) ||
       ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
       S_ISDIR(info.st_mode))
     return false;
@@ -444,7 +440,7 @@ bool delete_file(FilePlace place) {
     return false;
   if (::unlinkat(host.folder, host.relative, 0) != 0)
     return false;
-  note_presence(host, Presence::absent);
+  paths_->note_presence(host, Presence::absent);
   return true;
 }
 

@@ -1,7 +1,4 @@
-// The mapping from DOS-style paths to host paths, with two caches: the host folder found for
-// each directory text, and the names of each host folder, shared by every text that reaches
-// it so that files this program creates or deletes are seen under any alias. Only a few
-// folders are held open at a time, so a run may touch any number of folders.
+// The mapping from DOS-style paths to host paths and its caches.
 #include "copy/sys/host_path.h"
 
 #include <dirent.h>
@@ -10,51 +7,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
-#include <vector>
+#include <utility>
 
 #include "copy/sys/host.h"
 
 namespace copy::sys {
 namespace {
-
-// Read only when a name in the folder is first looked up, so a folder that is only searched
-// is scanned once.
-struct FolderNames {
-  dev_t device = 0;
-  ino_t inode = 0;
-  int descriptor = -1;  // the folder itself while it is among the few held open
-  std::string host;
-  bool read = false;
-  bool readable = false;  // its entries could be listed
-  NameIndex names;
-  std::vector<std::string> leftover_copies;
-};
-
-struct DirectoryMapping {
-  std::string key;
-  std::string host;  // empty for the current directory, else ending in "/"
-  FolderNames* folder = nullptr;
-};
-
-// Constructed at first use, so that nothing is allocated before the program can report a
-// lack of memory.
-std::deque<FolderNames>& folder_cache() {
-  static std::deque<FolderNames> cache;
-  return cache;
-}
-std::deque<DirectoryMapping>& directory_cache() {
-  static std::deque<DirectoryMapping> cache;
-  return cache;
-}
-std::string& key_scratch() {
-  static std::string scratch;
-  return scratch;
-}
-std::string& path_scratch() {
-  static std::string scratch;
-  return scratch;
-}
 
 const char* host_text(const std::string& host) {
   return host.empty() ? "." : host.c_str();
@@ -81,30 +39,17 @@ void read_folder_names(FolderNames& folder) {
   ::closedir(directory);
 }
 
-// The latest mapping, reused while the same file is asked about again: the copy engine asks
-// several questions about one target in a row. Any change to a folder's names ends it.
-struct LatestMapping {
-  bool valid = false;
-  bool match_name = false;
-  std::string folder_text;
-  std::string name;
-  HostName result;
-};
-LatestMapping& latest() {
-  static LatestMapping mapping;
-  return mapping;
-}
-
-// The folders held open, the latest used last.
 constexpr std::size_t folders_held_open = 8;
-std::vector<FolderNames*>& open_folders() {
-  static std::vector<FolderNames*> folders;
-  return folders;
-}
 
 // The folder's descriptor, opened again if it was let go; -1 when it cannot be opened.
-int descriptor_of(FolderNames& folder) {
-  auto& held = open_folders();
+}  // namespace
+
+HostPaths::~HostPaths() {
+  for (FolderNames* folder : open_folders_) ::close(folder->descriptor);
+}
+
+int HostPaths::descriptor_of(FolderNames& folder) {
+  auto& held = open_folders_;
   auto found = std::find(held.begin(), held.end(), &folder);
   if (found != held.end()) {
     std::rotate(found, found + 1, held.end());
@@ -124,24 +69,26 @@ int descriptor_of(FolderNames& folder) {
     ::close(held.front()->descriptor);
     held.front()->descriptor = -1;
     held.erase(held.begin());
-    latest().valid = false;
+    latest_.valid = false;
   }
   folder.descriptor = descriptor;
   held.push_back(&folder);
   return descriptor;
 }
 
-FolderNames* folder_for(const struct stat& info, const std::string& host) {
-  for (FolderNames& folder : folder_cache()) {
+FolderNames* HostPaths::folder_for(const struct stat& info, const std::string& host) {
+  for (FolderNames& folder : folders_) {
     if (folder.device == info.st_dev && folder.inode == info.st_ino)
       return &folder;
   }
-  FolderNames& folder = folder_cache().emplace_back();
+  FolderNames& folder = folders_.emplace_back();
   folder.device = info.st_dev;
   folder.inode = info.st_ino;
   folder.host = host;
   return &folder;
 }
+
+namespace {
 
 // A folder that is not there as written is looked for among its parent's entries: of those
 // equal but for case, the first in byte order; a file of the same name is passed over.
@@ -215,19 +162,21 @@ bool folder_of_drive(char drive, std::string& host) {
   return true;
 }
 
+}  // namespace
+
 // The folder text is a drive, directories, or both; its end is a separator or the colon.
-DirectoryMapping* mapping_for(std::string_view folder_text) {
+DirectoryMapping* HostPaths::mapping_for(std::string_view folder_text) {
   char drive = 0;
   std::string_view directory = folder_text;
   if (directory.size() >= 2 && directory[1] == ':') {
     drive = directory[0];
     directory.remove_prefix(2);
   }
-  std::string& key = key_scratch();
+  std::string& key = key_scratch_;
   key.clear();
   key.push_back(drive == 0 ? '\0' : fold_case(drive));
   key.append(directory);
-  for (DirectoryMapping& mapping : directory_cache()) {
+  for (DirectoryMapping& mapping : directories_) {
     if (mapping.key == key)
       return &mapping;
   }
@@ -246,7 +195,7 @@ DirectoryMapping* mapping_for(std::string_view folder_text) {
     host = base;
     match_components(host, directory);
   }
-  DirectoryMapping& mapping = directory_cache().emplace_back();
+  DirectoryMapping& mapping = directories_.emplace_back();
   mapping.key = key;
   mapping.host = std::move(host);
   if (is_directory_at(mapping.host, info))
@@ -254,7 +203,7 @@ DirectoryMapping* mapping_for(std::string_view folder_text) {
   return &mapping;
 }
 
-Known look_up_name(FolderNames* folder, std::string_view& name) {
+Known HostPaths::look_up_name(FolderNames* folder, std::string_view& name) {
   if (folder == nullptr)
     return Known::absent;
   if (!folder->read)
@@ -268,10 +217,8 @@ Known look_up_name(FolderNames* folder, std::string_view& name) {
   return Known::absent;
 }
 
-enum class NameMatch { as_written, in_any_case };
-
-bool map_place(FilePlace place, HostName& result, NameMatch match) {
-  LatestMapping& cached = latest();
+bool HostPaths::map_place(FilePlace place, HostName& result, NameMatch match) {
+  LatestMapping& cached = latest_;
   const bool match_name = match == NameMatch::in_any_case;
   if (cached.valid && cached.match_name == match_name && cached.name == place.name &&
       cached.folder_text == place.folder) {
@@ -286,7 +233,7 @@ bool map_place(FilePlace place, HostName& result, NameMatch match) {
   FolderNames* folder = mapping->folder;
   result.known = match_name ? look_up_name(folder, name) : Known::unknown;
   result.names = folder != nullptr && folder->readable ? &folder->names : nullptr;
-  std::string& path = path_scratch();
+  std::string& path = path_scratch_;
   path.assign(mapping->host);
   path.append(name);
   result.path = &path;
@@ -306,8 +253,6 @@ bool map_place(FilePlace place, HostName& result, NameMatch match) {
   cached.valid = true;
   return true;
 }
-
-}  // namespace
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';
@@ -339,15 +284,15 @@ bool is_drive_or_root(std::string_view path) {
   return path.empty() || (path.size() == 1 && is_separator(path[0]));
 }
 
-bool map_as_written(FilePlace place, HostName& result) {
+bool HostPaths::map_as_written(FilePlace place, HostName& result) {
   return map_place(place, result, NameMatch::as_written);
 }
 
-bool map_matched(FilePlace place, HostName& result) {
+bool HostPaths::map_matched(FilePlace place, HostName& result) {
   return map_place(place, result, NameMatch::in_any_case);
 }
 
-const NameIndex* names_of_folder(std::string_view folder_text) {
+const NameIndex* HostPaths::names_of_folder(std::string_view folder_text) {
   DirectoryMapping* mapping = mapping_for(folder_text);
   FolderNames* folder = mapping == nullptr ? nullptr : mapping->folder;
   if (folder == nullptr)
@@ -357,11 +302,11 @@ const NameIndex* names_of_folder(std::string_view folder_text) {
   return folder->readable ? &folder->names : nullptr;
 }
 
-std::vector<std::string> take_leftover_copies(std::string_view folder_text) {
+std::vector<std::string> HostPaths::take_leftover_copies(std::string_view folder_text) {
   DirectoryMapping* mapping = mapping_for(folder_text);
   if (mapping == nullptr || mapping->folder == nullptr)
     return {};
-  return std::move(mapping->folder->leftover_copies);
+  return std::exchange(mapping->folder->leftover_copies, {});
 }
 
 std::string pending_copy_name(unsigned serial) {
@@ -388,8 +333,8 @@ std::optional<long> writer_of_pending_copy(std::string_view name) {
   return writer;
 }
 
-void note_presence(const HostName& host_name, Presence presence) {
-  latest().valid = false;
+void HostPaths::note_presence(const HostName& host_name, Presence presence) {
+  latest_.valid = false;
   if (host_name.names != nullptr)
     host_name.names->set_present(host_name.name, presence);
 }

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace copy::sys {
 
@@ -66,31 +68,13 @@ struct FoundEntry {
   EntryType type = EntryType::unknown;
 };
 
-// Directory search: one at a time. The name yielded stays valid until the next call. A name
-// without "*" or "?" yields one file: its exact spelling, else the first equal but for case
-// in byte order (upper case before lower case).
-void find_reset();
-std::optional<FoundEntry> find_match(std::string_view pattern);
-// After a search that yielded nothing: true when its folder or file exists but could not be
-// read (no permission, a path longer than the system takes), so that it is not reported
-// as missing.
-bool find_failed();
-
-// True for an existing directory; false for a drive ("X:") or a root ("\", "X:\") alone.
-bool is_directory(std::string_view path);
-
 // Regular files only: a directory, device or pipe is never opened (`not_a_file`, as is a
 // name that has gone since it was found); `unreadable` is a file the system would not open.
-// `type` is what the directory entry said.
 enum class SourceStatus { opened, not_a_file, unreadable };
 struct SourceResult {
   SourceStatus status = SourceStatus::not_a_file;
   FileHandle handle;
 };
-SourceResult open_read(FilePlace place, EntryType type);
-// False when the open file's size, modification time or change time differ from the time it
-// was opened: someone wrote to it meanwhile.
-bool unchanged_since_open(const FileHandle& handle);
 
 // What stands at a target's name, looked at without following a link: nothing, a writable
 // regular file, a link, something that may not be replaced (a read-only file, a folder, a
@@ -107,8 +91,6 @@ struct TargetLook {
   // For case twins, their names in byte order.
   std::span<const std::string> twins;
 };
-// Valid until the next call.
-TargetLook look_at_target(FilePlace place);
 
 // A copy written beside its target under a name of its own, private to the owner until it
 // takes the target's place; a run that is killed leaves at most this file, which the next
@@ -117,22 +99,86 @@ struct PendingCopy {
   FileHandle handle;
   std::string name;
 };
-std::optional<PendingCopy> create_pending_copy(FilePlace target);
-// The copy's permissions: the source's less the umask, never without the owner's write bit.
-bool give_permissions(FileHandle& handle, unsigned source_permissions);
-// How the pending copy takes the target's name: as a new name, which fails with
-// `name_taken` when a file of that name has appeared since it was looked at, or in place of
-// the file there, in one step.
+// How a pending copy takes the target's name: as a new name, which fails with `name_taken`
+// when a file of that name has appeared since it was looked at, or in place of the file
+// there, in one step.
 enum class Placing { new_name, replace };
 enum class PlaceStatus { placed, name_taken, failed };
-PlaceStatus place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing);
-// Closes and removes a pending copy that did not take its target's place.
-void discard_pending_copy(PendingCopy& pending, FilePlace target);
-// The folder of `place`, with its names, is on the device.
-bool flush_folder(FilePlace place);
 
-// Which file `place` names now, if any.
-std::optional<FileIdentity> identity_of(FilePlace place);
+class HostPaths;
+
+// The services that find files by their DOS-style places. What they learn of the folders
+// (where each lies, the names in it, a few held open) lives in this object for one run.
+class Files {
+ public:
+  Files();
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  // True for an existing directory; false for a drive ("X:") or a root ("\", "X:\") alone.
+  bool is_directory(std::string_view path);
+  // `type` is what the directory entry said.
+  SourceResult open_read(FilePlace place, EntryType type);
+  // Valid until the next call.
+  TargetLook look_at_target(FilePlace place);
+  std::optional<PendingCopy> create_pending_copy(FilePlace target);
+  PlaceStatus place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing);
+  // Closes and removes a pending copy that did not take its target's place.
+  void discard_pending_copy(PendingCopy& pending, FilePlace target);
+  // The folder of `place`, with its names, is on the device.
+  bool flush_folder(FilePlace place);
+  // Which file `place` names now, if any.
+  std::optional<FileIdentity> identity_of(FilePlace place);
+  // The name as written, never a link's destination. Refused for a read-only file, as for a
+  // missing one.
+  bool delete_file(FilePlace place);
+
+  HostPaths& paths() { return *paths_; }
+
+ private:
+  std::unique_ptr<HostPaths> paths_;
+  std::vector<std::string> looked_names_;  // of the latest look at a target
+  unsigned pending_serial_ = 0;
+};
+
+// A directory search, one at a time per object. The name yielded stays valid until the next
+// call. A name without "*" or "?" yields one file: its exact spelling, else the first equal
+// but for case in byte order (upper case before lower case).
+class DirectorySearch {
+ public:
+  explicit DirectorySearch(Files& files);
+  ~DirectorySearch();
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+  void find_reset();
+  std::optional<FoundEntry> find_match(std::string_view pattern);
+  // After a search that yielded nothing: true when its folder or file exists but could not
+  // be read (no permission, a path longer than the system takes), so that it is not
+  // reported as missing.
+  bool find_failed() const { return failed_; }
+
+ private:
+  bool open_folder_stream(std::string_view folder_text);
+  std::optional<FoundEntry> find_one_name(FilePlace place);
+  void close_search();
+
+  Files& files_;
+  void* stream_ = nullptr;  // the host's open directory
+  bool restart_ = true;
+  // Set when a name without wildcards has been answered: the search has nothing more.
+  bool done_ = false;
+  bool failed_ = false;
+  std::string pattern_;
+  std::string found_name_;
+};
+
+// False when the open file's size, modification time or change time differ from the time it
+// was opened: someone wrote to it meanwhile.
+bool unchanged_since_open(const FileHandle& handle);
+// The copy's permissions: the source's less the umask, never without the owner's write bit.
+bool give_permissions(FileHandle& handle, unsigned source_permissions);
 // False when the system reports that data may not have reached the file.
 bool close_file(FileHandle& handle);
 // The file's data and size are on the device.
@@ -141,9 +187,6 @@ bool flush_to_device(FileHandle& handle);
 ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer);
 WriteStatus write_block(FileHandle& handle, std::span<const std::byte> data);
 bool seek_start(FileHandle& handle);
-// The name as written, never a link's destination. Refused for a read-only file, as for a
-// missing one.
-bool delete_file(FilePlace place);
 
 FileStamp get_stamp(const FileHandle& handle);
 bool set_stamp(const FileHandle& handle, FileStamp stamp);

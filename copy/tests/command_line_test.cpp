@@ -6,7 +6,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 
+#include "copy/options.h"
 #include "copy/tests/dupl_runner.h"
 
 namespace copy {
@@ -41,12 +45,68 @@ TEST(Help, ListsTheUsageLinesThenOptionsDrivesAndReturnCodes) {
     RunResult result = setup.run(arguments);
     EXPECT_EQ(result.exit_code, 0) << words_of(arguments);
     ASSERT_TRUE(result.output.starts_with(usage_text)) << result.output;
-    for (const char* part :
-         {"-d ", "-i ", "-q ", "DUPL_DRIVE_X", "  0  ", "  1  ", "  2  ", "  3  "}) {
+    for (const OptionLetter& option : option_letters) {
+      const std::string line =
+          std::string("\r\n  -") + option.letter + "      " + std::string(option.meaning) + "\r\n";
+      EXPECT_NE(result.output.find(line), std::string::npos) << line;
+    }
+    for (const char* part : {"DUPL_DRIVE_X", "  0  ", "  1  ", "  2  ", "  3  "}) {
       EXPECT_NE(result.output.find(part), std::string::npos) << part;
     }
     EXPECT_TRUE(setup.folder.names_in("OUT").empty());
   }
+}
+
+// The manual page's source: its synopsis letters, and each entry of its options section as
+// the option's words and the text that follows them.
+struct ManualOptions {
+  std::string synopsis_letters;
+  std::map<std::string, std::string> entries;
+};
+
+ManualOptions read_manual_options() {
+  std::ifstream page(std::string(SOURCE_DIR) + "/man/dupl.1");
+  ManualOptions manual;
+  std::string line;
+  std::string section;
+  std::string* entry = nullptr;
+  bool option_line_next = false;
+  while (std::getline(page, line)) {
+    if (line.starts_with(".SH ")) {
+      section = line.substr(4);
+      entry = nullptr;
+    } else if (section == "SYNOPSIS" && line.starts_with(".RB [ \\-") &&
+               manual.synopsis_letters.empty()) {
+      manual.synopsis_letters = line.substr(8, line.find(' ', 8) - 8);
+    } else if (section == "OPTIONS" && line == ".TP") {
+      option_line_next = true;
+    } else if (section == "OPTIONS" && option_line_next) {
+      option_line_next = false;
+      entry = &manual.entries[line];
+    } else if (entry != nullptr && !line.starts_with(".")) {
+      *entry += (entry->empty() ? "" : " ") + line;
+    }
+  }
+  return manual;
+}
+
+TEST(ManualPage, ListsTheOptionsOfTheTableAndNoOthers) {
+  ManualOptions manual = read_manual_options();
+  std::string letters;
+  std::set<std::string> expected_entries = {".B \\-\\-help"};
+  for (const OptionLetter& option : option_letters) {
+    letters += option.letter;
+    const std::string entry = std::string(".B \\-") + option.letter;
+    expected_entries.insert(entry);
+    std::string meaning(option.meaning);
+    meaning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(meaning[0])));
+    EXPECT_TRUE(manual.entries[entry].starts_with(meaning))
+        << entry << ": " << manual.entries[entry];
+  }
+  EXPECT_EQ(manual.synopsis_letters, letters);
+  std::set<std::string> manual_entries;
+  for (const auto& [entry, text] : manual.entries) manual_entries.insert(entry);
+  EXPECT_EQ(manual_entries, expected_entries);
 }
 
 struct UsageCase {

@@ -60,7 +60,7 @@ void command_line(std::string_view text) {
   fuzz::expect(scanned->target_index < words.size(), "the target is one of the words");
   // In list mode the source position is never read; the word once taken as the source list
   // may have become the target.
-  fuzz::expect(scanned->list_mode || scanned->target_index == 0 ||
+  fuzz::expect(scanned->options.list_mode || scanned->target_index == 0 ||
                    scanned->target_index != scanned->source_index,
                "source and target are different words");
 }
