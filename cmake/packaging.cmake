@@ -4,7 +4,8 @@
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The studio disk developers")
 set(CPACK_PACKAGE_CONTACT "The studio disk developers <studio-disk@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "movie-studio game, reading-skills survey and copy utility")
+# The synopsis, as Debian wants it: no article, under 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Debian shows the long description as it stands: lines under 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Four small programs from one old disk, for a text terminal: zarno, a\n"
