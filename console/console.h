@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -140,8 +141,8 @@ void open_replacement(int n, std::string_view name);
 // The whole replacement in one call: write_lines writes the new lines to file n, and they take
 // the file's place only when every one of them is on the disk. Any failure ends the program
 // naming the file, with the old contents left; a trap armed by the caller does not catch it.
-using LineWriter = void (*)(int n);
-void replace_file(int n, std::string_view name, LineWriter write_lines);
+using LineWriter = std::function<void(int n)>;
+void replace_file(int n, std::string_view name, const LineWriter& write_lines);
 void close(int n);
 void close_all();
 bool at_end(int n);

@@ -7,7 +7,7 @@
 
 namespace console {
 
-void replace_file(int n, std::string_view name, LineWriter write_lines) {
+void replace_file(int n, std::string_view name, const LineWriter& write_lines) {
   std::optional<Failure> failure;
   {
     FailureTrap trap;

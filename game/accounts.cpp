@@ -41,23 +41,23 @@ void show_profit_and_loss(const GameState& game, const FilmResult& result) {
 
 }  // namespace
 
-void settle_accounts(GameState& game) {
+void settle_accounts(GameState& game, ScoreBoard& board) {
   const FilmResult result = film_result(game);
   show_profit_and_loss(game, result);
 
-  load_score_file();
+  load_score_file(board);
   ScoreRound round;
   for (const ScoreTableLayout& layout : score_table_layouts) {
     // Against rank 5 as loaded (an entry changes only its own table): a value equal to it
     // does not enter.
-    const float rank5 = score_board().score_tables[layout.table][score_rank_count].value;
+    const float rank5 = board.score_tables[layout.table][score_rank_count].value;
     const float value = film_value(game, result, layout.table);
     if (value > rank5) {
-      insert_score(game, round, layout.table, value);
+      insert_score(game, board, round, layout.table, value);
     }
   }
   if (round.scored_this_game) {
-    save_score_file();
+    save_score_file(board);
   }
 }
 

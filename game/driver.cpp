@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "game/phases.h"
 #include "game/score_file.h"
+#include "game/score_tables.h"
 
 namespace game {
 namespace {
@@ -71,6 +72,7 @@ void run_game() {
   replay_seed();  // a bad setting is refused before the title is drawn
   check_score_file_at_start();
   title_screen();
+  ScoreBoard board;  // the tables as the last game end read them, shown by the end menu
   for (std::uint32_t game_number = 0;; ++game_number) {
     GameState game;  // every field empty or 0: nothing of one game reaches the next
     start_new_game(game, game_number);
@@ -81,8 +83,8 @@ void run_game() {
     show_reviews(game);
     run_theatrical_release(game);
     academy_awards(game);
-    settle_accounts(game);
-    end_menu(game);  // returns only when the player plays again
+    settle_accounts(game, board);
+    end_menu(game, board);  // returns only when the player plays again
   }
 }
 

@@ -8,8 +8,8 @@
 namespace game {
 namespace {
 
-void draw_menu_screen(GameState& game) {
-  draw_score_page(game, game.score_page == -1 ? 2 : 1);
+void draw_menu_screen(GameState& game, const ScoreBoard& board) {
+  draw_score_page(game, board.score_tables, game.score_page == -1 ? 2 : 1);
   show_your_score(game);
   console::locate(24, 1);
   console::set_colour(0, 1);
@@ -21,14 +21,14 @@ void draw_menu_screen(GameState& game) {
 
 }  // namespace
 
-void end_menu(GameState& game) {
-  draw_menu_screen(game);
+void end_menu(GameState& game, ScoreBoard& board) {
+  draw_menu_screen(game, board);
   for (;;) {
     const std::string key = console::read_key();
     if (key == "P" || key == "p") {
       // Nothing of this game reaches the next one but the score file.
       game = GameState{};
-      empty_score_tables();
+      board = ScoreBoard{};
       return;
     }
     if (key == "Q" || key == "q") {
@@ -37,13 +37,13 @@ void end_menu(GameState& game) {
       continue;  // reached only under an armed trap, when "return" could not be started
     }
     if (key == "R" || key == "r") {
-      reset_scores_dialogue();
-      load_score_file();
+      reset_scores_dialogue(board);
+      load_score_file(board);
       game.score_page = 1;
-      draw_menu_screen(game);
+      draw_menu_screen(game, board);
     } else if (key == "V" || key == "v") {
       game.score_page = game.score_page == 1 ? -1 : 1;
-      draw_menu_screen(game);
+      draw_menu_screen(game, board);
     }
   }
 }

@@ -1,4 +1,5 @@
-// The phases of one game, called by the driver in this order. Each works on the one GameState.
+// The phases of one game, called by the driver in this order. Each works on the one GameState;
+// the last two also on the score tables, which the run holds from one game to the next.
 #pragma once
 
 #include <string_view>
@@ -7,6 +8,8 @@
 
 namespace game {
 
+struct ScoreBoard;
+
 void offer_scripts(GameState& game);           // script offers and selection
 void casting_call(GameState& game);            // the casting call
 void production(GameState& game);              // budget, production event, overrun
@@ -14,10 +17,11 @@ void show_sneak_preview(GameState& game);      // preview and rating
 void show_reviews(GameState& game);            // the critics' verdicts
 void run_theatrical_release(GameState& game);  // week by week until the film is pulled
 void academy_awards(GameState& game);          // awards and re-release
-void settle_accounts(GameState& game);         // profit and loss, then the score tables
+// Profit and loss, then the film's entries into the score tables and the score file.
+void settle_accounts(GameState& game, ScoreBoard& board);
 // The end-of-game menu. Returns when the player chose to play again, with the score tables in
 // memory emptied; quitting leaves the program through start_outside_program and never returns.
-void end_menu(GameState& game);
+void end_menu(GameState& game, ScoreBoard& board);
 
 // The title screen and the instructions prompt, once per run (instruction pages on "Y").
 void title_screen();

@@ -152,7 +152,7 @@ void load_into(ScoreBoard& board) {
 // The new contents go through a temporary file that then takes the score file's place (keeping
 // the case of the name already on disk).
 void replace_score_file(int file_number, const char* new_file_name,
-                        console::LineWriter write_lines) {
+                        const console::LineWriter& write_lines) {
   console::replace_file(file_number, in_score_folder(new_file_name), write_lines);
 }
 
@@ -186,8 +186,8 @@ std::string storable_text(const std::string& text) {
   return "\"" + kept + "\"";
 }
 
-void write_tables_in_print_form(int file_number) {
-  ScoreTables tables = score_board().score_tables;
+void write_tables_in_print_form(const ScoreBoard& board, int file_number) {
+  ScoreTables tables = board.score_tables;
   for (int table = 1; table <= score_table_count; ++table) {
     for (int rank = 1; rank <= score_rank_count; ++rank) {
       ScoreEntry& entry = tables[table][rank];
@@ -197,7 +197,7 @@ void write_tables_in_print_form(int file_number) {
       console::write_line(file_number, {entry.value});
     }
   }
-  const CheckState state = score_board().check_failed ? CheckState::failed : CheckState::passed;
+  const CheckState state = board.check_failed ? CheckState::failed : CheckState::passed;
   console::write_line(file_number, {check_value_to_write(check_sum(tables), state)});
 }
 
@@ -314,14 +314,12 @@ void check_score_file_at_start() {
   load_into(board);
 }
 
-void load_score_file() {
-  ScoreBoard& board = score_board();
+void load_score_file(ScoreBoard& board) {
   load_into(board);
   board.entries_this_game.clear();
 }
 
-void save_score_file() {
-  ScoreBoard& board = score_board();
+void save_score_file(ScoreBoard& board) {
   const ScoreFileLock lock;
   // What is on disk now, which another game may have changed since this one read it; this
   // game's entries go in as they went into the tables it read.
@@ -336,7 +334,8 @@ void save_score_file() {
     }
   }
   board.entries_this_game.clear();
-  replace_score_file(3, score_file_name, write_tables_in_print_form);
+  replace_score_file(3, score_file_name,
+                     [&board](int file_number) { write_tables_in_print_form(board, file_number); });
 }
 
 void write_default_score_file() {

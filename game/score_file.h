@@ -26,14 +26,16 @@ std::string score_file_path();
 // Reads the file before the first game, so that a damaged one is reported (and the program
 // ended) before a player's result could be lost to it. A missing file is fine.
 void check_score_file_at_start();
-// Reads the tables and checks them. A missing file reads as the default tables; a file that is
-// there but short or holds a value that is not a number ends the program and stays untouched.
-void load_score_file();
+// Reads the tables into the board and checks them. A missing file reads as the default tables; a
+// file that is there but short or holds a value that is not a number ends the program and stays
+// untouched.
+void load_score_file(ScoreBoard& board);
 // Adds this game's entries to the file. Under a lock that other games wait for, the file is
 // read again and the entries go into the tables as they are now, so that a game that saved in
 // the meantime keeps its entries too. Without entries of insert_score, the tables in memory are
-// written as they stand. The check value is lowered when the file failed its check.
-void save_score_file();
+// written as they stand. The check value is lowered when the file failed its check. The board
+// is left holding the tables as written.
+void save_score_file(ScoreBoard& board);
 // Replaces the file with the default tables and their check value.
 void write_default_score_file();
 

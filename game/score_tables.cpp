@@ -13,8 +13,6 @@
 namespace game {
 namespace {
 
-ScoreBoard board;
-
 // Index 0 of every table and rank stays empty. Table 3 is kept as listed, 300 above 336: the
 // defaults are never sorted.
 const ScoreTables defaults = {{
@@ -146,9 +144,9 @@ void print_entry_line(int table, const ScoreEntry& entry) {
   }
 }
 
-void print_table(int table) {
+void print_table(const ScoreTables& tables, int table) {
   for (int rank = 1; rank <= score_rank_count; ++rank) {
-    print_entry_line(table, board.score_tables[table][rank]);
+    print_entry_line(table, tables[table][rank]);
   }
 }
 
@@ -166,14 +164,6 @@ bool answered_yes() {
 }
 
 }  // namespace
-
-ScoreBoard& score_board() {
-  return board;
-}
-
-void empty_score_tables() {
-  board.score_tables = ScoreTables{};
-}
 
 const ScoreTables& default_score_tables() {
   return defaults;
@@ -238,7 +228,7 @@ char repeat_marker(const ScoreTables& tables, std::string_view title, std::strin
   return storable_marker(marker);
 }
 
-std::string enter_initials(const GameState& game) {
+std::string enter_initials(const GameState& game, const ScoreTables& tables) {
   std::string typed;
   while (typed.empty()) {
     console::locate(initials_row, 1);
@@ -246,19 +236,19 @@ std::string enter_initials(const GameState& game) {
     typed = read_initials();
   }
   std::string initials = normalised_initials(typed);
-  const char marker = repeat_marker(board.score_tables, game.script_title(), initials);
+  const char marker = repeat_marker(tables, game.script_title(), initials);
   if (marker != ' ') {
     initials += marker;
   }
   return initials;
 }
 
-void insert_score(GameState& game, ScoreRound& round, int table, float value) {
+void insert_score(GameState& game, ScoreBoard& board, ScoreRound& round, int table, float value) {
   if (!round.scored_this_game) {
     // The page shows the tables as they stand before the film goes in.
-    draw_score_page(game, layout_of(table).page);
+    draw_score_page(game, board.score_tables, layout_of(table).page);
     show_your_score(game);
-    round.player_initials = enter_initials(game);
+    round.player_initials = enter_initials(game, board.score_tables);
   }
   const ScoreEntry entry{game.script_title(), round.player_initials, value};
   place_entry(board.score_tables[table], entry);
@@ -277,7 +267,7 @@ void place_entry(ScoreTable& ranks, const ScoreEntry& entry) {
   ranks[rank] = entry;
 }
 
-void draw_score_page(GameState& game, int page) {
+void draw_score_page(GameState& game, const ScoreTables& tables, int page) {
   console::set_colour(11, 0);
   console::clear_screen();
   console::locate_col(15);
@@ -293,7 +283,7 @@ void draw_score_page(GameState& game, int page) {
     }
     first_on_page = false;
     print_heading(layout.heading_col, layout.heading);
-    print_table(layout.table);
+    print_table(tables, layout.table);
   }
   game.score_page = page == 1 ? 1 : -1;
 }
@@ -319,7 +309,7 @@ void show_your_score(const GameState& game) {
   console::print_line("% RETURNED");
 }
 
-void reset_scores_dialogue() {
+void reset_scores_dialogue(ScoreBoard& board) {
   console::clear_screen();
   console::locate(2, 9);
   console::set_colour(0, 7);

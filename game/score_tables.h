@@ -56,7 +56,8 @@ struct NewScore {
 };
 
 // The tables as the last load left them plus this game's entries, and the result of the check
-// of the file last read (it decides the check value of the next rewrite).
+// of the file last read (it decides the check value of the next rewrite). The run holds one
+// from its first game end to the last; playing again empties it.
 struct ScoreBoard {
   // Each entry starts empty through ScoreEntry's own initialisers. (Written without "{}":
   // clang++ 14 with libstdc++ crashes on that initialiser here.)
@@ -66,9 +67,6 @@ struct ScoreBoard {
   bool check_failed = false;
   std::vector<NewScore> entries_this_game;
 };
-ScoreBoard& score_board();
-// Every entry empty: the tables are read again from the file at the end of the next game.
-void empty_score_tables();
 // The tables a new or reset score file starts with, in the order they are written.
 const ScoreTables& default_score_tables();
 
@@ -93,11 +91,11 @@ struct ScoreRound {
 void place_entry(ScoreTable& ranks, const ScoreEntry& entry);
 // Enters the film at the rank its value earns in the table (the first entry of the game shows
 // the page of that table and asks for the initials first). The old rank 5 drops out.
-void insert_score(GameState& game, ScoreRound& round, int table, float value);
+void insert_score(GameState& game, ScoreBoard& board, ScoreRound& round, int table, float value);
 
 // The initials prompt on row 24: asked again while empty, then cut to three characters, raised
 // to capitals and given the repeat marker the tables call for.
-std::string enter_initials(const GameState& game);
+std::string enter_initials(const GameState& game, const ScoreTables& tables);
 // Typed initials as they are stored: the first three characters, lower case raised.
 std::string normalised_initials(std::string_view typed);
 // The letter that tells this film from earlier ones of the same title and initials already in
@@ -105,10 +103,11 @@ std::string normalised_initials(std::string_view typed);
 char repeat_marker(const ScoreTables& tables, std::string_view title, std::string_view initials);
 
 // Page 1 shows tables 1 and 2, page 2 tables 3 and 4; sets score_page to 1 or -1.
-void draw_score_page(GameState& game, int page);
+void draw_score_page(GameState& game, const ScoreTables& tables, int page);
 // The three lines of the player's result, from where the page left the print position.
 void show_your_score(const GameState& game);
-// Asks whether to go back to the default tables and on "Y" writes them to the score file.
-void reset_scores_dialogue();
+// Asks whether to go back to the default tables and on "Y" writes them to the score file, which
+// then passes its check.
+void reset_scores_dialogue(ScoreBoard& board);
 
 }  // namespace game

@@ -21,19 +21,17 @@ struct Loaded {
 
 Loaded load() {
   console::ScriptedConsole con;
-  game::empty_score_tables();
-  const console::RunOutcome outcome = con.run([] { game::load_score_file(); });
   Loaded result;
+  const console::RunOutcome outcome = con.run([&] { game::load_score_file(result.board); });
   result.loaded = outcome.kind == console::RunOutcome::Kind::returned;
-  result.board = game::score_board();
   return result;
 }
 
 void save(const game::ScoreBoard& board) {
   console::ScriptedConsole con;
-  game::score_board() = board;
-  game::score_board().entries_this_game.clear();
-  const console::RunOutcome outcome = con.run([] { game::save_score_file(); });
+  game::ScoreBoard saved = board;
+  saved.entries_this_game.clear();
+  const console::RunOutcome outcome = con.run([&] { game::save_score_file(saved); });
   fuzz::expect(outcome.kind == console::RunOutcome::Kind::returned, "a loaded file saves");
 }
 

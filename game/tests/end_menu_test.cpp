@@ -19,8 +19,8 @@ using console::RunOutcome;
 using ending_tests::read_file;
 using ending_tests::ScratchFolder;
 
-// A finished game whose tables hold one entry of its own, saved to the score file.
-GameState finished_game() {
+// A finished game whose tables (on the board) hold one entry of its own.
+GameState finished_game(ScoreBoard& board) {
   GameState game;
   game.publicity = 4;
   game.thousands_suffix = ",000";
@@ -28,19 +28,20 @@ GameState finished_game() {
   game.star_names[1] = "Ada Quill";
   game.total_cost = 12000;
   game.total_gross = 31700;
-  score_board().score_tables = default_score_tables();
-  score_board().score_tables[1][1] = {"CONSENT TO KILL", "JRR", 19700};
-  score_board().check_failed = false;
+  board.score_tables = default_score_tables();
+  board.score_tables[1][1] = {"CONSENT TO KILL", "JRR", 19700};
+  board.check_failed = false;
   return game;
 }
 
 // Saves the tables in memory, then runs the menu on the keys.
-RunOutcome run_menu(console::ScriptedConsole& con, GameState& game, const std::string& keys) {
-  EXPECT_EQ(con.run([] { save_score_file(); }).kind, RunOutcome::Kind::returned);
+RunOutcome run_menu(console::ScriptedConsole& con, GameState& game, ScoreBoard& board,
+                    const std::string& keys) {
+  EXPECT_EQ(con.run([&] { save_score_file(board); }).kind, RunOutcome::Kind::returned);
   con.type(keys);
   return con.run([&] {
     console::set_width(40);
-    end_menu(game);
+    end_menu(game, board);
   });
 }
 
@@ -55,8 +56,9 @@ const std::string page2_heading = "        BEST PERCENTAGE RETURNED";
 TEST(EndMenu, BarUnderThePageAndTheScore) {
   ScratchFolder folder;
   console::ScriptedConsole con;
-  GameState game = finished_game();
-  ASSERT_EQ(run_menu(con, game, "").kind, RunOutcome::Kind::keys_exhausted);
+  ScoreBoard board;
+  GameState game = finished_game(board);
+  ASSERT_EQ(run_menu(con, game, board, "").kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(heading(con), page1_heading);
   EXPECT_EQ(game.score_page, 1);
   EXPECT_EQ(con.row_text(5).substr(0, 23), "CONSENT TO KILL     JRR");
@@ -85,13 +87,14 @@ TEST(EndMenu, PageToggleAndIgnoredKeys) {
   for (const Case& c : cases) {
     ScratchFolder folder;
     console::ScriptedConsole con;
-    GameState game = finished_game();
+    ScoreBoard board;
+    GameState game = finished_game(board);
     game.score_page = c.score_page_before;
-    ASSERT_EQ(run_menu(con, game, c.keys).kind, RunOutcome::Kind::keys_exhausted);
+    ASSERT_EQ(run_menu(con, game, board, c.keys).kind, RunOutcome::Kind::keys_exhausted);
     EXPECT_EQ(heading(con), c.heading) << "keys " << c.keys;
     EXPECT_EQ(game.score_page, c.score_page_after);
     EXPECT_EQ(con.row_text(24).substr(0, 11), "P)LAY AGAIN");
-    EXPECT_EQ(score_board().score_tables[1][1].title, "CONSENT TO KILL") << "nothing reset";
+    EXPECT_EQ(board.score_tables[1][1].title, "CONSENT TO KILL") << "nothing reset";
   }
 }
 
@@ -108,22 +111,23 @@ const console::Screen* reset_question(const console::ScriptedConsole& con) {
 TEST(EndMenu, ResetAnsweredNoKeepsTheFileAndShowsPageOne) {
   ScratchFolder folder;
   console::ScriptedConsole con;
-  GameState game = finished_game();
+  ScoreBoard board;
+  GameState game = finished_game(board);
   game.score_page = -1;
   std::string before;
   con.type("rx5n");  // keys other than Y and N are ignored at the question
   ASSERT_EQ(con.run([&] {
                  console::set_width(40);
-                 save_score_file();
+                 save_score_file(board);
                  before = read_file("TOPSC.dat");
-                 end_menu(game);
+                 end_menu(game, board);
                })
                 .kind,
             RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(read_file("TOPSC.dat"), before);
   EXPECT_EQ(heading(con), page1_heading);
   EXPECT_EQ(game.score_page, 1);
-  EXPECT_EQ(score_board().score_tables[1][1].title, "CONSENT TO KILL") << "read again, unchanged";
+  EXPECT_EQ(board.score_tables[1][1].title, "CONSENT TO KILL") << "read again, unchanged";
 
   const console::Screen* question = reset_question(con);
   ASSERT_NE(question, nullptr);
@@ -142,12 +146,13 @@ TEST(EndMenu, ResetAnsweredNoKeepsTheFileAndShowsPageOne) {
 TEST(EndMenu, ResetAnsweredYesWritesTheDefaults) {
   ScratchFolder folder;
   console::ScriptedConsole con;
-  GameState game = finished_game();
-  score_board().check_failed = true;
-  ASSERT_EQ(run_menu(con, game, "vRy").kind, RunOutcome::Kind::keys_exhausted);
+  ScoreBoard board;
+  GameState game = finished_game(board);
+  board.check_failed = true;
+  ASSERT_EQ(run_menu(con, game, board, "vRy").kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(ending_tests::crlf_lines(read_file("TOPSC.dat"))[0], "E.T.");
-  EXPECT_EQ(score_board().score_tables[1][1].title, "E.T.");
-  EXPECT_FALSE(score_board().check_failed);
+  EXPECT_EQ(board.score_tables[1][1].title, "E.T.");
+  EXPECT_FALSE(board.check_failed);
   EXPECT_EQ(heading(con), page1_heading);
   EXPECT_EQ(con.row_text(5).substr(0, 4), "E.T.");
   EXPECT_EQ(game.score_page, 1);
@@ -157,8 +162,9 @@ TEST(EndMenu, QuitClearsTheScreenAndStartsReturn) {
   for (const std::string key : {"q", "Q"}) {
     ScratchFolder folder;
     console::ScriptedConsole con;
-    GameState game = finished_game();
-    const RunOutcome outcome = run_menu(con, game, key);
+    ScoreBoard board;
+    GameState game = finished_game(board);
+    const RunOutcome outcome = run_menu(con, game, board, key);
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::program_started);
     EXPECT_EQ(outcome.started_program, "return");
     for (int row = 1; row <= 25; ++row) {
@@ -171,9 +177,10 @@ TEST(EndMenu, PlayAgainEmptiesTheGameAndTheTables) {
   for (const std::string key : {"p", "P"}) {
     ScratchFolder folder;
     console::ScriptedConsole con;
-    GameState game = finished_game();
+    ScoreBoard board;
+    GameState game = finished_game(board);
     game.score_page = -1;
-    ASSERT_EQ(run_menu(con, game, key).kind, RunOutcome::Kind::returned);
+    ASSERT_EQ(run_menu(con, game, board, key).kind, RunOutcome::Kind::returned);
     EXPECT_EQ(game.publicity, 0);
     EXPECT_EQ(game.thousands_suffix, "");
     EXPECT_EQ(game.script_title(), "");
@@ -183,7 +190,7 @@ TEST(EndMenu, PlayAgainEmptiesTheGameAndTheTables) {
     EXPECT_EQ(game.score_page, 0);
     for (int table = 1; table <= score_table_count; ++table) {
       for (int rank = 1; rank <= score_rank_count; ++rank) {
-        const ScoreEntry& entry = score_board().score_tables[table][rank];
+        const ScoreEntry& entry = board.score_tables[table][rank];
         EXPECT_TRUE(entry.title.empty() && entry.initials.empty() && entry.value == 0);
       }
     }

@@ -140,9 +140,10 @@ TEST(Holds, BothAnswersOfTheResetDialogueAreHeld) {
     ending_tests::ScratchFolder folder;
     ScriptedConsole con;
     con.type(c.key);
-    ASSERT_EQ(con.run([] {
+    game::ScoreBoard board;
+    ASSERT_EQ(con.run([&] {
                    console::set_width(40);
-                   game::reset_scores_dialogue();
+                   game::reset_scores_dialogue(board);
                  })
                   .kind,
               RunOutcome::Kind::returned);

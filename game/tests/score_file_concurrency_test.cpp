@@ -44,10 +44,11 @@ pid_t start_game_end(const Film& film, int start_signal) {
   game.script_lines[1] = film.title;
   game.total_cost = film.cost;
   game.total_gross = film.gross;
+  ScoreBoard board;
   con.type(" abc\r");
   const console::RunOutcome outcome = con.run([&] {
     console::set_width(40);
-    settle_accounts(game);
+    settle_accounts(game, board);
   });
   ::_exit(outcome.kind == console::RunOutcome::Kind::returned ? 0 : 1);
 }
@@ -79,8 +80,10 @@ TEST(ScoreFileConcurrency, TwoGamesSavingTogetherBothKeepTheirEntries) {
     // From round 2 on a file is there already, so that both games also read one.
     if (round % 2 == 0) {
       console::ScriptedConsole con;
+      ScoreBoard board;
       con.type("y");
-      ASSERT_EQ(con.run([] { reset_scores_dialogue(); }).kind, console::RunOutcome::Kind::returned);
+      ASSERT_EQ(con.run([&] { reset_scores_dialogue(board); }).kind,
+                console::RunOutcome::Kind::returned);
     }
     int start_pipe[2];
     ASSERT_EQ(::pipe(start_pipe), 0);
@@ -106,8 +109,9 @@ TEST(ScoreFileConcurrency, TwoGamesSavingTogetherBothKeepTheirEntries) {
       EXPECT_EQ(titles[2], "E.T.") << "table " << table;
     }
     console::ScriptedConsole con;
-    ASSERT_EQ(con.run([] { load_score_file(); }).kind, console::RunOutcome::Kind::returned);
-    EXPECT_FALSE(score_board().check_failed) << "the file passes its check";
+    ScoreBoard board;
+    ASSERT_EQ(con.run([&] { load_score_file(board); }).kind, console::RunOutcome::Kind::returned);
+    EXPECT_FALSE(board.check_failed) << "the file passes its check";
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
       const std::string file = entry.path().filename().string();
       EXPECT_TRUE(file == name || file == "TOPSC.lock") << "left behind: " << file;
@@ -136,10 +140,11 @@ TEST(ScoreFileConcurrency, AGameThatMustWaitSaysSo) {
   game.script_lines[1] = "SPACE WARS";
   game.total_cost = 20000;
   game.total_gross = 41000;
+  ScoreBoard board;
   con.type(" abc\r");
   const console::RunOutcome outcome = con.run([&] {
     console::set_width(40);
-    settle_accounts(game);
+    settle_accounts(game, board);
   });
   EXPECT_EQ(exit_status(other), 0);
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned);

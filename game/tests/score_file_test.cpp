@@ -110,27 +110,40 @@ RunOutcome run(console::ScriptedConsole& con, const std::function<void()>& fn) {
 
 void reset_to_defaults(console::ScriptedConsole& con) {
   con.type("y");
-  ASSERT_EQ(run(con, [] { reset_scores_dialogue(); }).kind, RunOutcome::Kind::returned);
+  ScoreBoard board;
+  ASSERT_EQ(run(con, [&] { reset_scores_dialogue(board); }).kind, RunOutcome::Kind::returned);
 }
 
 // The accounts of a film that enters table 1 (and table 2) of the default tables; the
-// initials are typed.
-RunOutcome settle_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
+// initials are typed. The board is left as the end menu would find it.
+RunOutcome settle_a_winning_film(console::ScriptedConsole& con, const std::string& title,
+                                 ScoreBoard& board) {
   GameState game;
   game.script_lines[1] = title;
   game.total_cost = 20000;
   game.total_gross = 40000;
   con.type(" abc\r");
-  return run(con, [&] { settle_accounts(game); });
+  return run(con, [&] { settle_accounts(game, board); });
+}
+
+RunOutcome settle_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
+  ScoreBoard board;
+  return settle_a_winning_film(con, title, board);
 }
 
 void play_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
   ASSERT_EQ(settle_a_winning_film(con, title).kind, RunOutcome::Kind::returned) << con.dump();
 }
 
+// The tables the score file holds now, read as a game end reads them.
+ScoreBoard loaded(console::ScriptedConsole& con) {
+  ScoreBoard board;
+  EXPECT_EQ(run(con, [&] { load_score_file(board); }).kind, RunOutcome::Kind::returned);
+  return board;
+}
+
 bool load_and_check(console::ScriptedConsole& con) {
-  EXPECT_EQ(run(con, [] { load_score_file(); }).kind, RunOutcome::Kind::returned);
-  return !score_board().check_failed;
+  return !loaded(con).check_failed;
 }
 
 TEST(ScoreFile, DefaultFileLayout) {
@@ -143,20 +156,22 @@ TEST(ScoreFile, DefaultFileLayout) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 60), default_lines);
   EXPECT_TRUE(check_matches(check_sum(default_score_tables()), console::value_of(lines[60])))
       << lines[60];
-  EXPECT_TRUE(load_and_check(con));
-  EXPECT_EQ(score_board().score_tables[3][3].value, 300) << "table 3 as listed, unsorted";
-  EXPECT_EQ(score_board().score_tables[3][4].value, 336);
+  const ScoreBoard board = loaded(con);
+  EXPECT_FALSE(board.check_failed);
+  EXPECT_EQ(board.score_tables[3][3].value, 300) << "table 3 as listed, unsorted";
+  EXPECT_EQ(board.score_tables[3][4].value, 336);
 }
 
 TEST(ScoreFile, MissingFileReadsAsTheDefaultTables) {
   ScratchFolder folder;
   console::ScriptedConsole con;
-  empty_score_tables();
-  score_board().check_failed = true;
-  EXPECT_TRUE(load_and_check(con));
+  ScoreBoard board;
+  board.check_failed = true;
+  ASSERT_EQ(run(con, [&] { load_score_file(board); }).kind, RunOutcome::Kind::returned);
+  EXPECT_FALSE(board.check_failed);
   for (int table = 1; table <= score_table_count; ++table) {
     for (int rank = 1; rank <= score_rank_count; ++rank) {
-      const ScoreEntry& loaded = score_board().score_tables[table][rank];
+      const ScoreEntry& loaded = board.score_tables[table][rank];
       const ScoreEntry& expected = default_score_tables()[table][rank];
       EXPECT_EQ(loaded.title, expected.title);
       EXPECT_EQ(loaded.initials, expected.initials);
@@ -169,7 +184,8 @@ TEST(ScoreFile, MissingFileReadsAsTheDefaultTables) {
 TEST(ScoreFile, RewriteAfterAGameUsesThePrintFormAndReadsBack) {
   ScratchFolder folder;
   console::ScriptedConsole con;
-  play_a_winning_film(con, "GUNS & RIFLES");
+  ScoreBoard board;
+  ASSERT_EQ(settle_a_winning_film(con, "GUNS & RIFLES", board).kind, RunOutcome::Kind::returned);
   EXPECT_EQ(folder.file_names(), with_lock_file({"TOPSC.dat"})) << "no temporary left";
   const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "TOPSC.dat"));
   ASSERT_EQ(lines.size(), 61u);
@@ -184,12 +200,11 @@ TEST(ScoreFile, RewriteAfterAGameUsesThePrintFormAndReadsBack) {
   EXPECT_EQ(lines[59], " 1000 ");
   EXPECT_EQ(lines[60].front(), ' ');
   EXPECT_EQ(lines[60].back(), ' ');
-  const ScoreTables written = score_board().score_tables;
-  empty_score_tables();
-  EXPECT_TRUE(load_and_check(con));
-  EXPECT_EQ(check_value(score_board().score_tables), check_value(written));
-  EXPECT_EQ(score_board().score_tables[1][1].title, "GUNS & RIFLES");
-  EXPECT_EQ(score_board().score_tables[1][2].title, "E.T.");
+  const ScoreBoard read_back = loaded(con);
+  EXPECT_FALSE(read_back.check_failed);
+  EXPECT_EQ(check_value(read_back.score_tables), check_value(board.score_tables));
+  EXPECT_EQ(read_back.score_tables[1][1].title, "GUNS & RIFLES");
+  EXPECT_EQ(read_back.score_tables[1][2].title, "E.T.");
 }
 
 std::string with_line(const std::string& file, int line_number, const std::string& line) {
@@ -208,18 +223,21 @@ TEST(ScoreFile, HandEditFailsTheCheckUntilAReset) {
   reset_to_defaults(con);
   const std::string defaults = read_file("topsc.dat");
   write_file("topsc.dat", with_line(defaults, 6, "9500"));  // Star Trek IV earns a little more
-  EXPECT_FALSE(load_and_check(con));
-  EXPECT_EQ(score_board().score_tables[1][2].value, 9500) << "the edited file still loads";
+  const ScoreBoard edited = loaded(con);
+  EXPECT_TRUE(edited.check_failed);
+  EXPECT_EQ(edited.score_tables[1][2].value, 9500) << "the edited file still loads";
 
   // Every rewrite after a game keeps the file failing, one game after another.
   play_a_winning_film(con, "SPACE WARS");
-  EXPECT_FALSE(load_and_check(con));
-  EXPECT_NEAR(score_board().computed_check - score_board().score_check, failed_check_offset, 1);
+  const ScoreBoard once = loaded(con);
+  EXPECT_TRUE(once.check_failed);
+  EXPECT_NEAR(once.computed_check - once.score_check, failed_check_offset, 1);
   play_a_winning_film(con, "DEMON DUSTERS");
-  EXPECT_FALSE(load_and_check(con));
+  const ScoreBoard twice = loaded(con);
+  EXPECT_TRUE(twice.check_failed);
   // And the game plays on: an equal profit ranks below the older one.
-  EXPECT_EQ(score_board().score_tables[1][1].title, "SPACE WARS");
-  EXPECT_EQ(score_board().score_tables[1][2].title, "DEMON DUSTERS");
+  EXPECT_EQ(twice.score_tables[1][1].title, "SPACE WARS");
+  EXPECT_EQ(twice.score_tables[1][2].title, "DEMON DUSTERS");
 
   reset_to_defaults(con);
   EXPECT_EQ(read_file("topsc.dat"), defaults);
@@ -241,8 +259,9 @@ TEST(ScoreFile, HandEditedTitlesSurviveARewrite) {
   EXPECT_TRUE(load_and_check(con)) << "the check is over the values only";
   play_a_winning_film(con, "SPACE WARS");
   ASSERT_EQ(crlf_lines(read_file("topsc.dat")).size(), 61u);
-  EXPECT_TRUE(load_and_check(con));
-  const ScoreTable& profits = score_board().score_tables[1];
+  const ScoreBoard board = loaded(con);
+  EXPECT_FALSE(board.check_failed);
+  const ScoreTable& profits = board.score_tables[1];
   EXPECT_EQ(profits[1].title, "SPACE WARS");
   EXPECT_EQ(profits[3].title, "Stars, Again");
   EXPECT_EQ(profits[4].title, "  Spaced  ");
@@ -318,10 +337,11 @@ TEST(ScoreFile, OutlandishHandEditedValuesStayFailedAndTheFileStaysReadable) {
     reset_to_defaults(con);
     write_file("topsc.dat", with_line(read_file("topsc.dat"), 3, edited_value));
     for (const char* title : {"SPACE WARS", "DEMON DUSTERS", "BONKERS!"}) {
-      EXPECT_FALSE(load_and_check(con));
+      const ScoreBoard board = loaded(con);
+      EXPECT_TRUE(board.check_failed);
       for (int table = 1; table <= score_table_count; ++table) {
         for (int rank = 1; rank <= score_rank_count; ++rank) {
-          const float value = score_board().score_tables[table][rank].value;
+          const float value = board.score_tables[table][rank].value;
           EXPECT_TRUE(std::isfinite(value));
           EXPECT_LE(std::fabs(value), largest_score_value);
         }
@@ -498,7 +518,8 @@ TEST(ScoreFile, EndlessOrHugeFileIsRefused) {
     } else {
       write_file("TOPSC.dat", std::string(3 * 1024 * 1024, 'x'));
     }
-    const RunOutcome outcome = run(con, [] { load_score_file(); });
+    ScoreBoard board;
+    const RunOutcome outcome = run(con, [&] { load_score_file(board); });
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
     ASSERT_TRUE(outcome.failure.has_value());
     EXPECT_NE(outcome.failure->file.find("TOPSC.dat"), std::string::npos);

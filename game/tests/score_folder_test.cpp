@@ -77,10 +77,11 @@ class ScoreLocation : public ::testing::Test {
     game.script_lines[1] = "HOME MOVIES";
     game.total_cost = 20000;
     game.total_gross = 40000;
+    ScoreBoard board;
     con.type(" abc\r");
     return con.run([&] {
       console::set_width(40);
-      settle_accounts(game);
+      settle_accounts(game, board);
     });
   }
 
@@ -125,7 +126,8 @@ TEST_F(ScoreLocation, FolderIsMadeWhenScoresAreFirstWritten) {
   const ScopedSetting data_home("XDG_DATA_HOME", std::nullopt);
   const std::filesystem::path folder = home / ".local" / "share" / console::project_name();
 
-  ASSERT_EQ(con.run([] { load_score_file(); }).kind, RunOutcome::Kind::returned);
+  ScoreBoard board;
+  ASSERT_EQ(con.run([&] { load_score_file(board); }).kind, RunOutcome::Kind::returned);
   EXPECT_FALSE(std::filesystem::exists(home / ".local")) << "reading makes nothing";
 
   ASSERT_EQ(settle_a_winning_film().kind, RunOutcome::Kind::returned) << con.dump();
@@ -136,16 +138,17 @@ TEST_F(ScoreLocation, FolderIsMadeWhenScoresAreFirstWritten) {
   ASSERT_EQ(::stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u) << "a new folder is the user's alone";
 
-  empty_score_tables();
-  ASSERT_EQ(con.run([] { load_score_file(); }).kind, RunOutcome::Kind::returned);
-  EXPECT_EQ(score_board().score_tables[1][1].title, "HOME MOVIES") << "read back from there";
-  EXPECT_FALSE(score_board().check_failed);
+  ScoreBoard read_back;
+  ASSERT_EQ(con.run([&] { load_score_file(read_back); }).kind, RunOutcome::Kind::returned);
+  EXPECT_EQ(read_back.score_tables[1][1].title, "HOME MOVIES") << "read back from there";
+  EXPECT_FALSE(read_back.check_failed);
 }
 
 TEST_F(ScoreLocation, ResetWritesThePerUserFile) {
   const ScopedSetting data_home("XDG_DATA_HOME", (scratch.path() / "xdg").string());
+  ScoreBoard board;
   con.type("y");
-  ASSERT_EQ(con.run([] { reset_scores_dialogue(); }).kind, RunOutcome::Kind::returned);
+  ASSERT_EQ(con.run([&] { reset_scores_dialogue(board); }).kind, RunOutcome::Kind::returned);
   const std::filesystem::path folder = scratch.path() / "xdg" / console::project_name();
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "topsc.dat"));
   EXPECT_TRUE(std::filesystem::is_empty(play));

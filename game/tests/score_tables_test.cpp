@@ -27,10 +27,10 @@ GameState finished_film(const std::string& title, float cost, float gross) {
 }
 
 // "title initials value" per rank, so a failing case shows the whole table.
-std::string table_summary(int table) {
+std::string table_summary(const ScoreBoard& board, int table) {
   std::string summary;
   for (int rank = 1; rank <= score_rank_count; ++rank) {
-    const ScoreEntry& entry = score_board().score_tables[table][rank];
+    const ScoreEntry& entry = board.score_tables[table][rank];
     summary += entry.title + " " + entry.initials + " " + console::number_text(entry.value) + "|";
   }
   return summary;
@@ -156,16 +156,17 @@ TEST(SettleAccounts, FilmEntersTheTablesItBeats) {
     ScratchFolder folder;  // no score file: the default tables
     console::ScriptedConsole con;
     GameState game = finished_film("QUEST FOR HONOR", c.cost, c.gross);
+    ScoreBoard board;
     con.type(" abc\r");
     const console::RunOutcome outcome = con.run([&] {
       console::set_width(40);
-      settle_accounts(game);
+      settle_accounts(game, board);
     });
     // One key for the statement, and the initials at most once: a second prompt would find
     // no keys left.
     ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
     for (int table = 1; table <= 4; ++table) {
-      EXPECT_EQ(table_summary(table), c.tables[table - 1]) << "table " << table;
+      EXPECT_EQ(table_summary(board, table), c.tables[table - 1]) << "table " << table;
     }
     EXPECT_EQ(game.score_page, c.score_page);
     if (c.score_page == 0) {
@@ -177,12 +178,13 @@ TEST(SettleAccounts, FilmEntersTheTablesItBeats) {
                                                      : "        BEST PERCENTAGE RETURNED");
       EXPECT_EQ(folder.file_names(), (std::vector<std::string>{"TOPSC.dat", "TOPSC.lock"}));
       // What was written reads back as the tables in memory.
-      empty_score_tables();
-      load_score_file();
+      ScoreBoard read_back;
+      load_score_file(read_back);
       for (int table = 1; table <= 4; ++table) {
-        EXPECT_EQ(table_summary(table), c.tables[table - 1]) << "table " << table << " reloaded";
+        EXPECT_EQ(table_summary(read_back, table), c.tables[table - 1])
+            << "table " << table << " reloaded";
       }
-      EXPECT_FALSE(score_board().check_failed);
+      EXPECT_FALSE(read_back.check_failed);
     }
   }
 }
@@ -191,10 +193,11 @@ TEST(SettleAccounts, TablesAreShownAsTheyWereBeforeTheEntry) {
   ScratchFolder folder;
   console::ScriptedConsole con;
   GameState game = finished_film("QUEST FOR HONOR", 10000, 20001);
+  ScoreBoard board;
   con.type(" abc\r");
   ASSERT_EQ(con.run([&] {
                  console::set_width(40);
-                 settle_accounts(game);
+                 settle_accounts(game, board);
                })
                 .kind,
             console::RunOutcome::Kind::returned);
@@ -254,7 +257,8 @@ TEST(ProfitAndLoss, StatementScreen) {
     console::ScriptedConsole con;
     GameState game = finished_film("EXECUTIVE DECISIONS", c.cost, c.gross);
     console::set_colour(6, 0);
-    ASSERT_EQ(run_on_40_columns(con, [&] { settle_accounts(game); }).kind,
+    ScoreBoard board;
+    ASSERT_EQ(run_on_40_columns(con, [&] { settle_accounts(game, board); }).kind,
               console::RunOutcome::Kind::keys_exhausted);
     // A 19-character title starts at column 10.
     EXPECT_EQ(con.row_text(2), std::string(9, ' ') + "EXECUTIVE DECISIONS" + std::string(12, ' '));
@@ -291,7 +295,9 @@ TEST(EnterInitials, TypedInitialsAsStored) {
     con.type(c.keys);
     std::string stored;
     ASSERT_EQ(
-        run_on_40_columns(con, [&] { stored = enter_initials(finished_film("X", 1, 1)); }).kind,
+        run_on_40_columns(
+            con, [&] { stored = enter_initials(finished_film("X", 1, 1), default_score_tables()); })
+            .kind,
         console::RunOutcome::Kind::returned)
         << c.keys;
     EXPECT_EQ(stored, c.stored) << c.keys;
@@ -307,7 +313,7 @@ TEST(EnterInitials, TheCursorShowsWhileTheyAreTyped) {
   ASSERT_EQ(run_on_40_columns(con,
                               [&] {
                                 console::hide_cursor();
-                                enter_initials(finished_film("X", 1, 1));
+                                enter_initials(finished_film("X", 1, 1), default_score_tables());
                               })
                 .kind,
             console::RunOutcome::Kind::returned);
@@ -322,8 +328,11 @@ TEST(EnterInitials, LongAnswersStayOnTheirRow) {
   console::ScriptedConsole con;
   con.type(std::string(30, 'w') + "\r");
   std::string stored;
-  ASSERT_EQ(run_on_40_columns(con, [&] { stored = enter_initials(finished_film("X", 1, 1)); }).kind,
-            console::RunOutcome::Kind::returned);
+  ASSERT_EQ(
+      run_on_40_columns(
+          con, [&] { stored = enter_initials(finished_film("X", 1, 1), default_score_tables()); })
+          .kind,
+      console::RunOutcome::Kind::returned);
   EXPECT_EQ(stored, "WWW");
   EXPECT_EQ(con.row_text(24), "ENTER YOUR INITIALS:" + std::string(19, 'w') + " ");
   EXPECT_EQ(con.row_text(25), std::string(40, ' '));
@@ -362,10 +371,10 @@ TEST(RepeatMarker, OneLetterPastTheHighestInTheTables) {
 
 // A score file of the default tables with one entry replaced.
 void write_file_with(int table, int rank, const ScoreEntry& entry) {
-  score_board().score_tables = default_score_tables();
-  score_board().score_tables[table][rank] = entry;
-  score_board().check_failed = false;
-  save_score_file();
+  ScoreBoard board;
+  board.score_tables = default_score_tables();
+  board.score_tables[table][rank] = entry;
+  save_score_file(board);
 }
 
 // Initials shorter than three characters take the character after their last as the marker:
@@ -386,18 +395,19 @@ TEST(RepeatMarker, SecondFilmOfATitleIsMarkedAndShownInLightBlue) {
   ScratchFolder folder;
   console::ScriptedConsole con;
   GameState game = finished_film("SPACE WARS", 30000, 41000);  // tops tables 1 and 2
+  ScoreBoard board;
   con.type(" abc\r");
   ASSERT_EQ(run_on_40_columns(con,
                               [&] {
                                 write_file_with(4, 2, {"SPACE WARS", "ABC", 2900});
-                                settle_accounts(game);
-                                draw_score_page(game, 1);
+                                settle_accounts(game, board);
+                                draw_score_page(game, board.score_tables, 1);
                               })
                 .kind,
             console::RunOutcome::Kind::returned)
       << con.dump();
-  EXPECT_EQ(score_board().score_tables[1][1].initials, "ABCA");
-  EXPECT_EQ(score_board().score_tables[2][1].initials, "ABCA") << "one answer for both tables";
+  EXPECT_EQ(board.score_tables[1][1].initials, "ABCA");
+  EXPECT_EQ(board.score_tables[2][1].initials, "ABCA") << "one answer for both tables";
   EXPECT_EQ(con.row_text(5), "SPACE WARS          ABCA   $11,000,000  ");
   EXPECT_EQ(con.cell(5, 23).fg, 11);
   EXPECT_EQ(con.cell(5, 24).fg, 9) << "the marker in light blue";
@@ -407,11 +417,11 @@ TEST(RepeatMarker, SecondFilmOfATitleIsMarkedAndShownInLightBlue) {
 TEST(ScorePages, EntryLinesAndColumns) {
   console::ScriptedConsole con;
   GameState game;
-  score_board().score_tables = default_score_tables();
-  score_board().score_tables[1][1] = {"Big One", "AB", 123456};
-  score_board().score_tables[3][1] = {"Wide", "XYZB", 25000};
-  score_board().score_tables[3][2] = {"Mid", "Q", 1500};
-  ASSERT_EQ(run_on_40_columns(con, [&] { draw_score_page(game, 1); }).kind,
+  ScoreTables tables = default_score_tables();
+  tables[1][1] = {"Big One", "AB", 123456};
+  tables[3][1] = {"Wide", "XYZB", 25000};
+  tables[3][2] = {"Mid", "Q", 1500};
+  ASSERT_EQ(run_on_40_columns(con, [&] { draw_score_page(game, tables, 1); }).kind,
             console::RunOutcome::Kind::returned);
   EXPECT_EQ(game.score_page, 1);
   EXPECT_EQ(con.row_text(1), std::string(14, ' ') + "HIGH SCORES" + std::string(15, ' '));
@@ -425,7 +435,7 @@ TEST(ScorePages, EntryLinesAndColumns) {
   EXPECT_EQ(con.cell(5, 1).fg, 11);
   EXPECT_EQ(con.cell(5, 1).bg, 0);
 
-  ASSERT_EQ(run_on_40_columns(con, [&] { draw_score_page(game, 2); }).kind,
+  ASSERT_EQ(run_on_40_columns(con, [&] { draw_score_page(game, tables, 2); }).kind,
             console::RunOutcome::Kind::returned);
   EXPECT_EQ(game.score_page, -1);
   EXPECT_EQ(con.row_text(3).substr(0, 32), std::string(8, ' ') + "BEST PERCENTAGE RETURNED");
@@ -462,10 +472,9 @@ TEST(ScorePages, YourScoreBlockColumns) {
   for (const Case& c : cases) {
     console::ScriptedConsole con;
     GameState game = finished_film("X", c.cost, c.gross);
-    score_board().score_tables = default_score_tables();
     ASSERT_EQ(run_on_40_columns(con,
                                 [&] {
-                                  draw_score_page(game, 1);
+                                  draw_score_page(game, default_score_tables(), 1);
                                   show_your_score(game);
                                 })
                   .kind,

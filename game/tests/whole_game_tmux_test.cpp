@@ -395,8 +395,9 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
 // The tables the file on disk holds, read with the game's own reader.
 ScoreBoard score_file_tables() {
   console::ScriptedConsole con;
-  EXPECT_EQ(con.run([] { load_score_file(); }).kind, console::RunOutcome::Kind::returned);
-  return score_board();
+  ScoreBoard board;
+  EXPECT_EQ(con.run([&] { load_score_file(board); }).kind, console::RunOutcome::Kind::returned);
+  return board;
 }
 
 bool entries_with(const ScoreBoard& board, const std::string& title, const std::string& initials) {
@@ -416,10 +417,11 @@ bool entries_with(const ScoreBoard& board, const std::string& title, const std::
 // the data files make of the replay seed. The file still passes its check.
 void open_the_revenue_table() {
   console::ScriptedConsole con;
-  EXPECT_EQ(con.run([] {
-                 load_score_file();
-                 score_board().score_tables[2][score_rank_count].value = 0;
-                 save_score_file();
+  ScoreBoard board;
+  EXPECT_EQ(con.run([&] {
+                 load_score_file(board);
+                 board.score_tables[2][score_rank_count].value = 0;
+                 save_score_file(board);
                })
                 .kind,
             console::RunOutcome::Kind::returned);
@@ -675,14 +677,15 @@ TEST(WholeGame, TwoGamesSavingTogetherBothKeepTheirEntries) {
     // Every value 0: any film that grosses anything enters the revenues, so both ask for initials.
     {
       console::ScriptedConsole con;
-      EXPECT_EQ(con.run([] {
-                     load_score_file();
+      ScoreBoard board;
+      EXPECT_EQ(con.run([&] {
+                     load_score_file(board);
                      for (int table = 1; table <= score_table_count; ++table) {
                        for (int rank = 1; rank <= score_rank_count; ++rank) {
-                         score_board().score_tables[table][rank].value = 0;
+                         board.score_tables[table][rank].value = 0;
                        }
                      }
-                     save_score_file();
+                     save_score_file(board);
                    })
                     .kind,
                 console::RunOutcome::Kind::returned);
