@@ -1,5 +1,5 @@
 // The machine-type menu and the speed factor each type of machine gets.
-#include <array>
+#include <cstddef>
 #include <string>
 
 #include "console/console.h"
@@ -8,18 +8,6 @@
 
 namespace launcher {
 namespace {
-
-struct MachineType {
-  const char* menu_text;
-  float speed_factor;
-};
-
-constexpr std::array<MachineType, 4> machine_types{{
-    {"1 - IBM PC, PC-XT or compatible", machine_speed_factors[0]},
-    {"2 - IBM PC compatible with turbo speed", machine_speed_factors[1]},
-    {"3 - IBM PC-AT", machine_speed_factors[2]},
-    {"4 - IBM PC jr or Tandy 1000", machine_speed_factors[3]},
-}};
 
 constexpr int first_menu_row = 6;
 constexpr int menu_col = 15;
@@ -41,10 +29,10 @@ float speed_factor_for(int machine_type) {
 int machine_menu() {
   console::locate(4, 20);
   console::print_line("Enter the type of computer you have");
-  int row = first_menu_row;
-  for (const MachineType& type : machine_types) {
-    console::locate(row++, menu_col);
-    console::print_line(type.menu_text);
+  for (std::size_t i = 0; i < machine_types.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    console::locate(first_menu_row + number - 1, menu_col);
+    console::print_line(std::to_string(number) + " - " + std::string(machine_types[i].name));
   }
   console::locate(11, menu_col);
   console::print_text("Enter Selection");

@@ -46,25 +46,28 @@ const std::string& form_of_address(const SurveyState& state, const std::string& 
 // and the right answers in the three categories.
 enum class Verdict { shown, left_out };
 
-void compose_passage(const SurveyState& state, ReportLines& lines, int first_line,
+void compose_passage(const SurveyState& state, ReportLines& lines, ReportLine first_line,
                      const record::PassageSlots& passage, Verdict verdict) {
-  const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
-  at(first_line) = state.text(texts::report_rate) + number(state.slot(passage.rate)) +
-                   state.text(texts::report_words_per_minute);
+  const PassageLines at = passage_lines(first_line);
+  std::string& rate_line = line_of(lines, at.rate);
+  rate_line = state.text(texts::report_rate) + number(state.slot(passage.rate)) +
+              state.text(texts::report_words_per_minute);
   if (verdict == Verdict::shown) {
-    at(first_line) += state.slot(passage.right) >= 7
-                          ? state.text(texts::report_understanding_good)
-                          : state.text(texts::report_understanding_below_par);
+    rate_line += state.slot(passage.right) >= 7 ? state.text(texts::report_understanding_good)
+                                                : state.text(texts::report_understanding_below_par);
   }
-  at(first_line + 1) =
+  line_of(lines, at.score) =
       state.text(texts::report_right) + number(state.slot(passage.right) * 10) + "%";
-  at(first_line + 2) = state.text(texts::report_details) + number(state.slot(passage.category_d)) +
-                       state.text(texts::report_of_five);
-  at(first_line + 3) = state.text(texts::report_conclusions) +
-                       number(state.slot(passage.category_c)) + state.text(texts::report_of_four);
-  at(first_line + 4) = state.text(texts::report_main_idea) +
-                       (state.slot(passage.category_m) == 1 ? state.text(texts::report_found)
-                                                            : state.text(texts::report_missed));
+  line_of(lines, at.details) = state.text(texts::report_details) +
+                               number(state.slot(passage.category_d)) +
+                               state.text(texts::report_of_five);
+  line_of(lines, at.conclusions) = state.text(texts::report_conclusions) +
+                                   number(state.slot(passage.category_c)) +
+                                   state.text(texts::report_of_four);
+  line_of(lines, at.main_idea) =
+      state.text(texts::report_main_idea) + (state.slot(passage.category_m) == 1
+                                                 ? state.text(texts::report_found)
+                                                 : state.text(texts::report_missed));
 }
 
 void report_page(const ReportLines& lines, int& line_pos, const SurveyState& state) {
@@ -198,72 +201,75 @@ float report_minutes(float now_seconds, float test_start) {
 
 ReportLines compose_report(SurveyState& state, float now_seconds) {
   ReportLines lines{};
-  const auto at = [&lines](int n) -> std::string& { return lines[static_cast<std::size_t>(n)]; };
-  const auto entry = [&state](int n) -> const std::string& {
-    return state.form_entries[static_cast<std::size_t>(n)];
-  };
+  const auto at = [&lines](ReportLine line) -> std::string& { return line_of(lines, line); };
+  using enum ReportLine;
   const float last_level = state.slot(record::last_level);
   const bool level_completed = last_level > 0;
   const float best_rate = find_best_rate(state).best_rate;
 
-  at(1) = state.text(texts::report_title);
-  at(3) = state.text(texts::report_date) + state.survey_date + std::string(10, ' ') +
-          state.text(texts::report_time) + number(report_minutes(now_seconds, state.test_start)) +
-          state.text(texts::report_minutes);
-  at(5) = form_of_address(state, entry(3)) + reader_name(state);
-  at(6) = entry(4);
-  at(7) = entry(5);
-  at(10) = state.text(texts::report_flash_heading);
+  at(title) = state.text(texts::report_title);
+  at(date_and_time) = state.text(texts::report_date) + state.survey_date + std::string(10, ' ') +
+                      state.text(texts::report_time) +
+                      number(report_minutes(now_seconds, state.test_start)) +
+                      state.text(texts::report_minutes);
+  at(reader) = form_of_address(state, state.entry(Entry::sex)) + reader_name(state);
+  at(school) = state.entry(Entry::school);
+  at(town) = state.entry(Entry::town);
+  at(flash_heading) = state.text(texts::report_flash_heading);
   if (level_completed) {
-    at(11) = state.text(texts::report_figure) + "1/" +
-             digits_of(state.slot(record::last_level_figure)) +
-             state.text(texts::report_figure_comma) + state.text(texts::report_reading) +
-             (last_level > 1 ? state.text(texts::report_phrases_of) + number(last_level) +
-                                   state.text(texts::report_words)
-                             : state.text(texts::report_single_words));
-    at(12) = state.text(texts::report_eye_span) +
-             (last_level > 1 ? number(last_level) + state.text(texts::report_words_span)
-                             : state.text(texts::report_one_word_span));
-    at(14) = state.text(texts::report_phrase_rate) + number(state.slot(record::last_level_value)) +
-             state.text(texts::report_words_per_minute);
+    at(flash_figure) = state.text(texts::report_figure) + "1/" +
+                       digits_of(state.slot(record::last_level_figure)) +
+                       state.text(texts::report_figure_comma) + state.text(texts::report_reading) +
+                       (last_level > 1 ? state.text(texts::report_phrases_of) + number(last_level) +
+                                             state.text(texts::report_words)
+                                       : state.text(texts::report_single_words));
+    at(eye_span) = state.text(texts::report_eye_span) +
+                   (last_level > 1 ? number(last_level) + state.text(texts::report_words_span)
+                                   : state.text(texts::report_one_word_span));
+    at(phrase_rate) = state.text(texts::report_phrase_rate) +
+                      number(state.slot(record::last_level_value)) +
+                      state.text(texts::report_words_per_minute);
   } else {
-    at(11) = state.text(texts::report_no_level);
-    at(12) = state.text(texts::report_eye_span) + state.text(texts::not_measured);
-    at(14) = state.text(texts::report_phrase_rate) + state.text(texts::not_measured);
+    at(flash_figure) = state.text(texts::report_no_level);
+    at(eye_span) = state.text(texts::report_eye_span) + state.text(texts::not_measured);
+    at(phrase_rate) = state.text(texts::report_phrase_rate) + state.text(texts::not_measured);
   }
-  at(15) = state.text(texts::report_within_reach) +
-           (best_rate > 0 ? number(3 * best_rate) + state.text(texts::report_words_per_minute)
-                          : state.text(texts::not_measured));
-  at(16) = state.text(texts::report_span_advice);
-  at(18) = state.text(texts::report_passages_heading);
-  at(19) = state.text(texts::report_passage_1);
-  compose_passage(state, lines, 20, record::passage_1, Verdict::shown);
-  at(26) = state.text(texts::report_passage_2);
-  compose_passage(state, lines, 27, record::passage_2, Verdict::shown);
-  at(33) = state.text(texts::report_passage_3);
-  compose_passage(state, lines, 34, record::passage_3, Verdict::left_out);
-  at(40) = state.text(texts::report_best_heading);
+  at(within_reach) =
+      state.text(texts::report_within_reach) +
+      (best_rate > 0 ? number(3 * best_rate) + state.text(texts::report_words_per_minute)
+                     : state.text(texts::not_measured));
+  at(span_advice) = state.text(texts::report_span_advice);
+  at(passages_heading) = state.text(texts::report_passages_heading);
+  at(passage_1_heading) = state.text(texts::report_passage_1);
+  compose_passage(state, lines, passage_1_rate, record::passage_1, Verdict::shown);
+  at(passage_2_heading) = state.text(texts::report_passage_2);
+  compose_passage(state, lines, passage_2_rate, record::passage_2, Verdict::shown);
+  at(passage_3_heading) = state.text(texts::report_passage_3);
+  compose_passage(state, lines, passage_3_rate, record::passage_3, Verdict::left_out);
+  at(best_heading) = state.text(texts::report_best_heading);
 
   const BestRate best = find_best_rate(state);
   rate_text(state, best.best_rate);
   const bool has_best = best.best_rate > 0;
-  at(41) = has_best ? state.text(texts::report_best_note) : "";
-  at(42) = has_best ? best.best_line : state.text(texts::report_no_best_1);
-  at(43) = has_best ? state.text(texts::report_on_our_scale) + state.rate_word
-                    : state.text(texts::report_no_best_2);
-  at(44) = has_best ? state.text(texts::report_keep_care) : state.text(texts::report_no_best_3);
+  at(best_note) = has_best ? state.text(texts::report_best_note) : "";
+  at(best_sentence) = has_best ? best.best_line : state.text(texts::report_no_best_1);
+  at(best_rating) = has_best ? state.text(texts::report_on_our_scale) + state.rate_word
+                             : state.text(texts::report_no_best_2);
+  at(best_care) =
+      has_best ? state.text(texts::report_keep_care) : state.text(texts::report_no_best_3);
 
   const ScoreComparison comparison = score_comparison(state);
-  at(46) =
+  at(scores_compared) =
       state.text(texts::report_score_start) + comparison.a + state.text(texts::report_score_end);
-  at(47) = comparison.b + " " + comparison.c;
-  at(49) = state.slot(record::passage_3.right) < 7 ? state.text(texts::report_paced_fell)
-                                                   : state.text(texts::report_paced_held);
-  at(50) = state.text(texts::report_advice_1);
-  at(52) = state.text(texts::report_advice_2);
-  at(53) = state.text(texts::report_advice_3);
-  at(54) = state.text(texts::report_advice_4);
-  at(56) = state.text(texts::report_end);
+  at(score_judgement) = comparison.b + " " + comparison.c;
+  at(paced_verdict) = state.slot(record::passage_3.right) < 7
+                          ? state.text(texts::report_paced_fell)
+                          : state.text(texts::report_paced_held);
+  at(advice_1) = state.text(texts::report_advice_1);
+  at(advice_2) = state.text(texts::report_advice_2);
+  at(advice_3) = state.text(texts::report_advice_3);
+  at(advice_4) = state.text(texts::report_advice_4);
+  at(end) = state.text(texts::report_end);
   return lines;
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "survey/pages.h"
@@ -77,7 +78,7 @@ FlashItem read_flash_item() {
 struct FlashRun {
   float exposure = 0;
   int level = 1;
-  int level_slot = record::first_level_exposure;
+  Slot level_slot = record::first_level_exposure;
   float step_fraction = 0.3f;
   std::array<bool, flash_items + 1> right{};  // item n answered right
   std::array<int, flash_items + 1> levels{};  // the level item n was shown at
@@ -225,10 +226,11 @@ void run_item(SurveyState& state, FlashRun& run, int n) {
   const bool right = cut_choices[static_cast<std::size_t>(answer)] == target;
   run.right[static_cast<std::size_t>(n)] = right;
   run.levels[static_cast<std::size_t>(n)] = run.level;
-  state.slot(state.record_pos) = run.exposure;
-  state.slot(state.record_pos + 1) = static_cast<float>(run.level);
-  state.slot(state.record_pos + 2) = static_cast<float>(answer);
-  state.slot(state.record_pos + 3) = right ? 1.0f : 0.0f;
+  const record::FlashItemSlots slots = record::flash_item_at(state.record_pos);
+  state.slot(slots.exposure) = run.exposure;
+  state.slot(slots.level) = static_cast<float>(run.level);
+  state.slot(slots.answer) = static_cast<float>(answer);
+  state.slot(slots.right) = right ? 1.0f : 0.0f;
   state.record_pos += record::slots_per_flash_item;
   adapt(state, run, n);
 }
@@ -238,11 +240,11 @@ int summarise_levels(SurveyState& state, const FlashRun& run) {
   state.slot(run.level_slot) += 1000;
   for (int level = 1; level <= highest_level; ++level) {
     const float e = state.slot(record::level_exposure(level));
-    state.slot(record::first_level_value + level - 1) =
+    state.slot(record::level_value_of(level)) =
         (e == 0 || e > 999) ? 0.0f : level_value(level, exposure_figure(e));
   }
-  int ended_slot = record::last_level_exposure;
-  for (int n = record::first_level_exposure; n < record::last_level_exposure; ++n) {
+  Slot ended_slot = record::last_level_exposure;
+  for (Slot n = record::first_level_exposure; n < record::last_level_exposure; ++n) {
     if (state.slot(n) > 999) {
       ended_slot = n;
       break;
@@ -250,7 +252,7 @@ int summarise_levels(SurveyState& state, const FlashRun& run) {
   }
   const int last_level = ended_slot - record::first_level_exposure;
   state.slot(record::last_level_value) =
-      last_level == 0 ? 0.0f : state.slot(record::first_level_value + last_level - 1);
+      last_level == 0 ? 0.0f : state.slot(record::level_value_of(last_level));
   return last_level;
 }
 
@@ -290,12 +292,12 @@ void show_results(SurveyState& state, int last_level) {
   console::print_text(state.text(texts::your_result));
   console::locate(10, 9);
   console::print_line(level_sentence(state, last_level, figure));
-  const std::array<std::array<int, 2>, 6> rows = {{{12, texts::figure_explained_1},
-                                                   {13, texts::figure_explained_2},
-                                                   {14, texts::figure_explained_3},
-                                                   {16, texts::eye_span_advice_1},
-                                                   {17, texts::eye_span_advice_2},
-                                                   {18, texts::eye_span_advice_3}}};
+  const std::array<std::pair<int, Text>, 6> rows = {{{12, texts::figure_explained_1},
+                                                     {13, texts::figure_explained_2},
+                                                     {14, texts::figure_explained_3},
+                                                     {16, texts::eye_span_advice_1},
+                                                     {17, texts::eye_span_advice_2},
+                                                     {18, texts::eye_span_advice_3}}};
   for (const auto& [row, text] : rows) {
     console::locate(row, 9);
     console::print_text(state.text(text));

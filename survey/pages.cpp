@@ -120,8 +120,8 @@ int centred_column(float x) {
 }
 
 std::string reader_name(const SurveyState& state) {
-  const std::string& first = state.form_entries[1];
-  const std::string& last = state.form_entries[2];
+  const std::string& first = state.entry(Entry::first_name);
+  const std::string& last = state.entry(Entry::last_name);
   return first.empty() || last.empty() ? first + last : first + " " + last;
 }
 

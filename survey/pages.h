@@ -37,7 +37,7 @@ std::string digits_of(float x);  // floor((64 - length) / 2) spaces before it
 struct PlacedText {
   int row;
   int col;
-  int text;
+  Text text;
 };
 void show_texts(const SurveyState& state, std::initializer_list<PlacedText> texts);
 

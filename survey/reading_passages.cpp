@@ -30,7 +30,6 @@ namespace {
 constexpr int questions_per_round = record::questions_per_passage;
 constexpr int pace_line_count = copy_blocks::pace_lines;
 constexpr int window_width = 18;
-constexpr char copy_file_name[] = "RDQCOPY1.";
 constexpr float reference_speed_factor = 6;  // machine type 1
 
 std::string& page_line(SurveyState& state, int r) {
@@ -175,9 +174,10 @@ void question_round(SurveyState& state) {
     show_question(state, q, question);
     const int answer = ask_choice(state);
     console::clear_screen();
-    state.slot(state.record_pos) = static_cast<float>(answer);
-    state.slot(state.record_pos + 1) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
-    state.slot(state.record_pos + 2) =
+    const record::QuestionSlots slots = record::question_at(state.record_pos);
+    state.slot(slots.answer) = static_cast<float>(answer);
+    state.slot(slots.right) = static_cast<float>(answer) == question.correct ? 1.0f : 0.0f;
+    state.slot(slots.category) =
         static_cast<float>(static_cast<unsigned char>(question.category[0]));
     state.record_pos += record::slots_per_question;
   }
@@ -186,11 +186,12 @@ void question_round(SurveyState& state) {
 // The score and the right answers in categories "C", "D" and "M", from the slots just written.
 void score_round(SurveyState& state) {
   please_wait(state);
-  const int first = state.record_pos - record::slots_per_question * questions_per_round;
+  const Slot first = state.record_pos - record::slots_per_question * questions_per_round;
   float right = 0, category_c = 0, category_d = 0, category_m = 0;
   for (int q = 0; q < questions_per_round; ++q) {
-    const float is_right = state.slot(first + record::slots_per_question * q + 1);
-    const float code = state.slot(first + record::slots_per_question * q + 2);
+    const record::QuestionSlots slots = record::question_at(first + record::slots_per_question * q);
+    const float is_right = state.slot(slots.right);
+    const float code = state.slot(slots.category);
     right += is_right;
     category_c += code == 'C' ? is_right : 0;
     category_d += code == 'D' ? is_right : 0;
@@ -204,10 +205,11 @@ void score_round(SurveyState& state) {
 
 void show_results(SurveyState& state, int passage_no) {
   clear_page_all(state);
-  const float right = state.slot(state.record_pos - 4);
-  const float category_c = state.slot(state.record_pos - 3);
-  const float category_d = state.slot(state.record_pos - 2);
-  const float category_m = state.slot(state.record_pos - 1);
+  const record::PassageSlots& slots = record::passage(passage_no);
+  const float right = state.slot(slots.right);
+  const float category_c = state.slot(slots.category_c);
+  const float category_d = state.slot(slots.category_d);
+  const float category_m = state.slot(slots.category_m);
   const Palette& palette = state.palette;
   console::locate(6, 9);
   colour(palette.body_colour);
@@ -357,10 +359,10 @@ std::string comparison_word(const SurveyState& state) {
 ScoreComparison score_comparison(const SurveyState& state) {
   const float first = state.slot(record::passage_1.right);
   const float second = state.slot(record::passage_2.right);
-  const int from = second < first ? texts::score_lower
-                                  : (second == first ? texts::score_equal : texts::score_higher);
-  return {state.text(from), state.text(from + texts::comparison_note),
-          state.text(from + texts::comparison_sentence)};
+  const Text from = second < first ? texts::score_lower
+                                   : (second == first ? texts::score_equal : texts::score_higher);
+  return {state.text(from), state.text(comparison_text(from, ComparisonPart::note)),
+          state.text(comparison_text(from, ComparisonPart::sentence))};
 }
 
 void reading_passages(SurveyState& state) {

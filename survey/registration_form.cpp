@@ -19,7 +19,6 @@
 namespace survey {
 namespace {
 
-constexpr int entry_count = copy_blocks::form_widths;
 constexpr int first_label_row = 3;  // form rows 3 to 9: the date, then entries 1 to 6
 constexpr int last_label_row = first_label_row + copy_blocks::form_labels - 1;
 constexpr int date_row = 3;
@@ -39,12 +38,6 @@ struct Field {
   int length = 0;  // columns the entry may fill
 };
 
-std::string& entry(SurveyState& state, int n) {
-  return state.form_entries[static_cast<std::size_t>(n)];
-}
-int width_of(const SurveyState& state, int n) {
-  return state.entry_widths[static_cast<std::size_t>(n)];
-}
 const std::string& label(const SurveyState& state, int form_row) {
   return state.form_labels[static_cast<std::size_t>(form_row)];
 }
@@ -69,15 +62,15 @@ int correction_col(int width) {
   return static_cast<int>(console::round(static_cast<float>(page_width - width) * 0.5f + 9));
 }
 
-Field field_for(const SurveyState& state, int n, EditMode mode) {
+Field field_for(const SurveyState& state, Entry n, EditMode mode) {
   Field field;
   if (mode == EditMode::first_pass) {
-    field.row = n + 8;
+    field.row = number_of(n) + 8;
     field.col = entry_col(state);
     field.length = std::min(form_field_length, console::screen_width() - field.col + 1);
   } else {
     field.row = correction_row;
-    field.col = correction_col(width_of(state, n));
+    field.col = correction_col(state.width_of(n));
     field.length = std::min(page_right_col, console::screen_width()) - field.col + 1;
   }
   field.length = std::max(field.length, 0);
@@ -107,9 +100,9 @@ void show_entry(const Field& field, const std::string& text, Removal removal) {
 }
 
 // The line editor for entry n.
-void edit_entry(SurveyState& state, int n, EditMode mode) {
+void edit_entry(SurveyState& state, Entry n, EditMode mode) {
   const Field field = field_for(state, n, mode);
-  std::string& text = entry(state, n);
+  std::string& text = state.entry(n);
   console::flush_keys();
   // Enter may arrive as a line feed here; a full field takes no more.
   const console::LineRules rules{is_entry_character, static_cast<std::size_t>(field.length),
@@ -124,7 +117,7 @@ void edit_entry(SurveyState& state, int n, EditMode mode) {
     else if (done == console::LineKey::added)
       show_entry(field, text, Removal::none);
   }
-  text = cut(text, width_of(state, n));
+  text = cut(text, state.width_of(n));
   if (mode == EditMode::first_pass) {
     console::locate(field.row, field.col);
     console::print_text(std::string(static_cast<std::size_t>(field.length), ' '));
@@ -165,7 +158,7 @@ void read_widths(SurveyState& state) {
   for (int n = 1; n <= entry_count; ++n) {
     const int width = usable_width(console::value_of(console::read_text_line(copy_file)));
     state.entry_widths[static_cast<std::size_t>(n)] = width;
-    entry(state, n) =
+    state.entry(entry_numbered(n)) =
         std::string(static_cast<std::size_t>(width), '.') + state.text(texts::placeholder_end);
   }
 }
@@ -174,7 +167,7 @@ std::string form_value(const SurveyState& state, int r) {
   if (r == date_row)
     return state.survey_date;
   if (r > date_row && r <= last_label_row)
-    return state.form_entries[static_cast<std::size_t>(r - date_row)];
+    return state.entry(entry_numbered(r - date_row));
   return {};
 }
 
@@ -199,8 +192,8 @@ void show_form(const SurveyState& state) {
 void first_pass(SurveyState& state) {
   for (int n = 1; n <= entry_count; ++n) {
     console::locate(n + 8, entry_col(state));
-    entry(state, n).clear();
-    edit_entry(state, n, EditMode::first_pass);
+    state.entry(entry_numbered(n)).clear();
+    edit_entry(state, entry_numbered(n), EditMode::first_pass);
   }
 }
 
@@ -214,9 +207,9 @@ void upper_case_sex(std::string& sex) {
 }
 
 void normalise_first_pass(SurveyState& state) {
-  upper_case_sex(entry(state, 3));
-  if (entry(state, 6) == "a")
-    entry(state, 6) = "A";
+  upper_case_sex(state.entry(Entry::sex));
+  if (state.entry(Entry::grade) == "a")
+    state.entry(Entry::grade) = "A";
 }
 
 void show_review(SurveyState& state) {
@@ -228,7 +221,7 @@ void show_review(SurveyState& state) {
                      {18, 19, texts::review_change},
                      {19, 19, texts::review_accept}});
 
-  upper_case_sex(entry(state, 3));
+  upper_case_sex(state.entry(Entry::sex));
 
   colour(palette.body_colour);
   console::locate(8, 9);
@@ -236,7 +229,7 @@ void show_review(SurveyState& state) {
   for (int n = 1; n <= entry_count; ++n) {
     console::locate(n + 8, 9);
     console::print_text(label(state, n + date_row) + "   <" + std::to_string(n) + "> " +
-                        entry(state, n));
+                        state.entry(entry_numbered(n)));
   }
   console::locate(20, 37);
   colour(palette.accent_colour);
@@ -245,7 +238,8 @@ void show_review(SurveyState& state) {
   console::locate(20, 39);
 }
 
-// The reader's answer at the review: 0 to accept the form, else the entry to change.
+// The reader's answer at the review: 0 to accept the form, else the number of the entry to
+// change.
 int review_choice() {
   console::flush_keys();
   for (;;) {
@@ -259,20 +253,20 @@ int review_choice() {
   }
 }
 
-void correct_entry(SurveyState& state, int n) {
+void correct_entry(SurveyState& state, Entry n) {
   for (int row = 17; row <= 20; ++row) {
     console::locate(row, 9);
     console::print_text(std::string(page_width, ' '));
   }
   console::locate(17, 24);
   colour(state.palette.accent_colour);
-  console::print_text(state.text(texts::correction_prompt) + std::to_string(n) + ":");
-  const int width = width_of(state, n);
+  console::print_text(state.text(texts::correction_prompt) + std::to_string(number_of(n)) + ":");
+  const int width = state.width_of(n);
   const int col = correction_col(width);
   console::locate(correction_row, col);
   console::print_text(std::string(static_cast<std::size_t>(width), '.') + correction_end);
   console::locate(correction_row, col);
-  entry(state, n).clear();
+  state.entry(n).clear();
   colour(state.palette.body_colour);
   edit_entry(state, n, EditMode::correction);
   console::clear_screen();
@@ -299,7 +293,7 @@ void registration_form(SurveyState& state) {
     const int n = review_choice();
     if (n == 0)
       break;
-    correct_entry(state, n);
+    correct_entry(state, entry_numbered(n));
   }
   console::hide_cursor();
   colour(state.palette.plain_colour);

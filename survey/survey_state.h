@@ -6,6 +6,7 @@
 #include <string>
 
 #include "launcher/chain/chain_block.h"
+#include "survey/texts.h"
 
 namespace survey {
 
@@ -21,6 +22,36 @@ Palette palette_for(const std::string& colour_flag);  // "1" colour, anything el
 inline constexpr int text_table_size = 151;
 inline constexpr int record_size = 221;
 
+// A slot of the survey record, 0 to 220. The phases step through the record from a slot to the
+// next ones, so a slot and a count of slots add up to a slot (record_layout.h names them).
+enum class Slot : int {};
+constexpr Slot operator+(Slot slot, int count) {
+  return static_cast<Slot>(static_cast<int>(slot) + count);
+}
+constexpr Slot operator-(Slot slot, int count) {
+  return slot + -count;
+}
+constexpr int operator-(Slot later, Slot earlier) {
+  return static_cast<int>(later) - static_cast<int>(earlier);
+}
+constexpr Slot& operator+=(Slot& slot, int count) {
+  return slot = slot + count;
+}
+constexpr Slot& operator++(Slot& slot) {
+  return slot += 1;
+}
+
+// The six entries of the reader form, in the order they are typed and numbered at the review.
+enum class Entry : int { first_name = 1, last_name, sex, school, town, grade };
+inline constexpr int entry_count = 6;
+constexpr Entry entry_numbered(int n) {
+  return static_cast<Entry>(n);
+}
+constexpr int number_of(Entry entry) {
+  return static_cast<int>(entry);
+}
+static_assert(number_of(Entry::grade) == entry_count);
+
 struct SurveyState {
   launcher::ChainBlock chain;
   Palette palette;
@@ -30,13 +61,13 @@ struct SurveyState {
   int page_indent = 0;
   std::array<std::string, text_table_size> text_table{};  // text k is text_table[k]
   std::array<float, record_size> survey_record{};
-  int record_pos = 0;
+  Slot record_pos{};
   std::string survey_date;  // "MM/DD/YY"
 
   // The reader form.
-  std::array<std::string, 10> form_labels{};  // form rows 3 to 9, right-aligned
-  std::array<int, 7> entry_widths{};          // entries 1 to 6
-  std::array<std::string, 7> form_entries{};  // entries 1 to 6
+  std::array<std::string, 10> form_labels{};                // form rows 3 to 9, right-aligned
+  std::array<int, entry_count + 1> entry_widths{};          // entries 1 to 6
+  std::array<std::string, entry_count + 1> form_entries{};  // entries 1 to 6
   int value_column = 0;
 
   float test_start = 0;  // clock_seconds() when the first flash item began
@@ -46,9 +77,12 @@ struct SurveyState {
   float reading_rate = 0;
   std::string rate_word;
 
-  const std::string& text(int k) const { return text_table[static_cast<std::size_t>(k)]; }
-  float& slot(int n) { return survey_record[static_cast<std::size_t>(n)]; }
-  float slot(int n) const { return survey_record[static_cast<std::size_t>(n)]; }
+  const std::string& text(Text k) const { return text_table[static_cast<std::size_t>(k)]; }
+  float& slot(Slot n) { return survey_record[static_cast<std::size_t>(n)]; }
+  float slot(Slot n) const { return survey_record[static_cast<std::size_t>(n)]; }
+  std::string& entry(Entry n) { return form_entries[static_cast<std::size_t>(n)]; }
+  const std::string& entry(Entry n) const { return form_entries[static_cast<std::size_t>(n)]; }
+  int width_of(Entry n) const { return entry_widths[static_cast<std::size_t>(n)]; }
 };
 
 }  // namespace survey

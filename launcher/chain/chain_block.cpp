@@ -21,14 +21,16 @@ std::vector<std::int16_t> clock_slot(const std::array<std::int16_t, 4>& start_cl
 
 }  // namespace
 
-bool is_launcher_speed_factor(float factor) {
-  if (factor == 0)
-    return true;
-  for (const float known : machine_speed_factors) {
-    if (factor == known)
-      return true;
+int machine_type_of(float speed_factor) {
+  for (std::size_t i = 0; i < machine_types.size(); ++i) {
+    if (machine_types[i].speed_factor == speed_factor)
+      return static_cast<int>(i) + 1;
   }
-  return false;
+  return 0;
+}
+
+bool is_launcher_speed_factor(float factor) {
+  return factor == 0 || machine_type_of(factor) != 0;
 }
 
 std::vector<console::ChainValue> launcher_slots(const ChainBlock& chain) {

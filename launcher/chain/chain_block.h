@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -19,9 +20,20 @@ struct ChainBlock {
   std::array<std::int16_t, 4> start_clock{};  // slot 5: [1] hours, [2] minutes, [3] seconds
 };
 
-// The speed factors of machine types 1 to 4 on the launcher's menu: the faster the machine, the
-// larger the factor, so the paced display keeps a similar speed.
-inline constexpr std::array<float, 4> machine_speed_factors{6, 10, 30, 5};
+// Machine types 1 to 4 of the launcher's menu and the speed factor each gives: the faster the
+// machine, the larger the factor, so the paced display keeps a similar speed.
+struct MachineType {
+  std::string_view name;
+  float speed_factor;
+};
+inline constexpr std::array<MachineType, 4> machine_types{{
+    {"IBM PC, PC-XT or compatible", 6},
+    {"IBM PC compatible with turbo speed", 10},
+    {"IBM PC-AT", 30},
+    {"IBM PC jr or Tandy 1000", 5},
+}};
+// The machine type (1 to 4) whose factor this is, or 0 for none.
+int machine_type_of(float speed_factor);
 // Whether a factor is one the menu gives, or 0 (none): nothing else can come from the launcher.
 bool is_launcher_speed_factor(float factor);
 

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "survey/copy_blocks.h"
 #include "survey/tests/survey_folder.h"
 #include "survey/texts.h"
 
@@ -193,7 +193,8 @@ TEST(TextTable, RatingsEndTheirSentence) {
 TEST(TextTable, PacedScoreLinesMakeNoComparison) {
   const auto t = text_table();
   ASSERT_EQ(t.size(), 151u);
-  for (const int k : {survey::texts::report_paced_held, survey::texts::report_paced_fell}) {
+  for (const int k : {static_cast<int>(survey::Text::report_paced_held),
+                      static_cast<int>(survey::Text::report_paced_fell)}) {
     for (const std::string word : {"fell", "fall", "drop", "lower", "worse", "less"}) {
       EXPECT_EQ(t[static_cast<std::size_t>(k)].find(word), std::string::npos)
           << "entry " << k << ": " << t[static_cast<std::size_t>(k)];
@@ -238,13 +239,18 @@ TEST(TextTable, PiecedLinesFitWhereTheyAreShown) {
 
 // ---- the copy file
 
-constexpr std::array<int, 16> block_sizes = {7, 15, 14, 100, 10, 14, 6,  70,
-                                             3, 14, 6,  70,  9,  14, 10, 70};
+using survey::copy_blocks::Block;
+using enum Block;
 
+int number(Block block) {
+  return static_cast<int>(block);
+}
+
+// The shipped file cut into blocks as the block table sizes them.
 struct CopyFile {
   std::vector<std::vector<std::string>> blocks;  // [0] is block 1
-  const std::vector<std::string>& block(int b) const {
-    return blocks[static_cast<std::size_t>(b - 1)];
+  const std::vector<std::string>& block(Block b) const {
+    return blocks[static_cast<std::size_t>(number(b) - 1)];
   }
 };
 
@@ -252,9 +258,9 @@ CopyFile copy_file() {
   const auto lines = file_lines(shipped_data("RDQCOPY1"));
   CopyFile file;
   std::size_t at = 0;
-  for (int size : block_sizes) {
+  for (const survey::copy_blocks::BlockSize& size : survey::copy_blocks::blocks) {
     std::vector<std::string> block;
-    for (int i = 0; i < size && at < lines.size(); ++i) block.push_back(lines[at++]);
+    for (int i = 0; i < size.lines && at < lines.size(); ++i) block.push_back(lines[at++]);
     file.blocks.push_back(block);
   }
   return file;
@@ -262,23 +268,22 @@ CopyFile copy_file() {
 
 TEST(CopyFile, HasItsSixteenBlocks) {
   EXPECT_EQ(file_lines(shipped_data("RDQCOPY1")).size(), 432u);
-  EXPECT_EQ(std::accumulate(block_sizes.begin(), block_sizes.end(), 0), 432);
+  EXPECT_EQ(survey::copy_blocks::total_lines, 432);
 }
 
 // Lines shown on the page block after the indent they are read with.
 TEST(CopyFile, PageLinesStayInsideThePage) {
   const CopyFile file = copy_file();
   ASSERT_EQ(file.blocks.back().size(), 70u);
-  const std::vector<std::pair<int, int>> blocks_and_indents = {
-      {1, 0}, {5, 0}, {6, 0}, {7, 0}, {9, 0}, {10, 0}, {11, 0}, {13, 0}, {14, 0}, {15, 0}};
-  for (const auto& [b, indent] : blocks_and_indents) {
+  for (const Block b :
+       {title_page, flash_closing_page, passage_1, passage_1_rate_page, passage_2_introduction,
+        passage_2, passage_2_rate_page, passage_3_introduction, passage_3, paced_rate_page}) {
     for (const std::string& line : file.block(b)) {
-      EXPECT_LE(static_cast<int>(line.size()) + indent, page_width)
-          << "block " << b << ": " << line;
-      EXPECT_FALSE(line.empty()) << "block " << b;
+      EXPECT_LE(static_cast<int>(line.size()), page_width) << "block " << number(b) << ": " << line;
+      EXPECT_FALSE(line.empty()) << "block " << number(b);
     }
   }
-  const auto& instructions = file.block(3);
+  const auto& instructions = file.block(flash_instructions);
   for (std::size_t i = 0; i < instructions.size(); ++i) {
     const int indent = i < 7 ? 6 : 3;
     EXPECT_LE(static_cast<int>(instructions[i].size()) + indent, page_width) << instructions[i];
@@ -287,7 +292,7 @@ TEST(CopyFile, PageLinesStayInsideThePage) {
 
 TEST(CopyFile, FormLabelsAndWidthsFitTheForm) {
   const CopyFile file = copy_file();
-  const auto& form = file.block(2);
+  const auto& form = file.block(reader_form);
   ASSERT_EQ(form.size(), 15u);
   std::size_t longest = 0;
   for (int i = 0; i < 7; ++i) {
@@ -385,7 +390,7 @@ std::vector<bool> matching(const std::string& target, const std::vector<std::str
 
 TEST(FlashItems, EveryItemHasOneRightChoiceAtEveryLevelAboveTheFirst) {
   const CopyFile file = copy_file();
-  const auto& items = file.block(4);
+  const auto& items = file.block(flash_items);
   ASSERT_EQ(items.size(), 100u);
   std::map<int, int> digits;
   for (int n = 0; n < 20; ++n) {
@@ -422,7 +427,7 @@ TEST(FlashItems, EveryItemHasOneRightChoiceAtEveryLevelAboveTheFirst) {
 // flashed is enough to find it: for each word shown, a wrong choice has the same word there.
 TEST(FlashItems, EveryWordShownIsNeededToFindTheRightChoice) {
   const CopyFile file = copy_file();
-  const auto& items = file.block(4);
+  const auto& items = file.block(flash_items);
   ASSERT_EQ(items.size(), 100u);
   for (int n = 0; n < 20; ++n) {
     const std::string& target_line = items[static_cast<std::size_t>(n * 5)];
@@ -462,31 +467,33 @@ std::string lower_letters(const std::string& text) {
 
 TEST(Passages, EachHasFourteenLinesOf139Words) {
   const CopyFile file = copy_file();
-  for (int b : {6, 10, 14}) {
+  for (const Block b : {passage_1, passage_2, passage_3}) {
     const auto& passage = file.block(b);
     ASSERT_EQ(passage.size(), 14u);
     std::size_t words = 0;
     for (const std::string& line : passage) words += words_of(line).size();
-    EXPECT_EQ(words, 139u) << "block " << b;
+    EXPECT_EQ(words, 139u) << "block " << number(b);
   }
   // No row of a shown passage holds a word or two alone.
-  for (int b : {6, 10, 14}) {
+  for (const Block b : {passage_1, passage_2, passage_3}) {
     for (const std::string& line : file.block(b)) {
-      EXPECT_GE(words_of(line).size(), 3u) << "block " << b << ": " << line;
+      EXPECT_GE(words_of(line).size(), 3u) << "block " << number(b) << ": " << line;
     }
   }
   // The moving window has no position on a line shorter than 17 characters.
-  for (const std::string& line : file.block(14)) EXPECT_GE(line.size(), 17u) << line;
+  for (const std::string& line : file.block(passage_3)) EXPECT_GE(line.size(), 17u) << line;
 }
 
 struct QuestionSet {
-  int block;
-  int passage_block;
+  Block block;
+  Block passage_block;
 };
 
 TEST(Questions, TenPerPassageOfTheFourWayFormThatThePassageAnswers) {
   const CopyFile file = copy_file();
-  for (const QuestionSet set : {QuestionSet{8, 6}, QuestionSet{12, 10}, QuestionSet{16, 14}}) {
+  for (const QuestionSet set :
+       {QuestionSet{passage_1_questions, passage_1}, QuestionSet{passage_2_questions, passage_2},
+        QuestionSet{passage_3_questions, passage_3}}) {
     const auto& q = file.block(set.block);
     ASSERT_EQ(q.size(), 70u);
     std::string passage;
@@ -500,7 +507,8 @@ TEST(Questions, TenPerPassageOfTheFourWayFormThatThePassageAnswers) {
       ++categories[line(0)[0]];
       bool ok = false;
       const int answer = whole_number(line(1), &ok);
-      EXPECT_TRUE(ok && answer >= 1 && answer <= 4) << "block " << set.block << " q " << n + 1;
+      EXPECT_TRUE(ok && answer >= 1 && answer <= 4)
+          << "block " << number(set.block) << " q " << n + 1;
       ++answers[answer];
       EXPECT_LE(line(2).size(), static_cast<std::size_t>(page_width));
       std::vector<std::string> choices;
@@ -511,19 +519,19 @@ TEST(Questions, TenPerPassageOfTheFourWayFormThatThePassageAnswers) {
       }
       std::sort(choices.begin(), choices.end());
       EXPECT_EQ(std::adjacent_find(choices.begin(), choices.end()), choices.end())
-          << "two choices alike, block " << set.block << " q " << n + 1;
+          << "two choices alike, block " << number(set.block) << " q " << n + 1;
       // A detail question's right answer is there in the passage, word for word.
       if (line(0)[0] == 'D' && ok && answer >= 1 && answer <= 4) {
         for (const std::string& word : words_of(lower_letters(line(2 + answer)))) {
           if (word.size() >= 3) {
             EXPECT_NE(passage_words.find(" " + word + " "), std::string::npos)
-                << "block " << set.block << " q " << n + 1 << ": " << word;
+                << "block " << number(set.block) << " q " << n + 1 << ": " << word;
           }
         }
       }
     }
     // The results and the report speak of 4 conclusions, 5 details and one main idea.
-    EXPECT_EQ(categories, (std::map<char, int>{{'C', 4}, {'D', 5}, {'M', 1}})) << set.block;
+    EXPECT_EQ(categories, (std::map<char, int>{{'C', 4}, {'D', 5}, {'M', 1}})) << number(set.block);
     EXPECT_GE(answers.size(), 4u) << "the right answers stand at every position";
   }
 }
@@ -534,7 +542,7 @@ TEST(Questions, TenPerPassageOfTheFourWayFormThatThePassageAnswers) {
 TEST(Questions, NeitherTheLongestOptionNorAPositionGivesTheAnswerAway) {
   const CopyFile file = copy_file();
   int longest_right_in_all = 0;
-  for (const int b : {8, 12, 16}) {
+  for (const Block b : {passage_1_questions, passage_2_questions, passage_3_questions}) {
     const auto& q = file.block(b);
     ASSERT_EQ(q.size(), 70u);
     int longest_right = 0;
@@ -543,16 +551,17 @@ TEST(Questions, NeitherTheLongestOptionNorAPositionGivesTheAnswerAway) {
       const auto line = [&](int i) { return q[static_cast<std::size_t>(n * 7 + i)]; };
       bool ok = false;
       const int answer = whole_number(line(1), &ok);
-      ASSERT_TRUE(ok && answer >= 1 && answer <= 4) << "block " << b << " q " << n + 1;
+      ASSERT_TRUE(ok && answer >= 1 && answer <= 4) << "block " << number(b) << " q " << n + 1;
       ++positions[answer];
       const std::size_t right_length = line(2 + answer).size();
       bool longest = true;
       for (int j = 3; j <= 6; ++j) longest = longest && line(j).size() <= right_length;
       longest_right += longest ? 1 : 0;
     }
-    EXPECT_LE(longest_right, 3) << "block " << b;
+    EXPECT_LE(longest_right, 3) << "block " << number(b);
     for (int position = 1; position <= 4; ++position) {
-      EXPECT_GE(positions[position], 2) << "block " << b << ": right answers at " << position;
+      EXPECT_GE(positions[position], 2)
+          << "block " << number(b) << ": right answers at " << position;
     }
     longest_right_in_all += longest_right;
   }

@@ -172,7 +172,7 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
 
 TEST(FinalReport, LinesThatDependOnTheReader) {
   survey::SurveyState s = finished_state();
-  s.form_entries[3] = "M";
+  s.entry(survey::Entry::sex) = "M";
   set(s, 200, 240);  // a test that completed level 1 only, at figure 8
   set(s, 205, 8);
   set(s, 206, 1);
@@ -220,8 +220,8 @@ TEST(FinalReport, ReaderLineWithPartsOfTheNameLeftEmpty) {
       {"Wren", "", "<94>Wren"}, {"", "Halloway", "<94>Halloway"}, {"", "", "<94>"}};
   for (const auto& [first, last, line] : cases) {
     survey::SurveyState s = finished_state();
-    s.form_entries[1] = first;
-    s.form_entries[2] = last;
+    s.entry(survey::Entry::first_name) = first;
+    s.entry(survey::Entry::last_name) = last;
     EXPECT_EQ(survey::compose_report(s, 36000)[5], line);
   }
 }
@@ -233,7 +233,7 @@ TEST(FinalReport, FormOfAddressFollowsTheSexEntry) {
       {"M", "<93>"}, {"F", "<94>"}, {"", "<95>"}, {"q", "<95>"}, {"m", "<95>"}};
   for (const auto& [sex, address] : cases) {
     survey::SurveyState s = finished_state();
-    s.form_entries[3] = sex;
+    s.entry(survey::Entry::sex) = sex;
     EXPECT_EQ(survey::compose_report(s, 36000)[5], address + "Wren Halloway")
         << "\"" << sex << "\"";
   }

@@ -104,8 +104,9 @@ std::string target_phrase(int n) {
 }
 
 std::vector<std::string> flash_copy_file() {
-  std::vector<std::string> lines = phase_fixtures::numbered("I", 14);
-  for (int n = 1; n <= 20; ++n) {
+  using enum survey::copy_blocks::Block;
+  std::vector<std::string> lines = phase_fixtures::numbered_block(flash_instructions, "I");
+  for (int n = 1; n <= survey::flash_items; ++n) {
     lines.push_back(std::to_string(target_digit(n)) + target_phrase(n));
     for (int j = 1; j <= 4; ++j) {
       const std::string w = "w" + std::to_string(j);
@@ -114,7 +115,7 @@ std::vector<std::string> flash_copy_file() {
                           : w + "one " + w + "two " + w + "three " + w + "four " + w + "five");
     }
   }
-  phase_fixtures::append(lines, phase_fixtures::numbered("Z", 10));
+  phase_fixtures::append(lines, phase_fixtures::numbered_block(flash_closing_page, "Z"));
   return lines;
 }
 
@@ -240,7 +241,7 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
     for (const auto& [n, value] : c.slots) {
       EXPECT_EQ(slot(r.state, n), value) << "slot " << n;
     }
-    EXPECT_EQ(r.state.record_pos, 93);
+    EXPECT_EQ(phase_fixtures::record_pos(r.state), 93);
   }
 }
 
@@ -321,7 +322,7 @@ TEST(FlashExposure, ItemsWithoutOrWithSeveralMatchingChoices) {
     EXPECT_EQ(slot(s, 13 + static_cast<int>(i)), first_items[i]) << "slot " << 13 + i;
   }
   EXPECT_EQ(slot(s, 92), 1);  // item 20 still in its own slots
-  EXPECT_EQ(s.record_pos, 93);
+  EXPECT_EQ(phase_fixtures::record_pos(s), 93);
 }
 
 // The results page congratulates only a reader who completed a level, names the reader only
@@ -352,8 +353,8 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
     // Without the last key the run stops on the results page.
     phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
     survey::SurveyState s = phase_fixtures::prepared_state();
-    s.form_entries[1] = c.first_name;
-    s.form_entries[2] = c.last_name;
+    s.entry(survey::Entry::first_name) = c.first_name;
+    s.entry(survey::Entry::last_name) = c.last_name;
     std::string keys = flash_keys(c.rights);
     keys.pop_back();
     con.type(keys);

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/testing/work_folder.h"
+#include "survey/copy_blocks.h"
 #include "survey/pages.h"
 #include "survey/survey_state.h"
 
@@ -42,6 +43,13 @@ inline std::vector<std::string> numbered(const std::string& tag, int count) {
   return lines;
 }
 
+// A block of the copy file whose every line only says where it stands: "<tag>1" onwards, as
+// many lines as the block table gives the block.
+inline std::vector<std::string> numbered_block(survey::copy_blocks::Block block,
+                                               const std::string& tag) {
+  return numbered(tag, survey::copy_blocks::block_lines(block));
+}
+
 inline std::string marker(int k) {
   return "<" + std::to_string(k) + ">";
 }
@@ -64,6 +72,10 @@ inline survey::SurveyState prepared_state() {
 
 inline void open_copy_file() {
   console::open_input(survey::copy_file, copy_name);
+}
+
+inline int record_pos(const survey::SurveyState& s) {
+  return static_cast<int>(s.record_pos);
 }
 
 inline float slot(const survey::SurveyState& s, int n) {

@@ -98,7 +98,7 @@ const QuestionSet default_questions = {
 
 std::vector<std::string> question_block(const std::string& tag, const QuestionSet& set) {
   std::vector<std::string> lines;
-  for (int q = 1; q <= 10; ++q) {
+  for (int q = 1; q <= survey::record::questions_per_passage; ++q) {
     const std::size_t i = static_cast<std::size_t>(q - 1);
     lines.push_back(set.categories[i]);
     lines.push_back(std::string(1, set.correct[i]));
@@ -113,7 +113,7 @@ std::vector<std::string> question_block(const std::string& tag, const QuestionSe
 
 const std::vector<std::string> pace_lines = [] {
   std::vector<std::string> lines = {"abcdefghijklmnopqrstuvwxyz0123456789", "short line here"};
-  for (int i = 3; i <= 14; ++i) {
+  for (int i = 3; i <= survey::copy_blocks::pace_lines; ++i) {
     std::string line = "paced line " + std::to_string(i + 10) + " ";
     line.resize(40, '-');
     lines.push_back(line);
@@ -125,17 +125,18 @@ std::vector<std::string> passages_copy_file(const QuestionSet& q1 = default_ques
                                             const QuestionSet& q2 = default_questions,
                                             const QuestionSet& q3 = default_questions) {
   using phase_fixtures::append;
-  using phase_fixtures::numbered;
-  std::vector<std::string> lines = numbered("A", 14);  // passage 1
-  append(lines, numbered("B", 6));                     // its rate page
+  using phase_fixtures::numbered_block;
+  using enum survey::copy_blocks::Block;
+  std::vector<std::string> lines = numbered_block(passage_1, "A");
+  append(lines, numbered_block(passage_1_rate_page, "B"));
   append(lines, question_block("first", q1));
-  append(lines, numbered("N", 3));   // passage-2 introduction
-  append(lines, numbered("E", 14));  // passage 2
-  append(lines, numbered("F", 6));   // its rate page
+  append(lines, numbered_block(passage_2_introduction, "N"));
+  append(lines, numbered_block(passage_2, "E"));
+  append(lines, numbered_block(passage_2_rate_page, "F"));
   append(lines, question_block("second", q2));
-  append(lines, numbered("G", 9));  // passage-3 introduction
+  append(lines, numbered_block(passage_3_introduction, "G"));
   append(lines, pace_lines);
-  append(lines, numbered("H", 10));  // paced rate page
+  append(lines, numbered_block(paced_rate_page, "H"));
   append(lines, question_block("third", q3));
   return lines;
 }
@@ -181,7 +182,7 @@ constexpr int keys_to_paced_rate_page = 31;
 // The state the flash test leaves: the next slot is 93.
 survey::SurveyState passages_state() {
   survey::SurveyState s = phase_fixtures::prepared_state();
-  s.record_pos = 93;
+  s.record_pos = survey::Slot{93};
   return s;
 }
 
@@ -235,7 +236,7 @@ TEST(ReadingPassages, WholePhaseFillsTheRecordInItsSlots) {
   EXPECT_EQ(slot(s, 197), 3);
   EXPECT_EQ(slot(s, 198), 2);
   EXPECT_EQ(slot(s, 199), 2);
-  EXPECT_EQ(s.record_pos, 200);
+  EXPECT_EQ(phase_fixtures::record_pos(s), 200);
   EXPECT_EQ(s.reading_rate, 379);
   EXPECT_EQ(con.text_at(12, 31, 4), "<36>");  // the phase ends on the waiting message
 }
@@ -269,7 +270,7 @@ TEST(ReadingPassages, FirstPassageRateComesFromTheClockInWholeSeconds) {
     script_walk(con, w, keys_to_first_rate_page);
     ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
     EXPECT_EQ(slot(s, 93), c.rate);
-    EXPECT_EQ(s.record_pos, 94);
+    EXPECT_EQ(phase_fixtures::record_pos(s), 94);
     // The rate page: block 7 on page rows 1, 2, 5, 6, 8, 9 and the rate on row 3.
     EXPECT_EQ(con.text_at(6, 9, 3), "B1 ");
     EXPECT_EQ(con.text_at(7, 9, 3), "B2 ");
@@ -294,7 +295,7 @@ TEST(ReadingPassages, AKeyInTheFirstSecondShowsThePassageAgainTimedAfresh) {
     EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), too_soon);
     EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
     EXPECT_EQ(con.text_at(6, 9, 4), "    ") << "the passage is gone";
-    EXPECT_EQ(s.record_pos, 93);  // no rate yet
+    EXPECT_EQ(phase_fixtures::record_pos(s), 93);  // no rate yet
   }
   {
     console::ScriptedConsole con;
@@ -306,7 +307,7 @@ TEST(ReadingPassages, AKeyInTheFirstSecondShowsThePassageAgainTimedAfresh) {
     EXPECT_EQ(con.text_at(6, 9, 3), "A1 ") << "the passage is back";
     EXPECT_EQ(con.text_at(21, 9, 4), "A14 ");
     EXPECT_EQ(survey_testing::trimmed(con.row_text(23)), survey::centred("<57>").insert(0, 8, ' '));
-    EXPECT_EQ(s.record_pos, 93);
+    EXPECT_EQ(phase_fixtures::record_pos(s), 93);
   }
   console::ScriptedConsole con;
   survey::SurveyState s = passages_state();
@@ -335,7 +336,7 @@ TEST(ReadingPassages, SecondPassageInTheFirstSecondSaysItWaitsAndComesBack) {
     EXPECT_EQ(con.text_at(12, 31, 4), "    ");
     EXPECT_EQ(survey_testing::trimmed(con.row_text(12)), survey::centred("<56>").insert(0, 8, ' '));
     EXPECT_EQ(con.text_at(21, 27, 4), "<33>");
-    EXPECT_EQ(s.record_pos, 128);
+    EXPECT_EQ(phase_fixtures::record_pos(s), 128);
   }
   console::ScriptedConsole con;
   survey::SurveyState s = passages_state();

@@ -72,15 +72,15 @@ TEST_F(Form, SetUpDrawsTitleLabelsDateAndPlaceholders) {
   EXPECT_EQ(s.survey_record[11], 10);
   EXPECT_EQ(s.survey_record[12], 26);
   EXPECT_EQ(s.value_column, 8);
-  EXPECT_EQ(con.text_at(6, 28, static_cast<int>(s.text(0).size())), s.text(0));
+  EXPECT_EQ(con.text_at(6, 28, static_cast<int>(s.text_table[0].size())), s.text_table[0]);
   EXPECT_EQ(con.cell(6, 28).fg, 4);
   EXPECT_EQ(con.text_at(8, 9, 16), " Date:  03/10/26");
   EXPECT_EQ(con.cell(8, 10).fg, 1);  // label in the body colour
   EXPECT_EQ(con.cell(8, 17).fg, 4);  // value in the accent colour
   EXPECT_EQ(con.text_at(9, 9, 6), " First");
-  EXPECT_EQ(entry_row(1), std::string(15, '.') + s.text(1));
-  EXPECT_EQ(entry_row(3), "." + s.text(1));
-  EXPECT_EQ(entry_row(6), ".." + s.text(1));
+  EXPECT_EQ(entry_row(1), std::string(15, '.') + s.text_table[1]);
+  EXPECT_EQ(entry_row(3), "." + s.text_table[1]);
+  EXPECT_EQ(entry_row(6), ".." + s.text_table[1]);
   EXPECT_EQ(con.text_at(14, 9, 6), "Grade:");
   EXPECT_EQ(con.screen().row(), 9);
   EXPECT_EQ(con.screen().col(), entry_col);
@@ -105,7 +105,8 @@ TEST_P(FirstPassEditor, ShowsTheEntryOverItsPlaceholder) {
   EXPECT_EQ(entry_row(1), c.shown) << c.what;
   EXPECT_EQ(con.screen().row(), 9) << c.what;
   EXPECT_EQ(con.screen().col(), entry_col + c.cursor_offset) << c.what;
-  EXPECT_EQ(trimmed(con.row_text(10)).substr(8), "  Last  " + std::string(20, '.') + s.text(1))
+  EXPECT_EQ(trimmed(con.row_text(10)).substr(8),
+            "  Last  " + std::string(20, '.') + s.text_table[1])
       << "the next row is untouched";
 }
 
@@ -160,7 +161,7 @@ TEST_F(Form, AcceptedFormEndsOnThePleaseWaitMessage) {
   EXPECT_EQ(entry(5), "Orton");
   EXPECT_EQ(entry(6), "A");
   EXPECT_EQ(after_form, "the next block") << "block 2 is read whole";
-  EXPECT_EQ(trimmed(con.row_text(12)), std::string(30, ' ') + s.text(36));
+  EXPECT_EQ(trimmed(con.row_text(12)), std::string(30, ' ') + s.text_table[36]);
   EXPECT_FALSE(con.screen().cursor_visible());
 }
 
@@ -172,9 +173,9 @@ TEST_F(Form, TheReviewNumbersTheEntries) {
   EXPECT_EQ(con.row_text(12).substr(8, 13), " Place   <4> ") << "an empty entry ends the row";
   EXPECT_EQ(trimmed(con.row_text(12)), std::string(8, ' ') + " Place   <4>");
   EXPECT_EQ(con.text_at(16, 9, 64), std::string(64, '-'));
-  EXPECT_EQ(con.text_at(17, 14, static_cast<int>(s.text(2).size())), s.text(2));
-  EXPECT_EQ(con.text_at(18, 19, static_cast<int>(s.text(3).size())), s.text(3));
-  EXPECT_EQ(con.text_at(19, 19, static_cast<int>(s.text(4).size())), s.text(4));
+  EXPECT_EQ(con.text_at(17, 14, static_cast<int>(s.text_table[2].size())), s.text_table[2]);
+  EXPECT_EQ(con.text_at(18, 19, static_cast<int>(s.text_table[3].size())), s.text_table[3]);
+  EXPECT_EQ(con.text_at(19, 19, static_cast<int>(s.text_table[4].size())), s.text_table[4]);
   EXPECT_EQ(con.text_at(20, 37, 5), "(   )");
   EXPECT_EQ(con.screen().col(), 39);
 }
@@ -213,7 +214,7 @@ TEST_F(Form, ReviewIgnoresKeysItDoesNotList) {
   EXPECT_EQ(run(full_form + "0789yq\r\b").kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(con.text_at(20, 37, 5), "(   )");
   EXPECT_EQ(con.screen().col(), 39);
-  EXPECT_EQ(con.text_at(17, 14, static_cast<int>(s.text(2).size())), s.text(2));
+  EXPECT_EQ(con.text_at(17, 14, static_cast<int>(s.text_table[2].size())), s.text_table[2]);
 }
 
 struct CorrectionCase {
@@ -230,7 +231,7 @@ TEST_P(CorrectionRow, StandsCentredForTheEntrysWidth) {
   for (int row : {18, 20}) {
     EXPECT_EQ(trimmed(con.row_text(row).substr(8)), "") << "row " << row << " blanked";
   }
-  const std::string heading = s.text(5) + std::to_string(c.entry) + ":";
+  const std::string heading = s.text_table[5] + std::to_string(c.entry) + ":";
   EXPECT_EQ(con.text_at(17, 24, static_cast<int>(heading.size())), heading);
   EXPECT_EQ(con.text_at(19, c.col, c.width + 7),
             std::string(static_cast<std::size_t>(c.width), '.') + "(Enter)");
@@ -254,7 +255,7 @@ TEST_F(Form, ACorrectedEntryReplacesTheOldOneOnTheReview) {
   EXPECT_EQ(run(full_form + "2Zedd\b\r").kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(entry(2), "Zed");
   EXPECT_EQ(trimmed(con.row_text(10)), std::string(8, ' ') + "  Last   <2> Zed");
-  EXPECT_EQ(con.text_at(6, 28, static_cast<int>(s.text(0).size())), s.text(0));
+  EXPECT_EQ(con.text_at(6, 28, static_cast<int>(s.text_table[0].size())), s.text_table[0]);
   EXPECT_EQ(trimmed(con.row_text(7)), "");
   EXPECT_EQ(con.text_at(20, 37, 5), "(   )");
 }

@@ -106,7 +106,7 @@ TEST(StartUp, LoadsUnderTheLastPageAndWaitsOnRow22) {
   ASSERT_EQ(outcome.kind, RunOutcome::Kind::keys_exhausted);
   EXPECT_TRUE(any_frame_has(con, 22, 30, "LOADING UP. PLEASE WAIT."));
   EXPECT_EQ(con.text_at(10, 8, 34), "A line of the launcher's page four");
-  EXPECT_EQ(trimmed(con.row_text(22)), std::string(28, ' ') + s.text(33));
+  EXPECT_EQ(trimmed(con.row_text(22)), std::string(28, ' ') + s.text_table[33]);
 }
 
 // A hand-over can bring a screen of 40 columns; the survey's pages need 80, so it starts afresh
@@ -211,9 +211,9 @@ TEST(StartUp, AShortTextTableLeavesTheRestEmpty) {
   con.type("kk");
   survey::SurveyState s;
   EXPECT_EQ(con.run([&] { survey::start_up(s); }).kind, RunOutcome::Kind::returned);
-  EXPECT_EQ(s.text(1), "(Enter)");
-  EXPECT_EQ(s.text(33), "");
-  EXPECT_EQ(s.text(150), "");
+  EXPECT_EQ(s.text_table[1], "(Enter)");
+  EXPECT_EQ(s.text_table[33], "");
+  EXPECT_EQ(s.text_table[150], "");
 }
 
 struct BrokenFiles {
