@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -60,28 +62,13 @@ TEST(ShippedDataFiles, ScriptTextsHoldTwelveGroupsOfFiveLinesThatFit) {
     EXPECT_LE(lines[i].size(), description ? 40u : 30u) << "line " << i + 1 << ": " << lines[i];
     EXPECT_NE(lines[i].front(), ' ') << "line " << i + 1;
   }
-  // The layouts at the edges are exercised: a description of 40 and a role name of 30.
+  // A description of 40 fills its row. (A role name of 30 could be cast with no name but a
+  // very short one, so that edge is left to the tests' own lines.)
   bool full_description = false;
-  bool full_role = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     full_description |= i % 5 < 2 && lines[i].size() == 40;
-    full_role |= i % 5 >= 2 && lines[i].size() == 30;
   }
   EXPECT_TRUE(full_description);
-  EXPECT_TRUE(full_role);
-}
-
-// A role's cast line must stay on its row whoever is cast: the longest name is 21 characters,
-// and the line loses the role name's first word when it is too long.
-TEST(ShippedDataFiles, EveryRolesCastLineFitsWithTheLongestName) {
-  const std::vector<std::string> lines = crlf_lines(shipped("movies.dat"));
-  ASSERT_EQ(lines.size(), 60u);
-  const std::string longest_name(game::performer_name_width, 'N');
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i % 5 >= 2) {
-      EXPECT_LE(game::cast_line(lines[i], longest_name).size(), 40u) << lines[i];
-    }
-  }
 }
 
 std::vector<std::vector<int>> requirement_rows() {
@@ -133,12 +120,6 @@ TEST(ShippedDataFiles, RoleRequirementsDifferFromScriptToScript) {
   EXPECT_GE(rows[3 * 8][6], 5);
 }
 
-struct PerformerFile {
-  const char* name;
-  std::size_t least_records;
-  char sex_code;
-};
-
 std::vector<std::string> records_of(const std::string& bytes) {
   std::vector<std::string> records;
   for (std::size_t at = 0; at + 29 <= bytes.size(); at += 29) {
@@ -146,6 +127,58 @@ std::vector<std::string> records_of(const std::string& bytes) {
   }
   return records;
 }
+
+// Every name of a performer file, the records past those the game draws from too.
+std::vector<std::string> performer_names(const char* file) {
+  std::vector<std::string> names;
+  for (const std::string& record : records_of(shipped(file))) {
+    names.push_back(game::performer_name(record));
+  }
+  return names;
+}
+
+std::string longest_of(const std::vector<std::string>& names) {
+  std::string longest;
+  for (const std::string& name : names) {
+    if (name.size() > longest.size()) {
+      longest = name;
+    }
+  }
+  return longest;
+}
+
+// A cast line shows the role and the star whole: whoever is cast, even the longest name that
+// may play the role (an actor, an actress or either, as the role asks), the line fits its row
+// and loses no word of the role.
+TEST(ShippedDataFiles, NoCastLineIsCut) {
+  const std::vector<std::string> lines = crlf_lines(shipped("movies.dat"));
+  const std::vector<std::vector<int>> rows = requirement_rows();
+  ASSERT_EQ(lines.size(), 60u);
+  ASSERT_EQ(rows.size(), 36u);
+  const std::string longest_actor = longest_of(performer_names("ACTOR.DAT"));
+  const std::string longest_actress = longest_of(performer_names("ACTRESS.DAT"));
+  for (std::size_t role = 0; role < rows.size(); ++role) {
+    const std::string& role_name = lines[role / 3 * 5 + 2 + role % 3];
+    const int sex = rows[role][0];
+    std::vector<std::string> players;
+    if (sex != 9) {
+      players.push_back(longest_actor);
+    }
+    if (sex != 1) {
+      players.push_back(longest_actress);
+    }
+    for (const std::string& star : players) {
+      EXPECT_EQ(game::cast_line(role_name, star), role_name + ":  " + star)
+          << "role " << role + 1 << " is cut when " << star << " plays it";
+    }
+  }
+}
+
+struct PerformerFile {
+  const char* name;
+  std::size_t least_records;
+  char sex_code;
+};
 
 TEST(ShippedDataFiles, PerformerFilesHoldEnoughRecordsOfTheirSex) {
   for (const PerformerFile file :
@@ -173,23 +206,37 @@ TEST(ShippedDataFiles, PerformerFilesHoldEnoughRecordsOfTheirSex) {
   }
 }
 
-TEST(ShippedDataFiles, PerformerNamesAreDistinctAndExerciseTheNameLayouts) {
+// Names as a cast list prints them: all different, and words one space apart. (Names that
+// fill their field or hold a double space are layouts the tests' own records exercise.)
+TEST(ShippedDataFiles, PerformerNamesAreDistinctAndPlain) {
   std::set<std::string> names;
   std::size_t total = 0;
-  int full_field = 0;
-  int double_space = 0;
   for (const char* file : {"ACTOR.DAT", "ACTRESS.DAT"}) {
-    for (const std::string& record : records_of(shipped(file))) {
-      const std::string name = game::performer_name(record);
+    for (const std::string& name : performer_names(file)) {
       names.insert(name);
       ++total;
-      full_field += name.size() == 21;
-      double_space += name.find("  ") != std::string::npos;
+      EXPECT_EQ(name.find("  "), std::string::npos) << file << ": " << name;
     }
   }
   EXPECT_EQ(names.size(), total);
-  EXPECT_GE(full_field, 3);
-  EXPECT_GE(double_space, 3);
+}
+
+struct NameParts {
+  std::string first_name;
+  std::string surname;
+};
+
+// The first word and the last but a "Jr.".
+NameParts name_parts(const std::string& name) {
+  std::vector<std::string> words;
+  std::istringstream in(name);
+  for (std::string word; in >> word;) {
+    if (word != "Jr.") {
+      words.push_back(word);
+    }
+  }
+  EXPECT_GE(words.size(), 2u) << name;
+  return words.size() < 2 ? NameParts{} : NameParts{words.front(), words.back()};
 }
 
 // Twelve candidates at a time read like a cast of different people: no first name and no
@@ -198,17 +245,10 @@ TEST(ShippedDataFiles, NoFirstNameOrSurnameMoreThanTwice) {
   std::map<std::string, int> first_names;
   std::map<std::string, int> surnames;
   for (const char* file : {"ACTOR.DAT", "ACTRESS.DAT"}) {
-    for (const std::string& record : records_of(shipped(file))) {
-      std::vector<std::string> words;
-      std::istringstream in(game::performer_name(record));
-      for (std::string word; in >> word;) {
-        if (word != "Jr.") {
-          words.push_back(word);
-        }
-      }
-      ASSERT_GE(words.size(), 2u) << record;
-      ++first_names[words.front()];
-      ++surnames[words.back()];
+    for (const std::string& name : performer_names(file)) {
+      const NameParts parts = name_parts(name);
+      ++first_names[parts.first_name];
+      ++surnames[parts.surname];
     }
   }
   for (const auto& [name, count] : first_names) {
@@ -217,6 +257,27 @@ TEST(ShippedDataFiles, NoFirstNameOrSurnameMoreThanTwice) {
   for (const auto& [name, count] : surnames) {
     EXPECT_LE(count, 2) << "surname " << name;
   }
+}
+
+std::set<std::string> surnames_in(const char* file) {
+  std::set<std::string> surnames;
+  for (const std::string& name : performer_names(file)) {
+    surnames.insert(name_parts(name).surname);
+  }
+  return surnames;
+}
+
+// An actor and an actress of one surname read as one family, on the cast list and when one of
+// them presents an award to the other: the files hold three such families on purpose, and no
+// other surname is in both.
+TEST(ShippedDataFiles, OnlyThreeFamiliesShareASurnameAcrossTheFiles) {
+  const std::set<std::string> families = {"Larkspur", "Northcote", "Stonecrop"};
+  const std::set<std::string> actors = surnames_in("ACTOR.DAT");
+  const std::set<std::string> actresses = surnames_in("ACTRESS.DAT");
+  std::set<std::string> shared;
+  std::set_intersection(actors.begin(), actors.end(), actresses.begin(), actresses.end(),
+                        std::inserter(shared, shared.begin()));
+  EXPECT_EQ(shared, families);
 }
 
 TEST(ShippedDataFiles, TheRunFolderHoldsTheSameFiles) {
@@ -330,8 +391,9 @@ TEST(BadScriptData, EndsTheProgramWithAFailureNamingTheFile) {
 }
 
 // Data files written by other tools: a byte-order mark at the start is skipped, and a line's
-// length is counted in characters, so 40 accented letters are a description that fits.
-TEST(ReadScriptData, FilesFromOtherEditorsRead) {
+// length is counted in characters, so 40 accented letters are a description that fits. A role
+// name of 30 characters fits too.
+TEST(ReadScriptData, FilesFromOtherEditorsAndLinesAtTheirLimitsRead) {
   const std::string texts = shipped("movies.dat");
   const std::string numbers = shipped("moviesst.dat");
   std::string accented;
@@ -346,6 +408,7 @@ TEST(ReadScriptData, FilesFromOtherEditorsRead) {
       {"a marked script text file", "movies.dat", mark + texts},
       {"a marked requirements file", "moviesst.dat", mark + numbers},
       {"a description of 40 accented letters", "movies.dat", with_line(texts, 56, accented)},
+      {"a role name of 30 characters", "movies.dat", with_line(texts, 2, std::string(30, 'r'))},
   };
   for (const Case& c : cases) {
     DataFolder folder;
@@ -401,6 +464,35 @@ TEST(BadPerformerData, EndsTheProgramAtTheFilesOpening) {
     EXPECT_NE(outcome.failure->file.find(bad.file), std::string::npos)
         << bad.description << ": " << console::failure_message(*outcome.failure);
   }
+}
+
+// A name that fills its field and one with a double space inside come out of the file whole.
+TEST(PerformerFile, NamesAtTheEdgesOfTheLayoutAreDrawnWhole) {
+  const std::vector<std::string> edge_names = {"Bartholomew Quenstock", "Dusty  Tamble",
+                                               "Kip Hollowell"};
+  std::string actors;
+  for (int k = 0; k < 76; ++k) {
+    const std::string name =
+        k < 3 ? edge_names[static_cast<std::size_t>(k)] : "Extra Number " + std::to_string(k);
+    actors += game_test::performer_record(name, "15555555");
+  }
+  DataFolder folder;
+  folder.replace("ACTOR.DAT", actors);
+  ScriptedConsole con;
+  std::set<std::string> drawn;
+  const RunOutcome outcome = con.run([&] {
+    console::seed_random(3);
+    game::open_performer_file(1, "ACTOR.DAT", 76, '1');
+    for (int i = 0; i < 2000; ++i) {
+      drawn.insert(game::draw_performer(1, 76).name);
+    }
+    console::close(1);
+  });
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::returned);
+  for (const std::string& name : edge_names) {
+    EXPECT_EQ(drawn.count(name), 1u) << name;
+  }
+  EXPECT_EQ(drawn.size(), 76u) << "every name as it stands, nothing cut or padded";
 }
 
 TEST(PerformerFile, TheShippedFilesOpenAndDrawWithinTheirRecords) {
