@@ -64,6 +64,14 @@ std::string today_date() {
   return two_digits(now.month) + "-" + two_digits(now.day) + "-" + year;
 }
 
+HiddenMark mark_hidden_time() {
+  return HiddenMark{current_host().hidden_seconds()};
+}
+
+double seconds_hidden_since(const HiddenMark& mark) {
+  return std::max(0.0, current_host().hidden_seconds() - mark.hidden_before);
+}
+
 void busy_wait(float iterations) {
   const float whole = floor(iterations);
   wait_after_flush(whole >= 1 ? static_cast<double>(whole) / iterations_per_second : 0.0,

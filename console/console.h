@@ -119,6 +119,14 @@ void busy_wait(float iterations);
 // Waits this long, exactly, from the moment the screen has been flushed to the terminal: the
 // sleep ends just before the deadline and a short spin meets it.
 void wait_seconds(double seconds);
+// The time the user could not see the screen, because the window was too small for it and a
+// notice showed in its place: a mark taken now, and the seconds hidden since a mark (up to now,
+// a notice still showing included). A time measured for what the user saw leaves it out.
+struct HiddenMark {
+  double hidden_before = 0;
+};
+HiddenMark mark_hidden_time();
+double seconds_hidden_since(const HiddenMark& mark);
 // No timed wait lasts longer than this, whatever it was asked for (an endless one included);
 // one that is not a number or not positive does not wait.
 inline constexpr double longest_wait_seconds = 24 * 3600.0;

@@ -45,6 +45,10 @@ class Host {
   // Returns at the monotonic moment given; exact waits as precisely as the host can.
   virtual void sleep_until(double monotonic_deadline, WaitPrecision precision) = 0;
   virtual LocalTime local_time() = 0;
+  // How long the screen has been hidden from the user so far, in seconds: a window too small for
+  // it shows a notice in its place. While the notice shows, the time counts on to the moment
+  // asked. A host that never hides the screen gives 0.
+  virtual double hidden_seconds() = 0;
 
   // Ends the process: the terminal restored, the message (if any) written to standard error.
   [[noreturn]] virtual void end(int status, const std::optional<Failure>& failure) = 0;

@@ -39,6 +39,7 @@ class DetachedHost final : public Host {
       std::this_thread::sleep_for(
           std::chrono::duration<double>(std::min(left, longest_wait_seconds)));
   }
+  double hidden_seconds() override { return 0; }
   LocalTime local_time() override {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};

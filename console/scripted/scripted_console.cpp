@@ -69,6 +69,11 @@ void ScriptedConsole::pause(double seconds) {
     script_.push_back(Event{std::string(), seconds});
 }
 
+void ScriptedConsole::shrink_window(double seconds) {
+  if (seconds > 0)
+    script_.push_back(Event{std::string(), 0, seconds});
+}
+
 void ScriptedConsole::type_ahead(const std::string& keys) {
   for (char ch : keys) typed_ahead_.emplace_back(1, ch);
 }
@@ -152,6 +157,15 @@ std::optional<std::string> ScriptedConsole::take_key(KeyWait wait) {
 // previous one; a brief look lets 10 ms of it pass, a blocking wait lets it pass whole.
 std::optional<std::string> ScriptedConsole::next_scripted_key(KeyWait wait) {
   for (;;) {
+    start_scripted_shrink();
+    if (now_ < hidden_until()) {  // nobody types while the notice hides the screen
+      if (wait == KeyWait::brief) {
+        now_ = std::min(now_ + poll_step_seconds, hidden_until());
+        return std::nullopt;
+      }
+      now_ = hidden_until();
+      continue;
+    }
     if (next_event_ >= script_.size()) {
       RunOutcome outcome;
       outcome.kind = RunOutcome::Kind::keys_exhausted;
@@ -186,7 +200,28 @@ double ScriptedConsole::monotonic_seconds() {
   return now_;
 }
 
+void ScriptedConsole::start_scripted_shrink() {
+  if (next_event_ >= script_.size() || script_[next_event_].shrink <= 0)
+    return;
+  const double from = std::max(now_, hidden_until());
+  hidden_.push_back(HiddenSpan{from, from + script_[next_event_].shrink});
+  ++next_event_;
+}
+
+double ScriptedConsole::hidden_until() const {
+  return hidden_.empty() ? 0.0 : hidden_.back().until;
+}
+
+double ScriptedConsole::hidden_seconds() {
+  double hidden = 0;
+  for (const HiddenSpan& span : hidden_) {
+    hidden += std::clamp(now_ - span.from, 0.0, span.until - span.from);
+  }
+  return hidden;
+}
+
 void ScriptedConsole::sleep_until(double monotonic_deadline, WaitPrecision /*precision*/) {
+  start_scripted_shrink();
   now_ = std::max(now_, monotonic_deadline);
 }
 

@@ -46,6 +46,10 @@ class ScriptedConsole final : public Host {
   }
   // The user does nothing for this long before the next scripted key (poll loops see no key).
   void pause(double seconds);
+  // The window is made too small for the screen at the program's next wait (for a key or for
+  // time) after the previous scripted event, and made large again this long after: the screen
+  // is hidden behind the notice meanwhile, and nobody types until it shows again.
+  void shrink_window(double seconds);
   // Keys already typed ahead now; flush_keys drops these.
   void type_ahead(const std::string& keys);
 
@@ -78,21 +82,30 @@ class ScriptedConsole final : public Host {
   double monotonic_seconds() override;
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
+  double hidden_seconds() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
 
  private:
   struct Event {
-    std::string key;   // empty for a pause
-    double pause = 0;  // seconds
+    std::string key;    // empty for a pause or a shrink
+    double pause = 0;   // seconds
+    double shrink = 0;  // seconds the window stays too small
   };
   std::optional<std::string> next_scripted_key(KeyWait wait);
+  void start_scripted_shrink();
+  double hidden_until() const;
 
   std::vector<Event> script_;
   std::size_t next_event_ = 0;
   double pause_end_ = -1;  // when the pause under way ends; negative while none has begun
   std::vector<std::string> typed_ahead_;
+  struct HiddenSpan {
+    double from = 0;
+    double until = 0;
+  };
+  std::vector<HiddenSpan> hidden_;  // the virtual times the notice showed
   double now_ = 0;
   LocalTime start_time_{};  // the local time at the virtual moment start_time_at_
   double start_time_at_ = 0;

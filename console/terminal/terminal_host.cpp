@@ -258,7 +258,7 @@ void TerminalHost::draw(const Screen& screen, WideDrawing wide) {
   // what ncurses believes (a screen taken over from the program that started this one).
   if (too_small != showing_notice_)
     clearok(curscr, TRUE);
-  showing_notice_ = too_small;
+  set_notice_showing(too_small);
   if (too_small) {
     ask_for_size(screen.width());
     draw_notice(screen.width());
@@ -318,6 +318,22 @@ void TerminalHost::show_cursor(bool visible) {
     curs_set(visible ? 0 : 1);
   curs_set(visible ? 1 : 0);
   cursor_ = wanted;
+}
+
+// The time the notice shows is time the user could not see the screen (hidden_seconds).
+void TerminalHost::set_notice_showing(bool showing) {
+  if (showing == showing_notice_)
+    return;
+  if (showing) {
+    notice_since_ = monotonic_seconds();
+  } else {
+    hidden_before_ += monotonic_seconds() - notice_since_;
+  }
+  showing_notice_ = showing;
+}
+
+double TerminalHost::hidden_seconds() {
+  return hidden_before_ + (showing_notice_ ? monotonic_seconds() - notice_since_ : 0.0);
 }
 
 void TerminalHost::draw_notice(int columns_needed) {

@@ -48,6 +48,7 @@ class TerminalHost final : public Host {
   double monotonic_seconds() override;
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
+  double hidden_seconds() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
@@ -60,6 +61,7 @@ class TerminalHost final : public Host {
   void draw(const Screen& screen, WideDrawing wide = WideDrawing::allowed);
   void draw_screen(const Screen& screen);
   void draw_notice(int columns_needed);
+  void set_notice_showing(bool showing);
   void place_cursor(const Screen& screen, int top, int left);
   void show_cursor(bool visible);
   void ask_for_size(int columns_needed);
@@ -88,6 +90,8 @@ class TerminalHost final : public Host {
   CursorState cursor_ = CursorState::unknown;
   bool size_requested_ = false;
   bool showing_notice_ = false;
+  double notice_since_ = 0;      // the monotonic moment the notice showing now came up
+  double hidden_before_ = 0;     // the time earlier notices showed, in all
   std::optional<Screen> shown_;  // the last screen presented, for redraws after a resize
   KeyAssembly key_assembly_;
   std::deque<std::string> typed_;

@@ -86,7 +86,7 @@ bool TerminalHost::terminal_draws_wide() {
 }
 
 void TerminalHost::draw_wide(const Screen& screen) {
-  showing_notice_ = false;
+  set_notice_showing(false);
   if (wide_.rows == 0) {
     // Lines left wide would stay so under the shell's text: a way out by a signal erases them.
     guard_->set_sequences("\x18" + std::string(wide_lines_reset_by_erase) + leave_sequence_,

@@ -120,5 +120,41 @@ TEST(ScriptedConsole, APauseBeginsWhenTheProgramFirstLooksForAKey) {
   EXPECT_DOUBLE_EQ(console.elapsed_seconds(), 12.0);
 }
 
+// A window made too small hides the screen from the program's next wait on: the time counts as
+// hidden, and no key comes until the window is large again.
+TEST(ScriptedConsole, AShrunkWindowHidesTheScreenForItsTimeAndHoldsTheKeys) {
+  ScriptedConsole console;
+  const HiddenMark started = mark_hidden_time();
+  console.pause(3);
+  console.shrink_window(5);
+  console.pause(12);
+  console.type("x");
+  EXPECT_EQ(read_key(), "x");
+  EXPECT_DOUBLE_EQ(console.elapsed_seconds(), 20.0);
+  EXPECT_DOUBLE_EQ(seconds_hidden_since(started), 5.0);
+
+  // One that begins during a timed wait is still hidden for part of it when asked.
+  console.shrink_window(2);
+  console.type("y");
+  const HiddenMark before_wait = mark_hidden_time();
+  wait_seconds(0.5);
+  EXPECT_DOUBLE_EQ(seconds_hidden_since(before_wait), 0.5);
+  EXPECT_EQ(poll_key(), "");  // the window is still too small
+  EXPECT_EQ(read_key(), "y");
+  EXPECT_DOUBLE_EQ(console.elapsed_seconds(), 22.0);
+  EXPECT_DOUBLE_EQ(seconds_hidden_since(before_wait), 2.0);
+  EXPECT_DOUBLE_EQ(seconds_hidden_since(started), 7.0);
+}
+
+TEST(ScriptedConsole, NothingIsHiddenWithoutAShrink) {
+  ScriptedConsole console;
+  const HiddenMark started = mark_hidden_time();
+  console.pause(4);
+  console.type("x");
+  EXPECT_EQ(read_key(), "x");
+  wait_seconds(1);
+  EXPECT_EQ(seconds_hidden_since(started), 0.0);
+}
+
 }  // namespace
 }  // namespace console

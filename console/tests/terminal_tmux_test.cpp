@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -591,6 +592,34 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(session->wait_for_text("KEY 126", patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->recorded_output().find("KEY 13"), std::string::npos)
       << "the Enter typed under the notice was taken";
+}
+
+// The time the notice hid the screen is told to the program: at least the time the window stayed
+// small, and no more than the time from the shrink to the screen seen again.
+TEST_F(TerminalTest, TheTimeTheNoticeShowedCountsAsHidden) {
+  auto session = start_probe(SessionOptions{});
+  ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
+  session->send_text("t");
+  ASSERT_TRUE(session->wait_for_text("HIDDEN 0 MS", patience_seconds)) << session->screen_text();
+
+  const auto shrunk = std::chrono::steady_clock::now();
+  session->resize(60, 20);
+  ASSERT_TRUE(session->wait_for_text("80 x 25", patience_seconds)) << session->screen_text();
+  usleep(1500 * 1000);
+  session->resize(80, 25);
+  ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
+  const auto seen_again = std::chrono::steady_clock::now();
+  session->send_text("t");
+  ASSERT_TRUE(session->wait_for_text("HIDDEN 1", patience_seconds) ||
+              session->wait_for_text("HIDDEN 2", patience_seconds))
+      << session->screen_text();
+  const std::string row = session->row(22, 200);
+  const long hidden = std::stol(row.substr(row.find("HIDDEN ") + 7));
+  const auto milliseconds = [](auto span) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
+  };
+  EXPECT_GE(hidden, 1500) << row;
+  EXPECT_LE(hidden, milliseconds(seen_again - shrunk)) << row;
 }
 
 TEST_F(TerminalTest, TheNoticeFitsOnOneRowOfTheFortyColumnsItAsksFor) {

@@ -117,6 +117,7 @@ class PlayingHost final : public console::Host {
     scripted_.sleep_until(deadline, precision);
   }
   console::LocalTime local_time() override { return scripted_.local_time(); }
+  double hidden_seconds() override { return scripted_.hidden_seconds(); }
   [[noreturn]] void end(int status, const std::optional<console::Failure>& failure) override {
     scripted_.end(status, failure);
   }

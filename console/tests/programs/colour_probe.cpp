@@ -13,6 +13,9 @@
 // "preview". A copy started with "s" adds its own line under the first copy's screen and shows
 // the values it received.
 //
+// "t" shows on row 22 how long the screen was hidden behind the size notice since the probe
+// started, in whole milliseconds: "HIDDEN n MS".
+//
 // "u" shows a line of the PC's characters beyond ASCII on row 18: "Jos\x82 \xda\xc4\xbf \xab \xe1"
 // (José, a box corner and line, one half, sharp s).
 //
@@ -113,7 +116,13 @@ void crash_if_asked(const std::string& key) {
   raise(raised.at(key));
 }
 
-void echo_keys() {
+void show_hidden_time(const console::HiddenMark& since) {
+  const auto milliseconds = static_cast<long>(console::seconds_hidden_since(since) * 1000);
+  console::locate(22, 1);
+  console::print_text("HIDDEN " + std::to_string(milliseconds) + " MS          ");
+}
+
+void echo_keys(const console::HiddenMark& since) {
   for (;;) {
     const std::string key = console::read_key();
     console::locate(20, 1);
@@ -129,6 +138,8 @@ void echo_keys() {
     if (key == "w")
       write_beyond_file_size_limit();
     crash_if_asked(key);
+    if (key == "t")
+      show_hidden_time(since);
     if (key == "u") {
       console::locate(18, 1);
       console::print_text("Jos\x82 \xda\xc4\xbf \xab \xe1");
@@ -147,12 +158,13 @@ void echo_keys() {
 }
 
 void probe(bool narrow) {
+  const console::HiddenMark started = console::mark_hidden_time();
   if (console::received_chain().empty()) {
     draw_first_screen(narrow);
   } else {
     show_received_chain();
   }
-  echo_keys();
+  echo_keys(started);
 }
 
 }  // namespace
