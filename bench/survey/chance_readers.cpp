@@ -38,9 +38,11 @@ std::vector<std::string> shipped_lines(const char* name) {
 // Blocks 3 to 5 of the copy file (instructions, items, closing page), which the flash test reads.
 void write_flash_blocks() {
   const std::vector<std::string> copy = shipped_lines("RDQCOPY1");
-  namespace blocks = survey::copy_blocks;
-  const int first = blocks::block_lines(1) + blocks::block_lines(2);
-  const int count = blocks::block_lines(3) + blocks::block_lines(4) + blocks::block_lines(5);
+  using survey::copy_blocks::Block;
+  using survey::copy_blocks::block_lines;
+  const int first = block_lines(Block::title_page) + block_lines(Block::reader_form);
+  const int count = block_lines(Block::flash_instructions) + block_lines(Block::flash_items) +
+                    block_lines(Block::flash_closing_page);
   std::ofstream out(flash_copy_name, std::ios::binary);
   for (int i = first; i < first + count; ++i) out << copy.at(static_cast<std::size_t>(i)) << "\r\n";
 }
