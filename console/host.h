@@ -1,6 +1,6 @@
-// What the console services need from the machine they run on. Two hosts exist: the real
-// terminal (terminal_host.cpp) and the scripted console of the tests (scripted_console.cpp).
-// Files and the printer are the same on both and do not go through here.
+// What the console services need from the machine they run on: the real terminal
+// (console/terminal/), the scripted console of the tests (console/scripted/) and the web page
+// (web/) each implement it. Files are the same on every host and do not go through here.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/printer.h"
 #include "console/screen.h"
 
 namespace console {
@@ -49,6 +50,9 @@ class Host {
   // it shows a notice in its place. While the notice shows, the time counts on to the moment
   // asked. A host that never hides the screen gives 0.
   virtual double hidden_seconds() = 0;
+
+  // Where the report's lines go: the machine's printer, the page's download, or a record.
+  virtual Printer& printer() = 0;
 
   // Ends the process: the terminal restored, the message (if any) written to standard error.
   [[noreturn]] virtual void end(int status, const std::optional<Failure>& failure) = 0;

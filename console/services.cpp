@@ -1,7 +1,7 @@
 // The console services' state on top of the installed host: the host (or a detached one when
 // none is installed), the screen model, the values handed over, program start and the end of
 // the program. Each other service has a file of its own: screen_output.cpp, keyboard.cpp,
-// clock.cpp, failure_path.cpp, files.cpp, numbers.cpp, printer_spooler.cpp (on the terminal).
+// clock.cpp, failure_path.cpp, files.cpp, numbers.cpp, printer.cpp.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +17,17 @@
 namespace console {
 namespace {
 
-// Serves a process that installed no host: no display, no keys, the real clock.
+// A process without a console has no printer either: a line printed is a print failure.
+class NoPrinter final : public Printer {
+ public:
+  void line(std::string_view) override {
+    detail::report_failure(Failure{"print", "printer", "no console is attached"});
+  }
+  void end_job() override {}
+  void discard_job() override {}
+};
+
+// Serves a process that installed no host: no display, no keys, the real clock, no printer.
 class DetachedHost final : public Host {
  public:
   void present(const Screen&) override {}
@@ -52,6 +62,7 @@ class DetachedHost final : public Host {
                      parts.tm_sec,
                      0.0};
   }
+  Printer& printer() override { return no_printer_; }
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override {
     if (failure)
       std::fprintf(stderr, "%s\n", failure_message(*failure).c_str());
@@ -61,6 +72,9 @@ class DetachedHost final : public Host {
                      const std::vector<ChainValue>&) override {
     return StartFailure{true, "no console is attached"};
   }
+
+ private:
+  NoPrinter no_printer_;
 };
 
 // What the services hold between calls; one set per process.

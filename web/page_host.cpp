@@ -13,6 +13,7 @@
 #include "console/character_set.h"
 #include "console/handover.h"
 #include "web/page_storage.h"
+#include "web/printer_download.h"
 
 namespace web {
 namespace {
@@ -181,6 +182,10 @@ void PageHost::sleep_until(double monotonic_deadline, console::WaitPrecision pre
 
 console::LocalTime PageHost::local_time() {
   return console::system_local_time();
+}
+
+console::Printer& PageHost::printer() {
+  return download_printer();
 }
 
 void PageHost::end(int status, const std::optional<console::Failure>& failure) {

@@ -22,6 +22,7 @@ class PageHost final : public console::Host {
   console::LocalTime local_time() override;
   // The page fits any window (it is scaled to it), so it never hides the screen behind a notice.
   double hidden_seconds() override { return 0; }
+  console::Printer& printer() override;
   [[noreturn]] void end(int status, const std::optional<console::Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const console::Screen& screen,
                      const std::vector<console::ChainValue>& chain) override;

@@ -1,21 +1,16 @@
 // The printer in the page: the lines of a print job are gathered, and when the job is handed
 // over the page offers them as a text file to save and as a printout of the page, in UTF-8
 // (the PC's letters beyond ASCII as their Unicode characters).
+#include "web/printer_download.h"
+
 #include <emscripten.h>
 
 #include <string>
 
 #include "console/character_set.h"
-#include "console/console.h"
-#include "console/service_state.h"
 
-namespace console {
+namespace web {
 namespace {
-
-std::string& print_job() {
-  static std::string job;
-  return job;
-}
 
 // clang-format off
 EM_JS(void, page_offer_printout, (const char* text), {
@@ -23,21 +18,29 @@ EM_JS(void, page_offer_printout, (const char* text), {
 });
 // clang-format on
 
+class DownloadPrinter final : public console::Printer {
+ public:
+  void line(std::string_view pc_text) override {
+    job_.append(console::utf8_from_pc_text(pc_text)).append("\r\n");
+  }
+  void end_job() override {
+    if (job_.empty())
+      return;
+    page_offer_printout(job_.c_str());
+    job_.clear();
+  }
+  // Offering a download cannot fail, so an ending program hands the job over as ever.
+  void discard_job() override { end_job(); }
+
+ private:
+  std::string job_;
+};
+
 }  // namespace
 
-void printer_line(std::string_view text) {
-  print_job().append(utf8_from_pc_text(text)).append("\r\n");
+console::Printer& download_printer() {
+  static DownloadPrinter printer;
+  return printer;
 }
 
-void end_print_job() {
-  if (print_job().empty())
-    return;
-  page_offer_printout(print_job().c_str());
-  print_job().clear();
-}
-
-void detail::discard_print_job() {
-  end_print_job();
-}
-
-}  // namespace console
+}  // namespace web

@@ -1,5 +1,7 @@
 // The printer on a POSIX system: the lines of the report go to the file named by PRINTER_FILE, or
 // else to one job for the print spooler (lp) that is fed line by line and handed over at the end.
+#include "console/native/printer_spooler.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -31,11 +33,6 @@ struct PrintJob {
   int input = -1;   // the spooler's standard input
   int errors = -1;  // its standard error, read for the reason when it refuses the job
 };
-
-PrintJob& print_job() {
-  static PrintJob job;
-  return job;
-}
 
 const char* printer_file() {
   const char* name = std::getenv("PRINTER_FILE");
@@ -219,36 +216,48 @@ std::string in_user_characters(std::string_view text) {
   return user_characters_are_utf8() ? utf8_from_pc_text(text) : std::string(text);
 }
 
-}  // namespace
+class SpoolerPrinter final : public Printer {
+ public:
+  void line(std::string_view pc_text) override;
+  void end_job() override;
+  void discard_job() override;
 
-void printer_line(std::string_view pc_text) {
+ private:
+  PrintJob job_;
+};
+
+void SpoolerPrinter::line(std::string_view pc_text) {
   const std::string text = in_user_characters(pc_text);
   if (const char* name = printer_file())
     return print_to_file(name, text);
-  PrintJob& job = print_job();
-  if (job.spooler < 0 && !start_spooler(job)) {
+  if (job_.spooler < 0 && !start_spooler(job_)) {
     return detail::report_failure(Failure{"print", "lp", system_reason(errno)});
   }
-  if (!write_to_spooler(job.input, text + "\n")) {
+  if (!write_to_spooler(job_.input, text + "\n")) {
     const std::string reason = system_reason(errno);
-    const auto refusal = finish_job(job);
+    const auto refusal = finish_job(job_);
     detail::report_failure(Failure{"print", "lp", refusal.value_or(reason)});
   }
 }
 
-void end_print_job() {
-  PrintJob& job = print_job();
-  if (job.spooler < 0)
+void SpoolerPrinter::end_job() {
+  if (job_.spooler < 0)
     return;
-  if (const auto refusal = finish_job(job)) {
+  if (const auto refusal = finish_job(job_)) {
     detail::report_failure(Failure{"print", "lp", *refusal});
   }
 }
 
-void detail::discard_print_job() {
-  PrintJob& job = print_job();
-  if (job.spooler >= 0)
-    finish_job(job);
+void SpoolerPrinter::discard_job() {
+  if (job_.spooler >= 0)
+    finish_job(job_);
+}
+
+}  // namespace
+
+Printer& system_printer() {
+  static SpoolerPrinter printer;
+  return printer;
 }
 
 }  // namespace console

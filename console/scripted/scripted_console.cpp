@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/native/printer_spooler.h"
 #include "console/service_state.h"
 
 namespace console {
@@ -43,7 +44,8 @@ void civil_from_days(long days, LocalTime& time) {
 
 }  // namespace
 
-ScriptedConsole::ScriptedConsole() {
+ScriptedConsole::ScriptedConsole(ScriptedPrinter printer)
+    : printer_(printer == ScriptedPrinter::machine ? &system_printer() : &recorded_printer_) {
   detail::reset_services();
   install_host(this);
   start_time_ = LocalTime{2026, 3, 10, 10, 0, 0, 0.0};  // a Tuesday
@@ -223,6 +225,25 @@ double ScriptedConsole::hidden_seconds() {
 void ScriptedConsole::sleep_until(double monotonic_deadline, WaitPrecision /*precision*/) {
   start_scripted_shrink();
   now_ = std::max(now_, monotonic_deadline);
+}
+
+Printer& ScriptedConsole::printer() {
+  return *printer_;
+}
+
+void ScriptedConsole::RecordedPrinter::line(std::string_view pc_text) {
+  under_way_.emplace_back(pc_text);
+}
+
+void ScriptedConsole::RecordedPrinter::end_job() {
+  if (!under_way_.empty())
+    jobs.push_back(std::move(under_way_));
+  under_way_.clear();
+}
+
+// The program cannot hear of a failure now, and the recorded printer has none to report.
+void ScriptedConsole::RecordedPrinter::discard_job() {
+  end_job();
 }
 
 LocalTime ScriptedConsole::local_time() {

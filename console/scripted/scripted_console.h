@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -30,10 +31,17 @@ struct RunOutcome {
   std::vector<ChainValue> chain;   // the values handed on
 };
 
+// Where the scripted console's print jobs go: kept for the test to read back, or to the
+// machine's printer (PRINTER_FILE or the spooler), for the tests of that printer.
+enum class ScriptedPrinter { recorded, machine };
+
+// The lines of one print job, in the PC's characters, as the program printed them.
+using PrintJob = std::vector<std::string>;
+
 class ScriptedConsole final : public Host {
  public:
   // The time of day the virtual clock starts at (a weekday in 2026 at 10:00:00).
-  ScriptedConsole();
+  explicit ScriptedConsole(ScriptedPrinter printer = ScriptedPrinter::recorded);
   ~ScriptedConsole() override;  // uninstalls, and resets the services' state (files, screen...)
 
   // Keys the user will type, one after another, as the program asks for them.
@@ -75,6 +83,10 @@ class ScriptedConsole final : public Host {
   // The screen text as rows joined by newlines, trailing spaces cut (handy in failure output).
   std::string dump() const;
 
+  // The print jobs handed over so far (at end_print_job, a program start or the end), oldest
+  // first; with ScriptedPrinter::machine, none.
+  const std::vector<PrintJob>& print_jobs() const { return recorded_printer_.jobs; }
+
   // Host
   void present(const Screen& screen) override;
   std::optional<std::string> take_key(KeyWait wait) override;
@@ -83,11 +95,24 @@ class ScriptedConsole final : public Host {
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   double hidden_seconds() override;
+  Printer& printer() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
 
  private:
+  class RecordedPrinter final : public Printer {
+   public:
+    void line(std::string_view pc_text) override;
+    void end_job() override;
+    void discard_job() override;
+
+    std::vector<PrintJob> jobs;
+
+   private:
+    PrintJob under_way_;
+  };
+
   struct Event {
     std::string key;    // empty for a pause or a shrink
     double pause = 0;   // seconds
@@ -111,6 +136,8 @@ class ScriptedConsole final : public Host {
   double start_time_at_ = 0;
   std::vector<Screen> presented_;
   std::vector<std::string> unavailable_;
+  RecordedPrinter recorded_printer_;
+  Printer* printer_;
 };
 
 }  // namespace console

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "console/character_set.h"
+#include "console/native/printer_spooler.h"
 #include "console/platform.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_query.h"
@@ -471,6 +472,10 @@ void TerminalHost::drop_typed_ahead() {
   typed_.clear();
   if (active_)
     tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+Printer& TerminalHost::printer() {
+  return system_printer();
 }
 
 void TerminalHost::end(int status, const std::optional<Failure>& failure) {

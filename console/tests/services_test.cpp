@@ -526,9 +526,59 @@ TEST(ServicesWithoutConsoleDeathTest, WaitingForAKeyWithoutAConsoleEndsTheProgra
 
 // ---- printer
 
+// The service hands a job over at end_print_job, at a program start and at every end; the
+// scripted console keeps each job for the test.
+TEST(Services, PrintJobsAreHandedOverAtTheirEndAtAProgramStartAndAtAFailure) {
+  struct Case {
+    const char* name;
+    std::function<void()> program;
+    std::vector<PrintJob> jobs;
+  };
+  const std::vector<Case> cases = {
+      {"ended twice",
+       [] {
+         printer_line("one");
+         printer_line("two");
+         end_print_job();
+         end_print_job();  // nothing printed since: no empty job
+         printer_line("three");
+         end_print_job();
+       },
+       {{"one", "two"}, {"three"}}},
+      {"a program started",
+       [] {
+         printer_line("report");
+         start_outside_program("preview");
+       },
+       {{"report"}}},
+      {"a failure",
+       [] {
+         printer_line("half a report");
+         end_with_failure({"read", "RDQCOPY1.", "too short"});
+       },
+       {{"half a report"}}},
+      {"nothing printed", [] { end_print_job(); }, {}},
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console;
+    console.run(c.program);
+    EXPECT_EQ(console.print_jobs(), c.jobs) << c.name;
+  }
+}
+
+// The job keeps the PC's bytes: the printer, not the service, turns them into its characters.
+TEST(Services, TheRecordedJobHoldsThePCsCharacters) {
+  ScriptedConsole console;
+  printer_line("Jos\x82 \xab");
+  end_print_job();
+  EXPECT_EQ(console.print_jobs(), std::vector<PrintJob>{{"Jos\x82 \xab"}});
+}
+
+// The machine's printer (the file of PRINTER_FILE or the spooler) from here on.
+
 TEST(Services, PrinterLinesAreAppendedToThePrinterFile) {
   WorkFolder folder;
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   write_file("printed.txt", "earlier\n");
   EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
   printer_line("     line 1");
@@ -542,7 +592,7 @@ TEST(Services, PrinterLinesAreAppendedToThePrinterFile) {
 // locale, the PC's bytes unchanged in any other.
 TEST(Services, PrintedLinesAreInTheUsersCharacters) {
   WorkFolder folder;
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "no UTF-8 locale here";
@@ -556,7 +606,7 @@ TEST(Services, PrintedLinesAreInTheUsersCharacters) {
 
 TEST(Services, APrinterFileThatCannotBeWrittenIsAPrintFailure) {
   WorkFolder folder;
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   EnvironmentSetting printer("PRINTER_FILE", "no/such/folder/printer.txt");
   const RunOutcome outcome = console.run([] { printer_line("x"); });
   ASSERT_TRUE(outcome.failure);
@@ -586,7 +636,7 @@ class FakeSpooler {
 
 TEST(Services, WithoutAPrinterFileTheLinesGoToTheSpoolerAsOneJob) {
   FakeSpooler spooler("exec /bin/cat > job.txt\n");
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   printer_line("first");
   printer_line("second");
   end_print_job();
@@ -595,7 +645,7 @@ TEST(Services, WithoutAPrinterFileTheLinesGoToTheSpoolerAsOneJob) {
 
 TEST(Services, StartingAnotherProgramHandsTheJobToTheSpooler) {
   FakeSpooler spooler("exec /bin/cat > job.txt\n");
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   const RunOutcome outcome = console.run([] {
     printer_line("report");
     start_outside_program("preview");
@@ -606,7 +656,7 @@ TEST(Services, StartingAnotherProgramHandsTheJobToTheSpooler) {
 
 TEST(Services, AMissingSpoolerIsAPrintFailure) {
   WorkFolder folder;
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   std::filesystem::create_directory("empty");
   EnvironmentSetting printer("PRINTER_FILE", nullptr);
   EnvironmentSetting path("PATH", (folder.path() / "empty").c_str());
@@ -622,7 +672,7 @@ TEST(Services, ASpoolerThatRefusesTheJobIsAPrintFailureWithItsReason) {
   };
   for (const char* spooler : spoolers) {
     FakeSpooler fake(spooler);
-    ScriptedConsole console;
+    ScriptedConsole console(ScriptedPrinter::machine);
     const RunOutcome outcome = console.run([] {
       for (int line = 1; line <= 56; ++line) printer_line(std::string(70, 'x'));
       end_print_job();
@@ -636,7 +686,7 @@ TEST(Services, ASpoolerThatRefusesTheJobIsAPrintFailureWithItsReason) {
 // with everything it started, and the job is a print failure saying so.
 TEST(Services, ASpoolerThatHangsIsStoppedAndAPrintFailure) {
   FakeSpooler fake("/bin/sleep 1000 &\nexec /bin/sleep 1000\n");
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   const auto started = std::chrono::steady_clock::now();
   const RunOutcome outcome = console.run([] {
     for (int line = 1; line <= 56; ++line) printer_line(std::string(70, 'x'));
@@ -654,7 +704,7 @@ TEST(Services, ASpoolerThatHangsIsStoppedAndAPrintFailure) {
 // signal that would end the program on the spot.
 TEST(Services, APrinterFilePastTheFileSizeLimitIsAPrintFailure) {
   WorkFolder folder;
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
   rlimit previous{};
   ::getrlimit(RLIMIT_FSIZE, &previous);
@@ -673,7 +723,7 @@ TEST(Services, APrinterFilePastTheFileSizeLimitIsAPrintFailure) {
 
 TEST(Services, AProgramEndingInAFailureStillHandsOverItsJob) {
   FakeSpooler spooler("exec /bin/cat > job.txt\n");
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   const RunOutcome outcome = console.run([] {
     printer_line("half a report");
     end_with_failure({"read", "RDQCOPY1.", "too short"});
@@ -684,7 +734,7 @@ TEST(Services, AProgramEndingInAFailureStillHandsOverItsJob) {
 
 TEST(Services, UnderATrapAFailedPrintIsRecordedAndTheProgramGoesOn) {
   WorkFolder folder;
-  ScriptedConsole console;
+  ScriptedConsole console(ScriptedPrinter::machine);
   EnvironmentSetting printer("PRINTER_FILE", "missing/printer.txt");
   FailureTrap trap;
   printer_line("x");

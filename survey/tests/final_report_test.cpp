@@ -331,16 +331,13 @@ std::vector<std::string> lines_of(const std::string& path) {
 }
 
 TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
-  phase_fixtures::WorkFolder folder;
-  const std::string printed = (folder.path() / "printed.txt").string();
-  const PrinterFile printer(printed);
   {
     console::ScriptedConsole con;
     survey::SurveyState s = finished_state();
     con.type("ep");  // the message before printing waits for a key
     ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
     EXPECT_EQ(con.text_at(12, 24, 6), "<145> ");
-    EXPECT_TRUE(lines_of(printed).empty());
+    EXPECT_TRUE(con.print_jobs().empty());
   }
   console::ScriptedConsole con;
   survey::SurveyState s = finished_state();
@@ -354,7 +351,8 @@ TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started);
   EXPECT_EQ(outcome.started_program, "preview");
   EXPECT_EQ(outcome.chain, launcher::survey_slots(s.chain));
-  const std::vector<std::string> got = lines_of(printed);
+  ASSERT_EQ(con.print_jobs().size(), 1u) << "one job, handed over before preview starts";
+  const console::PrintJob& got = con.print_jobs().front();
   ASSERT_EQ(got.size(), 57u);
   for (std::size_t i = 0; i < 56; ++i) {
     EXPECT_EQ(got[i], "     " + lines[i + 1]) << "printed line " << i + 1;
@@ -368,7 +366,7 @@ TEST(FinalReportPhase, ReportsPrintedOneAfterAnotherAreSeparatedByAFormFeed) {
   const std::string printed = (folder.path() / "printed.txt").string();
   const PrinterFile printer(printed);
   for (int run = 0; run < 2; ++run) {
-    console::ScriptedConsole con;
+    console::ScriptedConsole con(console::ScriptedPrinter::machine);
     survey::SurveyState s = finished_state();
     con.type("epx");
     ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::program_started);
@@ -395,7 +393,7 @@ TEST(FinalReportPhase, TheSpoolersReasonIsShownUnderThePrinterMessage) {
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (folder.path() / "bin").c_str(), 1);
   unsetenv("PRINTER_FILE");
-  console::ScriptedConsole con;
+  console::ScriptedConsole con(console::ScriptedPrinter::machine);
   survey::SurveyState s = finished_state();
   con.type("epx");
   const auto outcome = run_report(con, s);
@@ -409,7 +407,7 @@ TEST(FinalReportPhase, TheSpoolersReasonIsShownUnderThePrinterMessage) {
 TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   phase_fixtures::WorkFolder folder;
   const PrinterFile printer((folder.path() / "no such folder" / "printed.txt").string());
-  console::ScriptedConsole con;
+  console::ScriptedConsole con(console::ScriptedPrinter::machine);
   survey::SurveyState s = finished_state();
   con.type("epx");
   ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
@@ -426,13 +424,13 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   EXPECT_LE(reason.size(), 72u);
 
   // Trying again asks for the key again; Enter then goes on without printing.
-  console::ScriptedConsole again;
+  console::ScriptedConsole again(console::ScriptedPrinter::machine);
   survey::SurveyState s2 = finished_state();
   again.type("epxp");
   ASSERT_EQ(run_report(again, s2).kind, console::RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(again.text_at(12, 24, 5), "<145>");
 
-  console::ScriptedConsole on;
+  console::ScriptedConsole on(console::ScriptedPrinter::machine);
   survey::SurveyState s3 = finished_state();
   on.type("epx\r");
   const auto outcome = run_report(on, s3);
@@ -440,7 +438,7 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   EXPECT_EQ(outcome.started_program, "preview");
 
   // Any other key draws the end screen again without the message.
-  console::ScriptedConsole other;
+  console::ScriptedConsole other(console::ScriptedPrinter::machine);
   survey::SurveyState s4 = finished_state();
   other.type("epxz");
   ASSERT_EQ(run_report(other, s4).kind, console::RunOutcome::Kind::keys_exhausted);
@@ -472,7 +470,7 @@ TEST(FinalReportPhase, PrinterMessageNamesTheSpoolerAndItsReason) {
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (folder.path() / "bin").c_str(), 1);
     unsetenv("PRINTER_FILE");
-    console::ScriptedConsole con;
+    console::ScriptedConsole con(console::ScriptedPrinter::machine);
     survey::SurveyState s = finished_state();
     con.type("epx");
     const auto outcome = run_report(con, s);

@@ -2,9 +2,7 @@
 // to the printed report and the start of "preview", with the values handed on.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,22 +13,12 @@
 
 namespace {
 
-std::vector<std::string> printed_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   phase_fixtures::WorkFolder folder;
   for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
     std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
                                folder.path() / name);
   }
-  const std::string printed = (folder.path() / "printed.txt").string();
-  setenv("PRINTER_FILE", printed.c_str(), 1);
-
   console::ScriptedConsole con;
   launcher::ChainBlock from_launcher;
   from_launcher.colour_flag = "1";
@@ -67,7 +55,6 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
       "x");  // the last report page, end screen, print
 
   const auto outcome = con.run([] { survey::run_survey(); });
-  unsetenv("PRINTER_FILE");
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started) << con.dump();
   EXPECT_EQ(outcome.started_program, "preview");
   const launcher::ChainBlock handed_on = launcher::chain_from_slots(outcome.chain);
@@ -77,7 +64,8 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   EXPECT_EQ(handed_on.chain_pad, std::string(40, ' '));
   EXPECT_EQ(handed_on.start_clock[1], 10);
 
-  std::vector<std::string> report = printed_lines(printed);
+  ASSERT_EQ(con.print_jobs().size(), 1u);
+  std::vector<std::string> report = con.print_jobs().front();
   ASSERT_EQ(report.size(), 57u);
   EXPECT_EQ(report.back(), "\f");  // the form feed that ends the printed report
   report.pop_back();
