@@ -4,16 +4,26 @@
 
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace console {
 
+// A word of the program's own (QSTNR1 --results), answered like --help: on standard output,
+// without the terminal, with the status the answer returns.
+struct ProgramCommand {
+  std::string_view word;  // "--results"
+  std::string_view help;  // its line in --help, after the word
+  int (*answer)(std::ostream& out, std::ostream& errors);
+};
+
 struct ProgramAbout {
   std::string_view name;         // as installed, for usage lines and the version
   std::string_view description;  // the lines --help shows under the usage line
   std::string_view manual;       // the manual page, "zarno(6)"
+  std::span<const ProgramCommand> commands = {};
 };
 
 inline constexpr int usage_error_status = 2;

@@ -18,6 +18,8 @@
 
 namespace console {
 
+struct Failure;
+
 inline constexpr int screen_rows = 25;
 
 // ---------------------------------------------------------------------------------------------
@@ -151,6 +153,10 @@ void open_replacement(int n, std::string_view name);
 // naming the file, with the old contents left; a trap armed by the caller does not catch it.
 using LineWriter = std::function<void(int n)>;
 void replace_file(int n, std::string_view name, const LineWriter& write_lines);
+// The same for a caller that goes on without the file: the failure, with the old contents left,
+// or nothing once the file has been replaced.
+std::optional<Failure> replace_file_or_failure(int n, std::string_view name,
+                                               const LineWriter& write_lines);
 void close(int n);
 void close_all();
 bool at_end(int n);

@@ -1,5 +1,6 @@
 // A file replaced whole in one call, for the files a program rewrites from what it holds (the
-// game's score file): the lines go to a temporary file beside it that takes its place at close.
+// game's score file, the survey's results): the lines go to a temporary file beside it that
+// takes its place at close.
 #include <optional>
 #include <string>
 
@@ -7,20 +8,22 @@
 
 namespace console {
 
-void replace_file(int n, std::string_view name, const LineWriter& write_lines) {
-  std::optional<Failure> failure;
-  {
-    FailureTrap trap;
-    open_replacement(n, name);
-    if (!trap.failed()) {
-      write_lines(n);
-    }
-    close(n);
-    if (trap.failed()) {
-      failure = trap.failure();
-    }
+std::optional<Failure> replace_file_or_failure(int n, std::string_view name,
+                                               const LineWriter& write_lines) {
+  FailureTrap trap;
+  open_replacement(n, name);
+  if (!trap.failed()) {
+    write_lines(n);
   }
-  if (failure) {
+  close(n);
+  if (trap.failed()) {
+    return trap.failure();
+  }
+  return std::nullopt;
+}
+
+void replace_file(int n, std::string_view name, const LineWriter& write_lines) {
+  if (const std::optional<Failure> failure = replace_file_or_failure(n, name, write_lines)) {
     end_with_failure(*failure);
   }
 }

@@ -1,9 +1,11 @@
 #include "console/user_folders.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "console/console.h"
 #include "console/data_folder.h"
+#include "console/service_state.h"
 
 namespace console {
 namespace {
@@ -56,7 +59,7 @@ std::string path_in(std::string_view folder, std::string_view name) {
 
 void make_folder(const std::string& folder) {
   const auto fail = [&](int error) {
-    end_with_failure(Failure{"create folder", folder, std::strerror(error)});
+    detail::report_failure(Failure{"create folder", folder, std::strerror(error)});
   };
   struct stat info {};
   if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
@@ -68,12 +71,31 @@ void make_folder(const std::string& folder) {
     if (part.empty() || ::stat(made.c_str(), &info) == 0)
       continue;
     if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-      fail(errno);
+      return fail(errno);
   }
   if (::stat(folder.c_str(), &info) != 0)
-    fail(errno);
+    return fail(errno);
   if (!S_ISDIR(info.st_mode))
     fail(ENOTDIR);
+}
+
+std::vector<std::string> file_names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) {
+    detail::report_failure(Failure{"read folder", folder, std::strerror(errno),
+                                   errno == ENOENT ? FailureKind::not_there : FailureKind::other});
+    return names;
+  }
+  while (const dirent* entry = ::readdir(directory)) {
+    struct stat info {};
+    const std::string path = path_in(folder, entry->d_name);
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      names.emplace_back(entry->d_name);
+  }
+  ::closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace console

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -20,7 +21,11 @@ std::string current_folder();
 std::string path_in(std::string_view folder, std::string_view name);
 
 // Makes the folder and any missing parents; the new folders are the user's alone. A failure
-// ends the program naming the folder.
+// ends the program naming the folder, unless a trap is armed.
 void make_folder(const std::string& folder);
+
+// The names of the files in a folder (no folders), in byte order. A folder that cannot be read
+// is a failure (ending the program unless a trap is armed), and gives none.
+std::vector<std::string> file_names_in(const std::string& folder);
 
 }  // namespace console

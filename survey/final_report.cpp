@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 
+#include "console/character_set.h"
 #include "console/console.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/reading_passages.h"
 #include "survey/record_layout.h"
+#include "survey/session_file.h"
 #include "survey/texts.h"
 
 namespace survey {
@@ -29,6 +31,13 @@ constexpr char next_program[] = "preview";
 constexpr char printer_unreachable[] =
     "The printer could not be reached: P tries again, Enter goes on.";
 constexpr char form_feed[] = "\f";  // ends each printed report on a page of its own
+constexpr char results_not_kept[] = "The results could not be kept; the report still prints.";
+constexpr char results_kept[] = "Results kept in ";
+
+std::string file_name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string number(float x) {
   return console::number_text(x);
@@ -105,13 +114,6 @@ void page_through(const ReportLines& lines, const SurveyState& state) {
   }
 }
 
-void show_end_screen(const SurveyState& state) {
-  console::clear_screen();
-  show_texts(state,
-             {{12, 21, texts::end_print}, {13, 39, texts::end_or}, {14, 25, texts::end_skip}});
-  console::close_all();
-}
-
 // Prints the report, ended by a form feed; the failure when the printer could not be reached.
 std::optional<console::Failure> print_report(const ReportLines& lines, const SurveyState& state) {
   console::clear_screen();
@@ -160,6 +162,44 @@ void show_printer_message(const console::Failure& failure) {
   console::print_text(centred(printer_unreachable));
   console::locate(18, 9);
   console::print_text(centred(reason_line(failure_reason(failure))));
+}
+
+// A path as one row of the page: in the PC's letters, control bytes as "?", and the folder left
+// out when the whole would not fit after the note.
+std::string shown_path(const std::string& path) {
+  std::string shown;
+  for (const char c : console::pc_text_from_utf8(path)) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7f ? '?' : c;
+  }
+  const std::size_t room = page_width - (sizeof results_kept - 1);
+  if (shown.size() <= room)
+    return shown;
+  const std::string name = file_name_of(shown);
+  return ".../" + name.substr(0, room > 4 ? room - 4 : 0);
+}
+
+// Under the end screen: where the session's results were kept, or why they could not be.
+void show_results_note(const KeptSession& kept) {
+  if (kept.off)
+    return;
+  if (kept.failure) {
+    console::locate(20, 9);
+    console::print_text(centred(results_not_kept));
+    console::locate(21, 9);
+    console::print_text(centred(reason_line(console::failure_message(*kept.failure))));
+    return;
+  }
+  console::locate(20, 9);
+  console::print_text(centred(results_kept + shown_path(kept.file)));
+}
+
+void show_end_screen(const SurveyState& state, const KeptSession& kept) {
+  console::clear_screen();
+  show_texts(state,
+             {{12, 21, texts::end_print}, {13, 39, texts::end_or}, {14, 25, texts::end_skip}});
+  show_results_note(kept);
+  console::close_all();
 }
 
 }  // namespace
@@ -275,10 +315,14 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
 
 void final_report(SurveyState& state) {
   colour(state.palette.plain_colour);
-  const ReportLines report_lines = compose_report(state, console::clock_seconds());
+  const float now = console::clock_seconds();
+  const ReportLines report_lines = compose_report(state, now);
+  const KeptSession kept = keep_session(state, report_minutes(now, state.test_start));
+  if (!kept.text.empty() && state.offer_results != nullptr)
+    state.offer_results(file_name_of(kept.file), kept.text);
   page_through(report_lines, state);
 
-  show_end_screen(state);
+  show_end_screen(state, kept);
   for (;;) {
     const std::string key = console::poll_key();
     if (key.empty()) {
@@ -290,14 +334,14 @@ void final_report(SurveyState& state) {
         console::start_outside_program(next_program, launcher::survey_slots(state.chain));
         return;
       }
-      show_end_screen(state);
+      show_end_screen(state, kept);
       show_printer_message(*failure);
     } else if (key == "\r") {
       console::clear_screen();
       console::start_outside_program(next_program, launcher::survey_slots(state.chain));
       return;
     } else {
-      show_end_screen(state);
+      show_end_screen(state, kept);
     }
   }
 }

@@ -99,6 +99,7 @@ void timed_reading(SurveyState& state, int passage_no) {
   if (passage_no == 2) {
     please_wait(state);
   }
+  state.passage_seconds[static_cast<std::size_t>(passage_no)] = seconds;
   record_rate(state, reading_rate_for(seconds));
   rate_text(state, state.reading_rate);
 }
@@ -297,6 +298,7 @@ void paced_display(SurveyState& state,
     d = d == 16 ? 1 : d + 1;
   }
   const int seconds = std::max(1, elapsed_seconds(start));
+  state.passage_seconds[3] = seconds;
   state.reading_rate = reading_rate_for(seconds);
   state.slot(record::passage_3.rate) = state.reading_rate;
 }

@@ -6,7 +6,12 @@
 namespace survey {
 
 void run_survey() {
+  run_survey_offering(nullptr);
+}
+
+void run_survey_offering(ResultsOffer offer) {
   SurveyState state;
+  state.offer_results = offer;
   state.chain = launcher::chain_from_slots(console::received_chain());
   start_up(state);
   registration_form(state);

@@ -52,6 +52,10 @@ constexpr int number_of(Entry entry) {
 }
 static_assert(number_of(Entry::grade) == entry_count);
 
+// What the program does with a session's results beyond keeping their file (the web page offers
+// them to save): the file's name and its text in UTF-8.
+using ResultsOffer = void (*)(const std::string& file_name, const std::string& text);
+
 struct SurveyState {
   launcher::ChainBlock chain;
   Palette palette;
@@ -76,6 +80,9 @@ struct SurveyState {
   // last value between ratings (the report rates its best rate with it too).
   float reading_rate = 0;
   std::string rate_word;
+  std::array<int, 4> passage_seconds{};  // passages 1 to 3: the time each took, in seconds
+
+  ResultsOffer offer_results = nullptr;
 
   const std::string& text(Text k) const { return text_table[static_cast<std::size_t>(k)]; }
   float& slot(Slot n) { return survey_record[static_cast<std::size_t>(n)]; }

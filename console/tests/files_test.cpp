@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "console/scripted/scripted_console.h"
 #include "console/testing/work_folder.h"
 #include "console/tests/test_files.h"
+#include "console/user_folders.h"
 
 namespace console {
 namespace {
@@ -503,6 +505,57 @@ TEST_F(Files, AFailedReplacementLeavesTheOldFile) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"SCORES.DAT"});
+}
+
+// A caller that can go on without the file is handed the failure instead of being ended; the
+// old contents stay, and no temporary file is left behind.
+TEST_F(Files, AReplacementThatFailsCanBeHandedBack) {
+  write_file("RESULTS.CSV", "old\r\n");
+  rlimit previous{};
+  ::getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit limit = previous;
+  limit.rlim_cur = 50;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::optional<Failure> failure;
+  const RunOutcome outcome = console.run([&failure] {
+    failure = replace_file_or_failure(3, "RESULTS.CSV", [](int n) {
+      for (int line = 0; line < 100; ++line) write_line(n, {"a line that takes some room"});
+    });
+  });
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::returned);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure_message(*failure), std::string("write RESULTS.CSV: ") + std::strerror(EFBIG));
+  EXPECT_EQ(file_bytes("RESULTS.CSV"), "old\r\n");
+  EXPECT_EQ(file_names_in("."), std::vector<std::string>{"RESULTS.CSV"});
+
+  std::optional<Failure> none;
+  console.run([&none] {
+    none = replace_file_or_failure(3, "RESULTS.CSV", [](int n) { write_line(n, {"new"}); });
+  });
+  EXPECT_FALSE(none);
+  EXPECT_EQ(file_bytes("RESULTS.CSV"), "new\r\n");
+}
+
+// The files of a folder in byte order, its folders left out; a folder that is not there is a
+// failure of that kind.
+TEST_F(Files, TheFilesOfAFolderAreNamedInOrder) {
+  std::filesystem::create_directory("sub");
+  for (const char* name : {"b.csv", "B.csv", "a.csv", "sub/inside"}) write_file(name, "x");
+  EXPECT_EQ(file_names_in("."), (std::vector<std::string>{"B.csv", "a.csv", "b.csv"}));
+  std::optional<Failure> failure;
+  std::vector<std::string> names = {"untouched"};
+  console.run([&] {
+    FailureTrap trap;
+    names = file_names_in("missing");
+    if (trap.failed())
+      failure = trap.failure();
+  });
+  EXPECT_TRUE(names.empty());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, FailureKind::not_there);
+  EXPECT_EQ(failure_message(*failure),
+            std::string("read folder missing: ") + std::strerror(ENOENT));
 }
 
 // The lock is exclusive between processes: while a child holds it, it cannot be taken, and once

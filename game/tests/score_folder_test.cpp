@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/data_folder.h"
 #include "console/scripted/scripted_console.h"
+#include "console/testing/scoped_setting.h"
 #include "game/phases.h"
 #include "game/score_file.h"
 #include "game/score_tables.h"
@@ -28,28 +29,7 @@ using ending_tests::read_file;
 using ending_tests::ScratchFolder;
 using ending_tests::write_file;
 
-// Sets an environment variable (or removes it) for a test's lifetime.
-class ScopedSetting {
- public:
-  ScopedSetting(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name))
-      old_ = old;
-    set(value);
-  }
-  ~ScopedSetting() { set(old_); }
-  ScopedSetting(const ScopedSetting&) = delete;
-  ScopedSetting& operator=(const ScopedSetting&) = delete;
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value)
-      ::setenv(name_, value->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedSetting;
 
 // An installed data folder holding the game's data, a home folder, and an empty folder to play
 // in, which is the current one.

@@ -18,6 +18,7 @@
 #include "console/scripted/scripted_console.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/phases.h"
+#include "survey/session_file.h"
 #include "survey/tests/phase_fixtures.h"
 #include "survey/tests/survey_folder.h"
 
@@ -242,7 +243,9 @@ TEST(FinalReport, FormOfAddressFollowsTheSexEntry) {
 // ---------------------------------------------------------------------------------------------
 // The phase in the scripted console.
 
+// The phase with no results kept, so that the pages and the printer are seen alone.
 console::RunOutcome run_report(console::ScriptedConsole& con, survey::SurveyState& s) {
+  const phase_fixtures::ScopedSetting no_results(survey::results_setting, "off");
   return con.run([&] { survey::final_report(s); });
 }
 
@@ -445,6 +448,49 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   EXPECT_EQ(other.row_text(17), std::string(80, ' '));
   EXPECT_EQ(other.row_text(18), std::string(80, ' '));
   EXPECT_EQ(other.text_at(12, 21, 5), "<141>");
+}
+
+// The session's results are kept as the report is composed; the end screen says where.
+TEST(FinalReportPhase, TheEndScreenSaysWhereTheResultsAreKept) {
+  phase_fixtures::WorkFolder folder;
+  const std::string kept = (folder.path() / "kept").string();
+  const phase_fixtures::ScopedSetting setting(survey::results_setting, kept);
+  console::ScriptedConsole con;
+  survey::SurveyState s = finished_state();
+  con.type("e");
+  ASSERT_EQ(con.run([&] { survey::final_report(s); }).kind,
+            console::RunOutcome::Kind::keys_exhausted);
+  const std::string name = "2026-03-10_100000_Wren-Halloway.csv";
+  EXPECT_TRUE(std::filesystem::exists(kept + "/" + name));
+  const std::string note = survey_testing::trimmed(con.row_text(20));
+  EXPECT_NE(note.find("Results kept in "), std::string::npos) << con.dump();
+  EXPECT_NE(note.find(name), std::string::npos) << con.dump();
+  EXPECT_LE(note.size(), 72u);
+}
+
+// A results folder that cannot be made: the end screen says why, and the report still prints.
+TEST(FinalReportPhase, ResultsThatCannotBeKeptAreExplainedAndPrintingStillWorks) {
+  phase_fixtures::WorkFolder folder;
+  std::ofstream(folder.path() / "blocker") << "a file where the folder would go";
+  const phase_fixtures::ScopedSetting setting(survey::results_setting,
+                                              (folder.path() / "blocker" / "results").string());
+  const std::string printed = (folder.path() / "printed.txt").string();
+  const PrinterFile printer(printed);
+  console::ScriptedConsole con;
+  survey::SurveyState s = finished_state();
+  con.type("e");
+  ASSERT_EQ(con.run([&] { survey::final_report(s); }).kind,
+            console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_NE(con.row_text(20).find("could not be kept"), std::string::npos) << con.dump();
+  EXPECT_NE(con.row_text(21).find(std::strerror(ENOTDIR)), std::string::npos) << con.dump();
+  EXPECT_EQ(con.text_at(12, 21, 5), "<141>");
+
+  console::ScriptedConsole printing;
+  survey::SurveyState again = finished_state();
+  printing.type("epx");
+  const auto outcome = printing.run([&] { survey::final_report(again); });
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started);
+  EXPECT_EQ(lines_of(printed).size(), 57u);
 }
 
 // The spooler's own complaint already names it; when it cannot be started at all, the reason

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/testing/scoped_setting.h"
 #include "console/testing/work_folder.h"
 #include "survey/copy_blocks.h"
 #include "survey/pages.h"
@@ -69,6 +70,8 @@ inline survey::SurveyState prepared_state() {
   s.form_entries = {"", "Wren", "Halloway", "F", "Pinecrest School", "Year 9", "x"};
   return s;
 }
+
+using testing_support::ScopedSetting;
 
 inline void open_copy_file() {
   console::open_input(survey::copy_file, copy_name);

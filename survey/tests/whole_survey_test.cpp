@@ -2,13 +2,19 @@
 // to the printed report and the start of "preview", with the values handed on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "console/scripted/scripted_console.h"
 #include "launcher/chain/chain_block.h"
+#include "survey/csv.h"
 #include "survey/phases.h"
+#include "survey/session_file.h"
 #include "survey/tests/phase_fixtures.h"
 
 namespace {
@@ -79,6 +85,98 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   EXPECT_EQ(report[5], "     Pinecrest School");
   EXPECT_EQ(report[19].substr(0, 32), "     Reading rate: 198 words per");
   EXPECT_EQ(report[26].substr(0, 32), "     Reading rate: 208 words per");
+}
+
+// The same run keeps its results in results/ beside the data: read back and parsed, a row for
+// each flash item, question and passage, then the summary.
+TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
+  phase_fixtures::WorkFolder folder;
+  for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
+    std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
+                               folder.path() / name);
+  }
+  const phase_fixtures::ScopedSetting no_setting(survey::results_setting, std::nullopt);
+  console::ScriptedConsole con;
+  launcher::ChainBlock from_launcher;
+  from_launcher.colour_flag = "1";
+  from_launcher.speed_factor = 5;
+  con.set_received_chain(launcher::launcher_slots(from_launcher));
+  con.type("xx");
+  con.type("Wren\rHalloway\rf\rPinecrest, West\rDunmore\r9\rx");
+  con.type("xx");
+  for (int n = 1; n <= 20; ++n) con.type(n % 2 == 0 ? "r1" : "r2");
+  con.type("xxx");
+  con.pause(42);
+  con.type("xx1234123412xxx");
+  con.pause(40);
+  con.type("xx1234123412xxx1234123412x");
+  con.type("e\r");
+  ASSERT_EQ(con.run([] { survey::run_survey(); }).kind, console::RunOutcome::Kind::program_started)
+      << con.dump();
+
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "results"))
+    kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].filename().string().substr(0, 13), "2026-03-10_10");
+  EXPECT_EQ(kept[0].filename().string().substr(kept[0].filename().string().size() - 18),
+            "_Wren-Halloway.csv");
+  std::ifstream in(kept[0], std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto rows = survey::csv::parse(text);
+  ASSERT_TRUE(rows) << text;
+  ASSERT_FALSE(rows->empty());
+  const survey::csv::Row& columns = rows->front();
+  const auto column = [&columns](const std::string& name) {
+    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                    columns.begin());
+  };
+  std::vector<survey::csv::Row> flashes, questions, passages;
+  std::map<std::string, std::string> summary;
+  for (const survey::csv::Row& row : *rows) {
+    ASSERT_EQ(row.size(), columns.size()) << survey::csv::row(row);
+    const std::string& record = row[column("record")];
+    if (record == "flash")
+      flashes.push_back(row);
+    else if (record == "question")
+      questions.push_back(row);
+    else if (record == "passage")
+      passages.push_back(row);
+    else if (record == "summary")
+      summary[row[column("field")]] = row[column("value")];
+  }
+  ASSERT_EQ(flashes.size(), 20u);
+  for (std::size_t i = 0; i < flashes.size(); ++i) {
+    EXPECT_EQ(flashes[i][column("item")], std::to_string(i + 1));
+    EXPECT_EQ(flashes[i][column("choice")], i % 2 == 1 ? "1" : "2");
+    EXPECT_FALSE(flashes[i][column("level")].empty());
+  }
+  EXPECT_EQ(flashes[0][column("nominal_ms")], "219.3");  // 50 counts: 50 / 335 s + 70 ms
+  ASSERT_EQ(questions.size(), 30u);
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    EXPECT_EQ(questions[i][column("passage")], std::to_string(i / 10 + 1));
+    EXPECT_EQ(questions[i][column("item")], std::to_string(i % 10 + 1));
+    EXPECT_EQ(questions[i][column("choice")], std::string(1, "1234123412"[i % 10]));
+    EXPECT_EQ(questions[i][column("category")].size(), 1u);
+  }
+  ASSERT_EQ(passages.size(), 3u);
+  EXPECT_EQ(passages[0][column("seconds")], "42");
+  EXPECT_EQ(passages[0][column("rate")], "198");
+  EXPECT_EQ(passages[0][column("reading")], "timed");
+  EXPECT_EQ(passages[1][column("seconds")], "40");
+  EXPECT_EQ(passages[1][column("words")], "139");
+  EXPECT_EQ(passages[2][column("reading")], "paced");
+  EXPECT_EQ(summary["first_name"], "Wren");
+  EXPECT_EQ(summary["school"], "Pinecrest, West");
+  EXPECT_EQ(summary["grade"], "9");
+  EXPECT_EQ(summary["machine_type"], "4");
+  EXPECT_EQ(summary["machine"], "IBM PC jr or Tandy 1000");
+  EXPECT_EQ(summary["speed_factor"], "5");
+  EXPECT_EQ(summary["date"], "2026-03-10");
+  EXPECT_EQ(summary["started"], "10:00:00");
+  EXPECT_EQ(summary["passage_1_rate"], "198");
+  EXPECT_EQ(summary["passage_2_rate"], "208");
+  EXPECT_EQ(summary.size(), 12 + std::size(survey::report_figure_fields));
 }
 
 }  // namespace

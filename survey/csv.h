@@ -1,0 +1,22 @@
+// Comma-separated values as spreadsheets read them (RFC 4180): fields joined by commas, a field
+// in double quotes when it holds a comma, a quote or a line break, with each quote doubled.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace survey::csv {
+
+using Row = std::vector<std::string>;
+
+std::string field(std::string_view text);
+std::string row(const Row& fields);  // without its line end
+
+// The rows of a whole text, each ended by CR LF (or a lone LF, or the end of the text); a quoted
+// field may hold line breaks. Nothing when a quote stands inside an unquoted field, text follows
+// a closing quote, or a quote is never closed.
+std::optional<std::vector<Row>> parse(std::string_view text);
+
+}  // namespace survey::csv

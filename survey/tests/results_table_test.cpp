@@ -1,0 +1,156 @@
+// QSTNR1 --results: the sessions kept in the results folder as one table, a row per session in
+// the order they were taken; what it says when there is no folder or a file is no session.
+#include "survey/results_table.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/scripted/scripted_console.h"
+#include "survey/csv.h"
+#include "survey/session_file.h"
+#include "survey/tests/phase_fixtures.h"
+
+namespace {
+
+using phase_fixtures::ScopedSetting;
+
+struct Table {
+  int status = 0;
+  std::string out;
+  std::string errors;
+};
+
+Table results_table() {
+  std::ostringstream out, errors;
+  Table table;
+  table.status = survey::write_results_table(out, errors);
+  table.out = out.str();
+  table.errors = errors.str();
+  return table;
+}
+
+// Keeps three sessions of three readers, taken at 10:00, 11:30 and 14:05, their passage-1 rates
+// 150, 250 and 350.
+class ThreeSessions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::array<std::string, 3> first_names = {"Ann", "Bea", "Cy"};
+    const std::array<int, 3> minutes_past_ten = {0, 90, 245};
+    for (std::size_t i = 0; i < 3; ++i) {
+      console::ScriptedConsole con;
+      con.set_local_time({2026, 3, 10, 10 + minutes_past_ten[i] / 60, minutes_past_ten[i] % 60, 0});
+      survey::SurveyState s = phase_fixtures::prepared_state();
+      s.entry(survey::Entry::first_name) = first_names[i];
+      s.entry(survey::Entry::last_name) = i == 2 ? "" : "Lee, Jr";
+      s.survey_record[93] = static_cast<float>(150 + 100 * i);
+      s.survey_record[124] = 8;
+      ASSERT_EQ(con.run([&] { kept.push_back(survey::keep_session(s, 20)); }).kind,
+                console::RunOutcome::Kind::returned);
+      ASSERT_FALSE(kept.back().failure) << console::failure_message(*kept.back().failure);
+    }
+  }
+
+  phase_fixtures::WorkFolder folder;
+  const std::string results = (folder.path() / "results").string();
+  const ScopedSetting setting{survey::results_setting, results};
+  std::vector<survey::KeptSession> kept;
+};
+
+TEST_F(ThreeSessions, OneRowEachInTheOrderTaken) {
+  const Table table = results_table();
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.errors, "");
+  const auto rows = survey::csv::parse(table.out);
+  ASSERT_TRUE(rows) << table.out;
+  ASSERT_EQ(rows->size(), 4u) << table.out;
+  EXPECT_EQ(rows->front(), survey::results_table_columns());
+  EXPECT_EQ(survey::csv::row(rows->front()).substr(0, 45),
+            "reader,date,time,minutes,flash_level,flash_fi");
+  const std::vector<std::array<std::string, 4>> expected = {
+      {"Ann Lee, Jr", "2026-03-10", "10:00:00", "150"},
+      {"Bea Lee, Jr", "2026-03-10", "11:30:00", "250"},
+      {"Cy", "2026-03-10", "14:05:00", "350"},
+  };
+  const auto& columns = rows->front();
+  const auto rate_column = static_cast<std::size_t>(
+      std::find(columns.begin(), columns.end(), "passage_1_rate") - columns.begin());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const survey::csv::Row& row = (*rows)[i + 1];
+    ASSERT_EQ(row.size(), columns.size());
+    EXPECT_EQ(row[0], expected[i][0]);
+    EXPECT_EQ(row[1], expected[i][1]);
+    EXPECT_EQ(row[2], expected[i][2]);
+    EXPECT_EQ(row[rate_column], expected[i][3]);
+    EXPECT_EQ(row[3], "20") << "the report's minutes";
+  }
+  EXPECT_NE(table.out.find("\"Ann Lee, Jr\""), std::string::npos) << "a comma is quoted";
+  EXPECT_NE(table.out.find("\r\n"), std::string::npos);
+}
+
+// A file that is no session is named and left out; the others are still given, and the status
+// says that something was left out.
+TEST_F(ThreeSessions, AFileThatIsNoSessionIsNamedAndLeftOut) {
+  std::ofstream(results + "/2026-03-10_120000_odd.csv") << "a,b\r\n\"unclosed\r\n";
+  std::ofstream(results + "/notes.txt") << "not a session, and not read";
+  const Table table = results_table();
+  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(table.errors, "QSTNR1: read " + results +
+                              "/2026-03-10_120000_odd.csv: not a session file of the survey\n");
+  const auto rows = survey::csv::parse(table.out);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->size(), 4u);
+}
+
+TEST(ResultsTable, NoFolderToReadIsAFailure) {
+  phase_fixtures::WorkFolder folder;
+  const std::string missing = (folder.path() / "none here").string();
+  {
+    const ScopedSetting setting(survey::results_setting, missing);
+    const Table table = results_table();
+    EXPECT_EQ(table.status, 1);
+    EXPECT_EQ(table.out, "");
+    EXPECT_EQ(table.errors, "QSTNR1: read folder " + missing + ": " + std::strerror(ENOENT) + "\n");
+  }
+  const ScopedSetting off(survey::results_setting, "off");
+  const Table table = results_table();
+  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(table.errors, "QSTNR1: no results are kept: SURVEY_RESULTS is off\n");
+}
+
+TEST(ResultsTable, AnEmptyFolderGivesTheColumnsAlone) {
+  phase_fixtures::WorkFolder folder;
+  const ScopedSetting setting(survey::results_setting, folder.path().string());
+  const Table table = results_table();
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.out, survey::csv::row(survey::results_table_columns()) + "\r\n");
+}
+
+// The program itself answers --results on standard output, without a terminal.
+TEST_F(ThreeSessions, TheProgramAnswersOnStandardOutput) {
+  const std::string command =
+      "SURVEY_RESULTS='" + results + "' " + RUN_DIR + "/QSTNR1 --results 2>&1 </dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const auto rows = survey::csv::parse(out);
+  ASSERT_TRUE(rows) << out;
+  ASSERT_EQ(rows->size(), 4u) << out;
+  EXPECT_EQ((*rows)[3][0], "Cy");
+}
+
+}  // namespace
