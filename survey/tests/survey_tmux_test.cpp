@@ -6,12 +6,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/testing/tmux_session.h"
+#include "survey/csv.h"
 #include "survey/tests/phase_fixtures.h"
 
 namespace {
@@ -126,6 +129,8 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   options.rows = 25;
   options.working_directory = RUN_DIR;
   options.env["PRINTER_FILE"] = printed;
+  const std::filesystem::path results_folder = printer_folder.path() / "results";
+  options.env["SURVEY_RESULTS"] = results_folder.string();
   options.env["LC_ALL"] = "C.UTF-8";  // the reader's name has an accented letter
   TmuxSession session({std::string(RUN_DIR) + "/RDQINTRO"}, options);
   Reader reader(session);
@@ -210,7 +215,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   session.send_text("+");
   ASSERT_TRUE(reader.wait_for({text(89), text(148)})) << reader.screen();
   session.send_text("E");
-  ASSERT_TRUE(reader.press({text(141), text(144)}, "P")) << reader.screen();
+  ASSERT_TRUE(reader.press({text(141), text(144), "Results kept in "}, "P")) << reader.screen();
   ASSERT_TRUE(reader.press({text(145)}, "x")) << reader.screen();
 
   // "preview" is not on this machine: the survey ends normally there.
@@ -222,6 +227,31 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   EXPECT_EQ(report[0], "     " + texts[89]);
   EXPECT_EQ(report[4], "     " + texts[94] + first_name + " Halloway") << "printed in UTF-8";
   EXPECT_EQ(report[55], "     " + texts[140]);
+
+  // The session's file: read back and parsed, a row for each flash item and each question.
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(results_folder))
+    kept.push_back(entry);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].filename().string().ends_with("_Jos\u00e9-Halloway.csv")) << kept[0];
+  std::ifstream in(kept[0], std::ios::binary);
+  const std::string kept_text((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+  const auto rows = survey::csv::parse(kept_text);
+  ASSERT_TRUE(rows) << kept_text;
+  std::map<std::string, int> kinds;
+  std::map<std::string, std::string> summary;
+  for (const survey::csv::Row& row : *rows) {
+    ASSERT_EQ(row.size(), rows->front().size());
+    ++kinds[row[0]];
+    if (row[0] == "summary")
+      summary[row[13]] = row[14];
+  }
+  EXPECT_EQ(kinds["flash"], 20);
+  EXPECT_EQ(kinds["question"], 30);
+  EXPECT_EQ(kinds["passage"], 3);
+  EXPECT_EQ(summary["first_name"], first_name) << "kept in UTF-8";
+  EXPECT_EQ(summary["machine_type"], "4");
 }
 
 }  // namespace
