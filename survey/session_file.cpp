@@ -3,6 +3,7 @@
 // spreadsheet, QSTNR1 --results, another computer on a shared drive) never sees half of one.
 #include "survey/session_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +100,8 @@ void add_questions(const SurveyState& state, int passage_no, std::vector<csv::Ro
   const record::PassageSlots& passage = record::passage(passage_no);
   for (int q = 1; q <= record::questions_per_passage; ++q) {
     const record::QuestionSlots question = passage.question(q);
-    const auto code = static_cast<unsigned char>(state.slot(question.category));
+    const auto code =
+        static_cast<unsigned char>(std::clamp(state.slot(question.category), 0.0f, 255.0f));
     rows.push_back(RowBuilder()
                        .set(Column::record, "question")
                        .set(Column::passage, whole(passage_no))
