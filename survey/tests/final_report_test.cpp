@@ -474,8 +474,6 @@ TEST(FinalReportPhase, ResultsThatCannotBeKeptAreExplainedAndPrintingStillWorks)
   std::ofstream(folder.path() / "blocker") << "a file where the folder would go";
   const phase_fixtures::ScopedSetting setting(survey::results_setting,
                                               (folder.path() / "blocker" / "results").string());
-  const std::string printed = (folder.path() / "printed.txt").string();
-  const PrinterFile printer(printed);
   console::ScriptedConsole con;
   survey::SurveyState s = finished_state();
   con.type("e");
@@ -490,7 +488,8 @@ TEST(FinalReportPhase, ResultsThatCannotBeKeptAreExplainedAndPrintingStillWorks)
   printing.type("epx");
   const auto outcome = printing.run([&] { survey::final_report(again); });
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started);
-  EXPECT_EQ(lines_of(printed).size(), 57u);
+  ASSERT_EQ(printing.print_jobs().size(), 1u);
+  EXPECT_EQ(printing.print_jobs().front().size(), 57u);
 }
 
 // The spooler's own complaint already names it; when it cannot be started at all, the reason
