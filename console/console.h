@@ -99,7 +99,7 @@ double value_of_exactly(std::string_view text);
 bool is_number_text(std::string_view text);
 float random();  // uniform in [0, 1), never 1
 void seed_random(std::uint32_t seed);
-void seed_from_clock();
+std::uint32_t seed_from_clock();  // returns the seed, which replays the draws
 float floor(float x);
 float round(float x);  // nearest whole number, halves away from zero
 
@@ -190,7 +190,8 @@ std::string get_record(int n, int k);  // record k (from 1), record_length bytes
 
 // An exclusive lock on a lock file (created when missing and left in place), for work on other
 // files that must not overlap with the same work in another running program. It is let go by
-// the destructor, or by the system when the program ends in any way.
+// the destructor, or by the system when the program ends in any way. The host takes its turn
+// with it (Host::take_turn), so that a page's copy of its files is brought up to date under it.
 class FileLock {
  public:
   explicit FileLock(std::string_view name);  // opens the lock file; a failure is reported
@@ -203,6 +204,8 @@ class FileLock {
   bool held() const { return held_; }
 
  private:
+  bool take_turn_once();  // with the lock file held: the host's turn too, or neither
+
   std::string name_;
   int descriptor_ = -1;
   bool held_ = false;
@@ -222,6 +225,9 @@ void start_program(std::string_view name, const std::vector<ChainValue>& chain =
 void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain = {});
 // The values the program that started this one handed on (empty when started by a user).
 const std::vector<ChainValue>& received_chain();
+// Offers the user the setting that replays what was just shown (a finished game's seed), where
+// the host has room for it beside the program's screen: a page shows it as a link to share.
+void offer_replay(std::string_view setting, std::string_view value);
 
 // ---------------------------------------------------------------------------------------------
 // Failures

@@ -675,8 +675,17 @@ FileLock::FileLock(std::string_view name) : name_(name) {
 }
 
 FileLock::~FileLock() {
+  if (held_)
+    current_host().end_turn(name_);
   if (descriptor_ >= 0)
     ::close(descriptor_);  // lets the lock go with it
+}
+
+bool FileLock::take_turn_once() {
+  if (current_host().take_turn(name_, TurnWait::once))
+    return held_ = true;
+  ::flock(descriptor_, LOCK_UN);  // the turn is another's: so is the lock, for now
+  return false;
 }
 
 bool FileLock::take_within(double seconds) {
@@ -686,9 +695,10 @@ bool FileLock::take_within(double seconds) {
   Host& host = current_host();
   const double give_up = host.monotonic_seconds() + seconds;
   for (;;) {
-    if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0)
-      return held_ = true;
-    if (errno != EWOULDBLOCK && errno != EINTR) {
+    if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
+      if (take_turn_once())
+        return true;
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
       fail("lock", name_, system_reason(errno));
       return false;
     }
@@ -706,6 +716,7 @@ void FileLock::take() {
     if (errno != EINTR)
       return fail("lock", name_, system_reason(errno));
   }
+  current_host().take_turn(name_, TurnWait::until_taken);
   held_ = true;
 }
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
+
+#include "console/host.h"
 
 namespace console {
 namespace {
@@ -212,6 +215,15 @@ bool decode_handover(std::string_view text, Screen& screen, std::vector<ChainVal
   }
   screen = restored;
   chain = std::move(values);
+  return true;
+}
+
+bool take_in_handover(std::string_view text) {
+  Screen screen;
+  std::vector<ChainValue> chain;
+  if (!decode_handover(text, screen, chain))
+    return false;
+  adopt_handover(screen, std::move(chain));
   return true;
 }
 

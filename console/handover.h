@@ -18,4 +18,9 @@ std::string encode_handover(const Screen& screen, const std::vector<ChainValue>&
 // and leaves both untouched.
 bool decode_handover(std::string_view text, Screen& screen, std::vector<ChainValue>& chain);
 
+// Takes in what the program that started this one handed on, as a text made by
+// encode_handover: its screen and values become this program's (adopt_handover). A malformed
+// text is passed over; returns whether one was taken in.
+bool take_in_handover(std::string_view text);
+
 }  // namespace console

@@ -1,6 +1,8 @@
 // What the console services need from the machine they run on: the real terminal
 // (console/terminal/), the scripted console of the tests (console/scripted/) and the web page
-// (web/) each implement it. Files are the same on every host and do not go through here.
+// (web/) each implement it. Files are the same on every host and do not go through here, but
+// for the turns at a file lock, which a host whose files are a copy of a shared store (a page's)
+// takes with the other users of that store.
 #pragma once
 
 #include <optional>
@@ -20,6 +22,9 @@ struct LocalTime {
 };
 
 enum class KeyWait { brief, forever };
+
+// Whether a turn at a file lock is only tried for, or waited for as long as it takes.
+enum class TurnWait { once, until_taken };
 
 // How closely a timed wait must meet its deadline. The flashed phrases of the survey are timed
 // exactly (the host may spin for the last moment); every other wait only sleeps.
@@ -67,6 +72,19 @@ class Host {
   enum class Program { ours, outside };
   virtual StartFailure start(const std::string& name, Program kind, const Screen& screen,
                              const std::vector<ChainValue>& chain) = 0;
+
+  // A file lock (named by its lock file's path) is a turn among the programs that share the
+  // files. Where they share the file system itself (the terminal's) the lock file is the whole
+  // turn, and nothing more is done. A host that keeps a copy of files shared elsewhere (a page's
+  // folder, kept in the browser for all its pages) takes a turn of its own once the lock file is
+  // held, bringing its copy up to date, and ends it before the lock is let go, writing back what
+  // changed. take_turn returns false when another holds the turn (TurnWait::once only).
+  virtual bool take_turn(const std::string& /*lock*/, TurnWait /*wait*/) { return true; }
+  virtual void end_turn(const std::string& /*lock*/) {}
+
+  // The setting that replays what the user has just seen (a finished game's seed), which a
+  // host with room beside the program's screen (a page) offers to share. A terminal has none.
+  virtual void offer_replay(const std::string& /*setting*/, const std::string& /*value*/) {}
 };
 
 // The host in use; set once at program start or by a test.

@@ -283,12 +283,14 @@ void seed_random(std::uint32_t seed) {
   random_state = mix_seed(seed);
 }
 
-void seed_from_clock() {
+std::uint32_t seed_from_clock() {
   const LocalTime now = current_host().local_time();
   const double since_midnight =
       now.hours * 3600.0 + now.minutes * 60.0 + now.seconds + now.fraction;
   const auto day = static_cast<std::uint32_t>(now.year * 400 + now.month * 31 + now.day);
-  seed_random(static_cast<std::uint32_t>(since_midnight * 1000.0) ^ (day << 20));
+  const std::uint32_t seed = static_cast<std::uint32_t>(since_midnight * 1000.0) ^ (day << 20);
+  seed_random(seed);
+  return seed;
 }
 
 }  // namespace console

@@ -158,6 +158,10 @@ void start_outside_program(std::string_view name, const std::vector<ChainValue>&
   start(name, Host::Program::outside, chain);
 }
 
+void offer_replay(std::string_view setting, std::string_view value) {
+  current_host().offer_replay(std::string(setting), std::string(value));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void detail::reset_services() {

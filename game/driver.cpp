@@ -13,13 +13,14 @@
 namespace game {
 namespace {
 
-void seed_new_game(std::uint32_t game_number) {
-  const std::optional<std::uint32_t> seed = replay_seed();
-  if (seed) {
-    console::seed_random(*seed + game_number);  // wraps around, as unsigned sums do
-  } else {
-    console::seed_from_clock();
+// Returns the seed, which replays the game as the first of a run.
+std::uint32_t seed_new_game(std::uint32_t game_number) {
+  if (const std::optional<std::uint32_t> seed = replay_seed()) {
+    const std::uint32_t this_game = *seed + game_number;  // wraps around, as unsigned sums do
+    console::seed_random(this_game);
+    return this_game;
   }
+  return console::seed_from_clock();
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ std::optional<std::uint32_t> replay_seed() {
 
 void start_new_game(GameState& game, std::uint32_t game_number) {
   game.publicity = 3;
-  seed_new_game(game_number);
+  game.seed = seed_new_game(game_number);
   game.thousands_suffix = std::string(thousands_suffix);
   for (int t = 1; t <= script_count; ++t) {
     const ScriptRow& row = built_in_scripts[t];
@@ -84,6 +85,7 @@ void run_game() {
     run_theatrical_release(game);
     academy_awards(game);
     settle_accounts(game, board);
+    console::offer_replay(replay_seed_setting, std::to_string(game.seed));
     end_menu(game, board);  // returns only when the player plays again
   }
 }

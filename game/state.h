@@ -37,6 +37,7 @@ extern const std::array<ScriptRow, script_count + 1> built_in_scripts;
 using Traits = std::array<float, trait_count + 1>;  // traits 1-8
 
 struct GameState {
+  std::uint32_t seed = 0;  // the draws were seeded from it; ZARNO_SEED set to it replays the game
   float publicity = 0;
   std::string thousands_suffix;
   std::array<std::string, script_count + 1> script_titles{};

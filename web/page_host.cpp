@@ -14,6 +14,7 @@
 #include "console/handover.h"
 #include "web/page_storage.h"
 #include "web/printer_download.h"
+#include "web/run_in_page.h"
 
 namespace web {
 namespace {
@@ -59,6 +60,15 @@ EM_ASYNC_JS(void, page_halt, (), {
 });
 EM_JS(void, page_move_to, (const char* program, const char* handover), {
   StudioPage.moveTo(UTF8ToString(program), UTF8ToString(handover));
+});
+EM_ASYNC_JS(int, page_take_turn, (const char* lock, int wait), {
+  return await StudioPage.takeTurn(UTF8ToString(lock), wait != 0);
+});
+EM_ASYNC_JS(void, page_end_turn, (const char* lock), {
+  await StudioPage.endTurn(UTF8ToString(lock));
+});
+EM_JS(void, page_offer_replay, (const char* parameter, const char* value), {
+  StudioPage.offerReplay(UTF8ToString(parameter), UTF8ToString(value));
 });
 // clang-format on
 
@@ -205,6 +215,19 @@ console::Host::StartFailure PageHost::start(const std::string& name, Program kin
   keep_files();
   page_move_to(name.c_str(), console::encode_handover(screen, chain).c_str());
   halt();
+}
+
+bool PageHost::take_turn(const std::string& lock, console::TurnWait wait) {
+  return page_take_turn(lock.c_str(), wait == console::TurnWait::until_taken ? 1 : 0) != 0;
+}
+
+void PageHost::end_turn(const std::string& lock) {
+  page_end_turn(lock.c_str());
+}
+
+void PageHost::offer_replay(const std::string& setting, const std::string& value) {
+  if (const char* parameter = page_parameter_of(setting))
+    page_offer_replay(parameter, value.c_str());
 }
 
 }  // namespace web

@@ -26,6 +26,9 @@ class PageHost final : public console::Host {
   [[noreturn]] void end(int status, const std::optional<console::Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const console::Screen& screen,
                      const std::vector<console::ChainValue>& chain) override;
+  bool take_turn(const std::string& lock, console::TurnWait wait) override;
+  void end_turn(const std::string& lock) override;
+  void offer_replay(const std::string& setting, const std::string& value) override;
 
  private:
   void draw_row(const console::Screen& screen, int row);

@@ -1,6 +1,6 @@
-// The program's folder in the page: MEMFS for a visit, IDBFS for files that last. Emscripten's
-// IDBFS keeps a copy in memory that is written back only when asked, so keep_files() is called
-// before every wait for the user and at the end.
+// The program's folder in the page, in memory. For files that last, the page (console.js)
+// fills it from IndexedDB at the start and writes back what the program changed when asked, so
+// keep_files() is called before every wait for the user and at the end.
 #include "web/page_storage.h"
 
 #include <emscripten.h>

@@ -17,7 +17,8 @@ enum class Storage {
 // data replaces the old. Returns the reason on failure.
 std::string prepare_folder(const std::string& program, Storage storage);
 
-// Writes what changed in the folder back to IndexedDB (nothing for a folder for this visit).
+// Writes what this page changed in the folder back to IndexedDB (nothing for a folder for this
+// visit); what other pages kept meanwhile stays.
 void keep_files();
 
 }  // namespace web

@@ -45,16 +45,19 @@ void apply_page_settings() {
 }
 
 void adopt_handover_of_previous_page() {
-  const auto text = taken_text(page_take_handover());
-  if (!text)
-    return;
-  console::Screen screen;
-  std::vector<console::ChainValue> chain;
-  if (console::decode_handover(*text, screen, chain))
-    console::adopt_handover(screen, std::move(chain));
+  if (const auto text = taken_text(page_take_handover()))
+    console::take_in_handover(*text);
 }
 
 }  // namespace
+
+const char* page_parameter_of(const std::string& setting) {
+  for (const PageSetting& page_setting : page_settings) {
+    if (setting == page_setting.setting)
+      return page_setting.parameter;
+  }
+  return nullptr;
+}
 
 int run_in_page(const PageProgram& program) {
   static PageHost host;

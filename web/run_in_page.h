@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "web/page_storage.h"
 
@@ -17,5 +18,8 @@ struct PageProgram {
 // Returns only if the program could not be set up; its end and its successor's start leave the
 // program suspended while the page shows what follows.
 int run_in_page(const PageProgram& program);
+
+// The page parameter that stands for an environment setting (seed for ZARNO_SEED), or nullptr.
+const char* page_parameter_of(const std::string& setting);
 
 }  // namespace web

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "console/native/printer_spooler.h"
 #include "console/service_state.h"
@@ -95,6 +96,20 @@ void ScriptedConsole::set_received_chain(std::vector<ChainValue> chain) {
 
 void ScriptedConsole::make_unavailable(const std::string& program) {
   unavailable_.push_back(program);
+}
+
+void ScriptedConsole::before_turn(std::function<void(const std::string& lock)> work) {
+  before_turn_ = std::move(work);
+}
+
+bool ScriptedConsole::take_turn(const std::string& lock, TurnWait /*wait*/) {
+  if (before_turn_)
+    before_turn_(lock);
+  return true;
+}
+
+void ScriptedConsole::offer_replay(const std::string& setting, const std::string& value) {
+  replay_offers_.push_back(ReplayOffer{setting, value});
 }
 
 RunOutcome ScriptedConsole::run(const std::function<void()>& fn) {

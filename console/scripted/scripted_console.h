@@ -70,6 +70,16 @@ class ScriptedConsole final : public Host {
   // A program that start_program will not find (every other one is found and "started").
   void make_unavailable(const std::string& program);
 
+  // Work another program sharing the files does just before this one's turn at a file lock
+  // comes (a page that saved its scores while this one played); given the lock's name.
+  void before_turn(std::function<void(const std::string& lock)> work);
+  // The settings the program offered to replay what it showed, in order (offer_replay).
+  struct ReplayOffer {
+    std::string setting;
+    std::string value;
+  };
+  const std::vector<ReplayOffer>& replay_offers() const { return replay_offers_; }
+
   // Runs fn as the program, catching the ways a program ends.
   RunOutcome run(const std::function<void()>& fn);
 
@@ -99,6 +109,8 @@ class ScriptedConsole final : public Host {
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
+  bool take_turn(const std::string& lock, TurnWait wait) override;
+  void offer_replay(const std::string& setting, const std::string& value) override;
 
  private:
   class RecordedPrinter final : public Printer {
@@ -138,6 +150,8 @@ class ScriptedConsole final : public Host {
   std::vector<std::string> unavailable_;
   RecordedPrinter recorded_printer_;
   Printer* printer_;
+  std::function<void(const std::string&)> before_turn_;
+  std::vector<ReplayOffer> replay_offers_;
 };
 
 }  // namespace console

@@ -15,22 +15,14 @@
 namespace console {
 namespace {
 
-struct Handover {
-  Screen screen;
-  std::vector<ChainValue> chain;
-};
-
 // Read and removed at once, so that nothing this program starts sees a stale one.
-std::optional<Handover> take_handover() {
+std::optional<std::string> take_handover_text() {
   const char* text = std::getenv(handover_variable);
   if (text == nullptr)
     return std::nullopt;
-  const std::string copy = text;
+  std::string copy = text;
   unsetenv(handover_variable);
-  Handover handover;
-  if (!decode_handover(copy, handover.screen, handover.chain))
-    return std::nullopt;
-  return handover;
+  return copy;
 }
 
 int report_and_fail(TerminalHost& host, const std::string& message) {
@@ -42,7 +34,7 @@ int report_and_fail(TerminalHost& host, const std::string& message) {
 }  // namespace
 
 int run_on_terminal(const char* argv0, const std::function<void()>& program) {
-  std::optional<Handover> handover = take_handover();
+  const std::optional<std::string> handover = take_handover_text();
   find_installed_data_folder(argv0 != nullptr ? argv0 : "");
   TerminalHost host(argv0 != nullptr ? argv0 : "");
   if (!host.setup_failure().empty()) {
@@ -50,10 +42,8 @@ int run_on_terminal(const char* argv0, const std::function<void()>& program) {
     return 1;
   }
   install_host(&host);
-  if (handover) {
-    adopt_handover(handover->screen, std::move(handover->chain));
+  if (handover && take_in_handover(*handover))
     host.take_over_display();
-  }
   host.present(current_screen());
   int status = 0;
   try {

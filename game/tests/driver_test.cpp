@@ -248,6 +248,54 @@ TEST(RunGame, TheSameSeedReplaysTheSameGame) {
   EXPECT_EQ(first, second);
 }
 
+// A finished game offers its seed, so that it can be shared: a game of a seeded run offers the
+// seed of that game, and a game seeded from the clock the seed it was given, which played as
+// ZARNO_SEED replays it exactly (the frames up to the score tables, which the first runs filled).
+std::vector<console::ScriptedConsole::ReplayOffer> offers_of_two_games(
+    std::vector<std::string>* first_game_frames) {
+  ScriptedConsole con;
+  type_answers_to_the_budget(con);
+  for (int i = 0; i < 150; ++i) {
+    con.type("p\r");
+  }
+  type_answers_to_the_budget(con);
+  for (int i = 0; i < 150; ++i) {
+    con.type("z\r");
+  }
+  EXPECT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
+  if (first_game_frames != nullptr) {
+    const std::vector<std::string> frames = frames_presented(con);
+    *first_game_frames = std::vector<std::string>(
+        frames.begin(),
+        frames.begin() + static_cast<std::ptrdiff_t>(first_frame_with(frames, "HIGH SCORES")));
+  }
+  return con.replay_offers();
+}
+
+TEST(RunGame, AFinishedGameOffersTheSeedThatReplaysIt) {
+  game_test::DataFolder folder;
+  {
+    ReplaySeed seed("4000");
+    const auto offers = offers_of_two_games(nullptr);
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[0].setting, "ZARNO_SEED");
+    EXPECT_EQ(offers[0].value, "4000");
+    EXPECT_EQ(offers[1].value, "4001");
+  }
+  std::vector<std::string> from_clock;
+  std::vector<console::ScriptedConsole::ReplayOffer> offers;
+  {
+    ReplaySeed seed(nullptr);
+    offers = offers_of_two_games(&from_clock);
+  }
+  ASSERT_FALSE(offers.empty());
+  ReplaySeed seed(offers[0].value.c_str());
+  std::vector<std::string> replayed;
+  offers_of_two_games(&replayed);
+  ASSERT_FALSE(replayed.empty());
+  EXPECT_TRUE(replayed == from_clock) << "the first game's frames up to its score tables";
+}
+
 // A whole game and then "P": the later phases take "p" and Enter as any key, an answer or the
 // menu's "play again"; the second game's offer prompt ignores the rest of them.
 TEST(RunGame, PlayingAgainGoesStraightToFreshOffersOfTheNextSeed) {

@@ -207,6 +207,32 @@ TEST(ScoreFile, RewriteAfterAGameUsesThePrintFormAndReadsBack) {
   EXPECT_EQ(read_back.score_tables[1][2].title, "E.T.");
 }
 
+// A page of the web edition plays on a copy of the kept score file, which another page may save
+// to while this game runs: the save takes its turn first and only then reads the file again.
+TEST(ScoreFile, ASaveReadsTheFileAgainOnceItsTurnHasCome) {
+  ScratchFolder folder;
+  std::string saved_elsewhere;
+  {
+    console::ScriptedConsole other;
+    play_a_winning_film(other, "OTHER FILM");
+    saved_elsewhere = read_file(folder.path() / "TOPSC.dat");
+    std::filesystem::remove(folder.path() / "TOPSC.dat");
+  }
+  console::ScriptedConsole con;
+  std::vector<std::string> turns;
+  con.before_turn([&](const std::string& lock) {
+    turns.push_back(lock);
+    write_file(folder.path() / "TOPSC.dat", saved_elsewhere);
+  });
+  play_a_winning_film(con, "GUNS & RIFLES");
+  ASSERT_EQ(turns.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(turns[0]).filename(), "TOPSC.lock");
+  const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "TOPSC.dat"));
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(lines[0], "OTHER FILM") << "the entry saved in the meantime, ahead on equal value";
+  EXPECT_EQ(lines[3], "GUNS & RIFLES");
+}
+
 std::string with_line(const std::string& file, int line_number, const std::string& line) {
   std::vector<std::string> lines = crlf_lines(file);
   lines[static_cast<std::size_t>(line_number - 1)] = line;

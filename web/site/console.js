@@ -50,24 +50,36 @@ const StudioPage = (() => {
     cursor.className = "cursor";
     cursor.hidden = true;
     screen.appendChild(cursor);
+    buildTouchInput();
     window.addEventListener("resize", fit);
     document.addEventListener("keydown", onKey);
     fit();
   }
 
   // The screen keeps the PC's 4:3 shape and fills the window; 40 columns are drawn twice as
-  // wide, as the PC showed them.
+  // wide, as the PC showed them. On a touch device the on-screen keys stand under the screen in
+  // portrait and beside it in landscape, and the screen takes all the rest: the whole width in
+  // portrait, the whole height in landscape.
   function fit() {
     if (!screen) return;
     screen.style.transform = "none";
     const naturalWidth = screen.offsetWidth, naturalHeight = screen.offsetHeight;
-    const room = { width: window.innerWidth * 0.96, height: window.innerHeight * 0.96 };
+    const touch = !touchPanel.hidden;
+    const landscape = window.innerWidth > window.innerHeight;
+    const keys = touch ? touchPanel.getBoundingClientRect() : { width: 0, height: 0 };
+    const share = touch ? 1 : 0.96;
+    const room = { width: window.innerWidth * share - (landscape ? keys.width : 0),
+                   height: window.innerHeight * share - (landscape ? 0 : keys.height) };
     const shownWidth = Math.min(room.width, room.height * 4 / 3);
     const shownHeight = shownWidth * 3 / 4;
     frame.style.width = shownWidth + "px";
     frame.style.height = shownHeight + "px";
-    screen.style.transform =
-      `scale(${shownWidth / naturalWidth}, ${shownHeight / naturalHeight})`;
+    const scale = { x: shownWidth / naturalWidth, y: shownHeight / naturalHeight };
+    screen.style.transform = `scale(${scale.x}, ${scale.y})`;
+    // Each run of a colour reaches at least one pixel of the window under the next (see
+    // console.css), however small the screen is drawn.
+    screen.style.setProperty("--bleed-x", Math.ceil(1 / scale.x) + "px");
+    screen.style.setProperty("--bleed-y", Math.ceil(1 / scale.y) + "px");
   }
 
   // cells: four numbers a cell (the character as Unicode, foreground, background, blinking);
@@ -116,7 +128,8 @@ const StudioPage = (() => {
   }
 
   function keyOf(event) {
-    if (event.metaKey || event.altKey) return null;
+    // A word being composed (a phone's keyboard) arrives as the typed field's input instead.
+    if (event.metaKey || event.altKey || event.isComposing) return null;
     if (event.key === "Tab" && event.shiftKey) return "\0\x0f";
     if (event.key in namedKeys) return event.ctrlKey ? null : namedKeys[event.key];
     if (event.key.length !== 1) return null;
@@ -136,8 +149,7 @@ const StudioPage = (() => {
     const key = keyOf(event);
     if (key === null) return;
     event.preventDefault();
-    keys.push(key);
-    if (keyWaiter) keyWaiter();
+    queueKey(key);
   }
 
   // Copies the next key into bytes: its length, or 0 when none is waiting. A PC pair or an
@@ -199,30 +211,148 @@ const StudioPage = (() => {
     state.exposures.push({ nominal, shown: now - shown });
   }
 
-  // ---- files that last: the program's folder in IndexedDB
-  function sync(populate) {
-    return new Promise(resolve => FS.syncfs(populate, error => resolve(!error)));
+  // ---- phones and tablets: a real text field for the system keyboard, and keys as buttons
+  // What the typed field holds between inputs: a blank that a Backspace can delete, since a
+  // system keyboard sends no key for Backspace in an empty field.
+  const fieldRest = " ";
+  let typedField, touchPanel;
+
+  const isTouchDevice = () =>
+    navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
+
+  function queueKey(key) {
+    if (state.ended) return;
+    keys.push(key);
+    if (keyWaiter) keyWaiter();
+  }
+
+  // A system keyboard types into the field (input events, often with no key event at all), and
+  // may compose a word and then correct it: what was taken away is so many Backspaces, what was
+  // added is typed.
+  function onTyped() {
+    const value = typedField.value;
+    const last = typedField.dataset.last ?? fieldRest;
+    let common = 0;
+    while (common < value.length && common < last.length && value[common] === last[common]) ++common;
+    for (let i = common; i < last.length; ++i) queueKey("\b");
+    for (const ch of value.slice(common)) {
+      const key = ch === "\n" ? "\r" : ch;
+      if (key === "\r" || key.charCodeAt(0) >= 0x20) queueKey(key);
+    }
+    typedField.dataset.last = value;
+  }
+
+  // Once a word is no longer being composed, the field starts again from its blank.
+  function restField() {
+    typedField.value = typedField.dataset.last = fieldRest;
+  }
+
+  function buildTouchInput() {
+    typedField = document.getElementById("typed");
+    touchPanel = document.getElementById("touch-panel");
+    restField();
+    typedField.addEventListener("input", event => {
+      onTyped();
+      if (!event.isComposing) restField();
+    });
+    typedField.addEventListener("compositionend", restField);
+    // A tap on the screen opens the system keyboard: only a focus in the tap itself does.
+    frame.addEventListener("click", () => typedField.focus({ preventScroll: true }));
+    for (const button of touchPanel.querySelectorAll("button[data-key]")) {
+      // The field keeps the focus, so the system keyboard stays open.
+      button.addEventListener("pointerdown", event => event.preventDefault());
+      button.addEventListener("click", () => queueKey(button.dataset.key === "Space"
+        ? " " : namedKeys[button.dataset.key]));
+    }
+    const touch = isTouchDevice();
+    document.body.classList.toggle("touch", touch);
+    touchPanel.hidden = !touch;
+  }
+
+  // ---- files that last: the program's folder, kept in IndexedDB. Other pages of the browser
+  // keep the same folder, so only what this page changed is written back, and under a turn
+  // (a file lock of the program) the folder is brought up to date first.
+  let keptFiles = new Map();  // path to contents, as this page last read or wrote them
+
+  const sameBytes = (a, b) =>
+    a !== undefined && b !== undefined && a.length === b.length && a.every((byte, i) => byte === b[i]);
+
+  function filesIn(folder) {
+    const files = new Map();
+    for (const name of FS.readdir(folder)) {
+      if (name === "." || name === "..") continue;
+      const path = `${folder}/${name}`;
+      if (FS.isDir(FS.stat(path).mode)) for (const entry of filesIn(path)) files.set(...entry);
+      else files.set(path, FS.readFile(path));
+    }
+    return files;
+  }
+
+  function placeFile(path, contents) {
+    FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+    FS.writeFile(path, contents);
   }
 
   async function mountKeptFolder(path) {
     try {
-      FS.mount(IDBFS, {}, path);
+      keptFiles = await StudioSite.readKept(path);
     } catch (error) {
       console.warn("this browser keeps no files for the page:", error);
       return 0;
     }
-    if (!(await sync(true))) {
-      console.warn("this browser keeps no files for the page");
-      FS.unmount(path);
-      return 0;
-    }
+    for (const [file, contents] of keptFiles) placeFile(file, contents);
     keptFolder = path;
     return 1;
   }
 
   async function writeBack() {
-    if (keptFolder !== null && !(await sync(false)))
-      console.warn("the files of this page could not be kept");
+    if (keptFolder === null) return;
+    const local = filesIn(keptFolder);
+    const changes = new Map();
+    for (const [path, contents] of local)
+      if (!sameBytes(contents, keptFiles.get(path))) changes.set(path, contents);
+    for (const path of keptFiles.keys()) if (!local.has(path)) changes.set(path, null);
+    if (!changes.size) return;
+    try {
+      await StudioSite.writeKept(keptFolder, changes);
+      keptFiles = local;
+    } catch (error) {
+      console.warn("the files of this page could not be kept:", error);
+    }
+  }
+
+  // Takes what other pages kept since this one read the folder, where this page has not
+  // changed the file itself.
+  async function catchUp() {
+    const kept = await StudioSite.readKept(keptFolder);
+    const local = filesIn(keptFolder);
+    for (const [path, contents] of kept) {
+      if (sameBytes(local.get(path), keptFiles.get(path)) || !local.has(path) && !keptFiles.has(path))
+        placeFile(path, contents);
+    }
+    for (const path of keptFiles.keys()) {
+      if (!kept.has(path) && sameBytes(local.get(path), keptFiles.get(path))) FS.unlink(path);
+    }
+    keptFiles = kept;
+  }
+
+  // A lock file of the program, as a turn among the pages: a page saving its scores waits for
+  // another page's save to end, then reads what that one kept.
+  async function takeTurn(lock, wait) {
+    if (!(await StudioSite.takeTurn(lock, wait))) return 0;
+    if (keptFolder !== null) {
+      try {
+        await catchUp();
+      } catch (error) {
+        console.warn("the files other pages kept could not be read:", error);
+      }
+    }
+    return 1;
+  }
+
+  async function endTurn(lock) {
+    await writeBack();
+    StudioSite.endTurn(lock);
   }
 
   // ---- program start and end
@@ -248,6 +378,7 @@ const StudioPage = (() => {
 
   function showEnd(status, message) {
     state.ended = true;
+    StudioSite.endAllTurns();  // a program ended in a turn would hold the other pages up
     state.status = status;
     state.message = message;
     if (message) console.error(message);
@@ -280,6 +411,16 @@ const StudioPage = (() => {
   function forgetKeptFiles() {
     const request = indexedDB.deleteDatabase(keptFolder);
     request.onsuccess = request.onerror = request.onblocked = () => location.reload();
+  }
+
+  // ---- a finished game's replay: its setting as a link to share (zarno.html?seed=N)
+  function offerReplay(parameter, value) {
+    const address = new URL(location.href);
+    address.search = new URLSearchParams({ [parameter]: value }).toString();
+    const link = document.querySelector("#replay a");
+    link.href = address.href;
+    link.textContent = address.pathname.split("/").pop() + address.search;
+    document.getElementById("replay").hidden = false;
   }
 
   // What the page shows, row by row, for tests: the text, and each cell's look as
@@ -319,15 +460,25 @@ const StudioPage = (() => {
     if (state.keyReads === 0) failToStart(event.reason);
   });
 
-  // The script stands after the screen's elements in the page.
+  // The script stands after the screen's elements in the page. Opened as a file, the page
+  // only says how to serve it.
   build();
+  const unserved = StudioSite.explainFilePage();
+  if (unserved) {
+    state.ended = true;
+    frame.hidden = true;
+  }
+  StudioSite.keepForOffline();
 
   return {
     state, drawRow, setFrame, placeCursor, takeKey, dropKeys, countKeyRead, keyArrival,
-    sleepUntil, mountKeptFolder, writeBack, textForProgram, takeHandover, moveTo, showEnd,
-    offerPrintout, printPage, forgetKeptFiles, screenRows, frameShown, failToStart, keyOf,
+    sleepUntil, mountKeptFolder, writeBack, takeTurn, endTurn, textForProgram, takeHandover,
+    moveTo, showEnd, offerPrintout, printPage, forgetKeptFiles, offerReplay, screenRows,
+    frameShown, failToStart, keyOf, unserved,
   };
 })();
 
-// Emscripten's settings for the program's script, which follows this one.
+// Emscripten's settings for the program's script, which follows this one. A page opened as a
+// file does not try to load the program.
 var Module = { onAbort: what => StudioPage.failToStart(what) };
+if (StudioPage.unserved) Module.instantiateWasm = () => ({});

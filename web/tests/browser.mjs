@@ -1,25 +1,29 @@
-// The web edition in Debian's headless Chromium, for the browser tests: a static server for the
-// built site on the loopback address, a browser with a fresh profile, and the moves a player
-// makes on a page.
+// The web edition in Debian's headless Chromium or Firefox ESR (STUDIO_BROWSER=firefox), for the
+// browser tests: a static server for the built site on the loopback address, a browser with a
+// fresh profile, and the moves a player makes on a page.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, cpSync, readdirSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import assert from "node:assert/strict";
 import puppeteer from "puppeteer-core";
 
 export const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const siteDir = process.env.WEB_SITE_DIR ?? join(sourceDir, "build-web/site");
 export const nativeBuildDir = process.env.NATIVE_BUILD_DIR ?? join(sourceDir, "build");
 const chromium = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const firefox = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
+export const inFirefox = process.env.STUDIO_BROWSER === "firefox";
 
 // A step waits this long for the page before the test gives up: generous for a loaded machine.
 export const stepTimeoutMs = 60000;
 
 const contentTypes = {
   ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".txt": "text/plain",
+  ".wasm": "application/wasm", ".txt": "text/plain", ".svg": "image/svg+xml", ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves the site folder on 127.0.0.1 at a free port; resolves to { url, close }.
@@ -39,21 +43,22 @@ export function serveSite() {
       response.writeHead(404).end();
     }
   });
+  // Closing also ends the connections a browser keeps open, so that the site is gone at once.
   return new Promise(done => server.listen(0, "127.0.0.1", () => done({
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise(closed => server.close(closed)),
+    close: () => new Promise(closed => {
+      server.close(closed);
+      server.closeAllConnections();
+    }),
   })));
 }
 
-// Chromium headless with a profile of its own, removed when the browser is closed. The sandbox
-// cannot work for root, so only root goes without it.
-export async function startBrowser() {
-  const profile = mkdtempSync(join(tmpdir(), "studio-chromium-"));
-  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
-                `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
+// The browser headless with a profile of its own, removed when the browser is closed; files the
+// pages download go to the folder downloads, when given.
+export async function startBrowser({ downloads } = {}) {
+  const profile = mkdtempSync(join(tmpdir(), "studio-browser-"));
+  const browser = inFirefox ? await startFirefox(profile, downloads)
+                            : await startChromium(profile, downloads);
   return {
     browser,
     close: async () => {
@@ -61,6 +66,32 @@ export async function startBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// The sandbox cannot work for root, so only root goes without it.
+async function startChromium(profile, downloads) {
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
+                `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
+  if (downloads) {
+    const session = await browser.target().createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  }
+  return browser;
+}
+
+// Firefox is driven over WebDriver BiDi, the only protocol puppeteer speaks with it.
+function startFirefox(profile, downloads) {
+  const prefs = downloads ? {
+    "browser.download.folderList": 2, "browser.download.dir": downloads,
+    "browser.download.useDownloadDir": true, "browser.download.always_ask_before_handling_new_types": false,
+  } : {};
+  return puppeteer.launch({
+    browser: "firefox", executablePath: firefox, headless: true, userDataDir: profile,
+    protocol: "webDriverBiDi", extraPrefsFirefox: prefs,
+  });
 }
 
 // A page that reports its script errors as failures of the test.
@@ -81,7 +112,7 @@ export async function waitForKeyRead(page, n) {
   return page.evaluate(() => StudioPage.state.keyReads);
 }
 
-const keyNames = { "\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": "Space" };
+const keyNames = { "\r": "Enter", "\b": "Backspace", "\x1b": "Escape" };
 
 // Types one key as the user would, a key event of the page. A letter beyond ASCII, which the
 // test keyboard has no key for, arrives as the key event that a keyboard with it sends.
@@ -113,3 +144,42 @@ export function nativeTranscript(folder, seed) {
   if (run.status !== 0) throw new Error(`game_transcript failed: ${run.stderr}${run.error ?? ""}`);
   return JSON.parse(run.stdout);
 }
+
+function describeRows(rows) {
+  return rows.map((row, i) => `${String(i + 1).padStart(2)}|${row.text}|`).join("\n");
+}
+
+// Plays the transcript's keys in the page, each given by press (typeKey unless told); at each
+// key the page must show the very screen the scripted console showed, characters and colours.
+// Resolves when the page waits at the end menu or shows the transcript's failure.
+export async function playAlong(page, transcript, press = typeKey) {
+  const { steps } = transcript;
+  for (let i = 0; i < steps.length; ++i) {
+    await waitForKeyRead(page, i + 1);
+    const shown = await screenRows(page);
+    const expected = steps[i].rows;
+    assert.equal(describeRows(shown), describeRows(expected), `the text at key ${i + 1}`);
+    assert.deepEqual(shown.map(row => row.looks), expected.map(row => row.looks),
+                     `the colours at key ${i + 1}`);
+    assert.deepEqual(await page.evaluate(() => StudioPage.frameShown()), steps[i].frame,
+                     `the columns, border and cursor at key ${i + 1}`);
+    if (steps[i].key) await press(page, steps[i].key);
+  }
+  if (transcript.end.menu) {
+    assert.equal(await page.evaluate(() => StudioPage.state.keyReads), steps.length,
+                 "the page waits at the end menu, as the scripted console did");
+    return;
+  }
+  await page.waitForFunction(() => StudioPage.state.ended, { timeout: stepTimeoutMs });
+  assert.deepEqual(await page.evaluate(() => ({
+    status: StudioPage.state.status, message: StudioPage.state.message,
+    shown: document.querySelector("#closing .reason").textContent,
+  })), { ...transcript.end, shown: `The program stopped: ${transcript.end.message}` },
+  "the same failure, the score file named by its folder in the page");
+}
+
+// The score file as the browser keeps it for the game's pages (null when there is none).
+export const keptScoreFile = page => page.evaluate(async () => {
+  const contents = (await StudioSite.readKept("/zarno")).get("/zarno/TOPSC.dat");
+  return contents ? new TextDecoder("latin1").decode(contents) : null;
+});

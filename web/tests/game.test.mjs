@@ -7,7 +7,7 @@ import { after, before, test } from "node:test";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
-  gameFolder, nativeTranscript, openPage, screenRows, serveSite, startBrowser, stepTimeoutMs,
+  gameFolder, nativeTranscript, openPage, playAlong, serveSite, startBrowser, stepTimeoutMs,
   typeKey, waitForKeyRead,
 } from "./browser.mjs";
 
@@ -24,38 +24,6 @@ after(async () => {
   await site?.close();
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
-
-function describeRows(rows) {
-  return rows.map((row, i) => `${String(i + 1).padStart(2)}|${row.text}|`).join("\n");
-}
-
-// Plays the transcript's keys in the page; at each key the page must show the very screen the
-// scripted console showed, characters and colours.
-async function playAlong(page, transcript) {
-  const { steps } = transcript;
-  for (let i = 0; i < steps.length; ++i) {
-    await waitForKeyRead(page, i + 1);
-    const shown = await screenRows(page);
-    const expected = steps[i].rows;
-    assert.equal(describeRows(shown), describeRows(expected), `the text at key ${i + 1}`);
-    assert.deepEqual(shown.map(row => row.looks), expected.map(row => row.looks),
-                     `the colours at key ${i + 1}`);
-    assert.deepEqual(await page.evaluate(() => StudioPage.frameShown()), steps[i].frame,
-                     `the columns, border and cursor at key ${i + 1}`);
-    if (steps[i].key) await typeKey(page, steps[i].key);
-  }
-  if (transcript.end.menu) {
-    assert.equal(await page.evaluate(() => StudioPage.state.keyReads), steps.length,
-                 "the page waits at the end menu, as the scripted console did");
-    return;
-  }
-  await page.waitForFunction(() => StudioPage.state.ended, { timeout: stepTimeoutMs });
-  assert.deepEqual(await page.evaluate(() => ({
-    status: StudioPage.state.status, message: StudioPage.state.message,
-    shown: document.querySelector("#closing .reason").textContent,
-  })), { ...transcript.end, shown: `The program stopped: ${transcript.end.message}` },
-  "the same failure, the score file named by its folder in the page");
-}
 
 const storedScoreFile = page =>
   page.evaluate(() => FS.analyzePath("/zarno/TOPSC.dat").exists

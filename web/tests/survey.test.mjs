@@ -17,8 +17,8 @@ let site, chromium, downloads;
 
 before(async () => {
   site = await serveSite();
-  chromium = await startBrowser();
   downloads = mkdtempSync(join(tmpdir(), "studio-downloads-"));
+  chromium = await startBrowser({ downloads });
 });
 after(async () => {
   await chromium?.close();
@@ -28,8 +28,6 @@ after(async () => {
 
 test("the survey from the launcher's page to the saved report", async t => {
   const page = await openPage(chromium.browser, `${site.url}RDQINTRO.html`);
-  const session = await chromium.browser.target().createCDPSession();
-  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
   const reader = new Reader(page);
   const goOn = text(33);
 

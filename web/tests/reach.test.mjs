@@ -1,0 +1,171 @@
+// The web edition where its users meet it: two pages of one browser saving their scores, a
+// phone played by taps and its system keyboard, a page opened as a file, and a visit without a
+// network after the first one.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import {
+  gameFolder, inFirefox, keptScoreFile, nativeTranscript, openPage, playAlong, serveSite,
+  siteDir, startBrowser, stepTimeoutMs, typeKey, waitForKeyRead,
+} from "./browser.mjs";
+
+let site, browser;
+const folders = [];
+
+before(async () => {
+  site = await serveSite();
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+});
+
+function transcriptOf(seed) {
+  const folder = gameFolder();
+  folders.push(folder);
+  return nativeTranscript(folder, seed);
+}
+
+// The transcript's keys, with other initials typed at the initials prompt.
+function keysWithInitials(transcript, initials) {
+  const keys = transcript.steps.map(step => step.key);
+  const at = keys.findIndex((_, i) => keys.slice(i, i + 4).join("") === "xyz\r");
+  assert.ok(at >= 0, "the transcript types its initials");
+  return keys.map((key, i) => (i >= at && i < at + 3 ? initials[i - at] : key));
+}
+
+async function playKeys(page, keys) {
+  await page.bringToFront();
+  for (let i = 0; i < keys.length; ++i) {
+    await waitForKeyRead(page, i + 1);
+    if (keys[i]) await typeKey(page, keys[i]);
+  }
+  await waitForKeyRead(page, keys.length);
+}
+
+test("two pages of one browser save one after the other, and both entries are kept", async () => {
+  const [first, second] = [7, 8].map(transcriptOf);
+  for (const transcript of [first, second]) assert.ok(transcript.end.menu);
+  // Both pages start, and read the kept folder, before either game saves.
+  const pageA = await openPage(browser.browser, `${site.url}zarno.html?seed=7`);
+  const pageB = await openPage(browser.browser, `${site.url}zarno.html?seed=8`);
+  await waitForKeyRead(pageA, 1);
+  await waitForKeyRead(pageB, 1);
+
+  await playKeys(pageA, keysWithInitials(first, "aaa"));
+  await playKeys(pageB, keysWithInitials(second, "bbb"));
+  const kept = await keptScoreFile(pageB);
+  assert.match(kept, /\r\nAAA\r\n/, "the first page's entry");
+  assert.match(kept, /\r\nBBB\r\n/, "the second page's entry");
+  // The first page, waiting again, keeps what it wrote itself and nothing it read before.
+  await pageA.bringToFront();
+  await typeKey(pageA, "p");
+  await waitForKeyRead(pageA, first.steps.length + 1);
+  assert.equal(await keptScoreFile(pageA), kept);
+  assert.deepEqual([...pageA.errors, ...pageB.errors], []);
+  await pageA.close();
+  await pageB.close();
+});
+
+// The keys a phone's keyboard lacks are buttons; everything else is typed into the text field
+// that a tap on the screen focuses, the way a system keyboard types (an input, no key event).
+const buttonOf = { "\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": "Space" };
+
+async function tapKey(page, key) {
+  if (buttonOf[key]) {
+    await page.tap(`#touch-keys button[data-key="${buttonOf[key]}"]`);
+    return;
+  }
+  if (!(await page.evaluate(() => document.activeElement?.id === "typed"))) {
+    await page.tap("#frame");
+    assert.equal(await page.evaluate(() => document.activeElement?.id), "typed",
+                 "a tap on the screen focuses the typed field");
+  }
+  await page.keyboard.sendCharacter(key);
+}
+
+test("a phone: a whole game played by taps and the typed field", { skip: inFirefox &&
+     "Firefox's WebDriver BiDi emulates no touch screen" }, async t => {
+  const transcript = transcriptOf(7);
+  const phone = await startBrowser();  // with no scores kept, as the transcript's game had
+  t.after(() => phone.close());
+  const page = await phone.browser.newPage();
+  page.errors = [];
+  page.on("pageerror", error => page.errors.push(error.message));
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true,
+                           hasTouch: true });
+  await page.goto(`${site.url}zarno.html?seed=7`);
+  await waitForKeyRead(page, 1);
+
+  const keys = await page.evaluate(() => [...document.querySelectorAll("#touch-keys button")]
+    .map(button => ({ name: button.getAttribute("aria-label") ?? button.textContent,
+                      shown: button.getBoundingClientRect().height > 0 })));
+  assert.deepEqual(keys.map(key => key.name), [
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Escape", "Left arrow",
+    "Up arrow", "Down arrow", "Right arrow", "Space", "Backspace", "Enter"]);
+  assert.ok(keys.every(key => key.shown), "the on-screen keys are shown");
+  const frameBox = () => page.evaluate(() => {
+    const box = document.getElementById("frame").getBoundingClientRect();
+    return { width: box.width, height: box.height, bottom: box.bottom };
+  });
+  assert.equal((await frameBox()).width, 390, "in portrait the screen fills the width");
+
+  await playAlong(page, transcript, tapKey);
+  assert.match(await keptScoreFile(page), /\r\nXYZ\r\n/, "the initials typed on the phone");
+
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1, isMobile: true,
+                           hasTouch: true });
+  await page.evaluate(() => new Promise(resolve => requestAnimationFrame(resolve)));
+  const landscape = await frameBox();
+  assert.ok(Math.abs(landscape.height - 390) < 1, `in landscape the screen fits the height: ${landscape.height}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("opened as a file, a page says that it needs a web server and how to serve it", async () => {
+  for (const name of ["zarno.html", "index.html"]) {
+    const page = await browser.browser.newPage();
+    await page.goto(pathToFileURL(join(siteDir, name)).href);
+    const notice = await page.waitForSelector("#needs-server", { timeout: stepTimeoutMs });
+    const text = await notice.evaluate(element => element.textContent);
+    assert.match(text, /needs a web server/, name);
+    assert.match(text, /cd build-web\/site && python3 -m http\.server 8000/, name);
+    if (name === "zarno.html") {
+      assert.deepEqual(await page.evaluate(() => ({
+        closing: !document.getElementById("closing").hidden,
+        screen: !document.getElementById("frame").hidden,
+      })), { closing: false, screen: false }, "no failure and no black screen beside it");
+    }
+    await page.close();
+  }
+});
+
+test("after one visit the programs start without a network", async () => {
+  // A site of its own, to be taken away, and a browser with nothing kept yet.
+  const ownSite = await serveSite();
+  const offline = await startBrowser();
+  try {
+    const first = await openPage(offline.browser, ownSite.url);
+    const cacheNames = await first.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      return caches.keys();
+    });
+    assert.equal(cacheNames.length, 1, "one cache, of this build");
+    await first.close();
+    await ownSite.close();
+
+    for (const program of ["zarno.html?seed=7", "RDQINTRO.html"]) {
+      const page = await openPage(offline.browser, ownSite.url + program);
+      await waitForKeyRead(page, 1);
+      assert.deepEqual(page.errors, [], program);
+      await page.close();
+    }
+  } finally {
+    await offline.close();
+    await ownSite.close();
+  }
+});
