@@ -39,8 +39,16 @@ test("a whole game, a reload that keeps its score, and a damaged kept file", asy
   const page = await openPage(chromium.browser, `${site.url}zarno.html?seed=${seed}`);
   await waitForKeyRead(page, 1);
   assert.equal(await storedScoreFile(page), null, "a fresh browser has no score file");
+  assert.equal(await page.evaluate(() => document.getElementById("replay").hidden), true,
+               "no game has finished yet");
   await playAlong(page, first);
   assert.equal(await storedScoreFile(page), first.score_file, "the score file the game wrote");
+  assert.deepEqual(await page.evaluate(() => {
+    const link = document.querySelector("#replay a");
+    return { shown: !document.getElementById("replay").hidden, text: link.textContent,
+             address: new URL(link.href).pathname.split("/").pop() + new URL(link.href).search };
+  }), { shown: true, text: "zarno.html?seed=7", address: "zarno.html?seed=7" },
+  "the finished game's seed, as a link that replays it");
 
   await page.reload();
   await playAlong(page, second);

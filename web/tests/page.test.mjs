@@ -65,7 +65,16 @@ test("the screen keeps its 4:3 shape, fills the window, and 40 columns are drawn
 // background of one colour must still be one colour, with no darker line where two rows or two
 // runs meet. The first four rows are drawn as blanks on grey, each cell a run of its own.
 test("rows and runs of one background meet without a seam between them", async () => {
+  // A phone's width draws a row in less than 12 pixels of the window, a big window in 28.
+  for (const [width, height] of [[960, 720], [390, 844]]) {
+    await page.setViewport({ width, height, deviceScaleFactor: 1 });
+    await page.evaluate(() => new Promise(resolve => requestAnimationFrame(resolve)));
+    await assertNoSeams(`${width}x${height}`);
+  }
   await page.setViewport({ width: 960, height: 720 });
+});
+
+async function assertNoSeams(viewport) {
   const kept = await page.evaluate(() => {
     const rows = [...document.querySelectorAll("#screen .row")].slice(0, 4);
     const before = rows.map(row => row.innerHTML);
@@ -102,9 +111,9 @@ test("rows and runs of one background meet without a seam between them", async (
   // A step of one or two in the blending cannot be seen; the seams were 10 to 40 darker.
   for (const [way, line] of Object.entries(greys)) {
     assert.ok(line.every(value => Math.abs(value - 170) <= 2),
-              `greys ${way} the first rows: ${[...new Set(line)].join(" ")}`);
+              `${viewport}: greys ${way} the first rows: ${[...new Set(line)].join(" ")}`);
   }
-});
+}
 
 // The cursor takes the colour of the character in its cell, as the PC's did: a fixed grey would
 // vanish on the survey's grey pages.

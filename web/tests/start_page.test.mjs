@@ -1,0 +1,91 @@
+// The start page: every file it and a program's page ask for is there (the icon too), and the
+// game's scores kept in the browser are saved as a file, loaded from one and cleared.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import {
+  gameFolder, keptScoreFile, nativeTranscript, openPage, serveSite, startBrowser, stepTimeoutMs,
+  waitForKeyRead,
+} from "./browser.mjs";
+
+let site, browser, downloads, folder;
+
+before(async () => {
+  site = await serveSite();
+  downloads = mkdtempSync(join(tmpdir(), "studio-downloads-"));
+  browser = await startBrowser({ downloads });
+  folder = gameFolder();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  for (const made of [downloads, folder]) if (made) rmSync(made, { recursive: true, force: true });
+});
+
+test("the pages find every file they ask for, the icon included", async () => {
+  for (const path of ["", "zarno.html?seed=7"]) {
+    const page = await browser.browser.newPage();
+    const missing = [];
+    page.on("response", response => {
+      if (response.status() >= 400) missing.push(`${response.status()} ${response.url()}`);
+    });
+    await page.goto(site.url + path, { waitUntil: "networkidle0" });
+    if (path) await waitForKeyRead(page, 1);
+    assert.deepEqual(missing, [], path || "index.html");
+    const icon = await page.evaluate(() => document.querySelector("link[rel=icon]").href);
+    assert.equal((await fetch(icon)).status, 200, "the icon");
+    await page.close();
+  }
+});
+
+async function statusAfter(page, action) {
+  await page.evaluate(() => { document.getElementById("scores-status").textContent = ""; });
+  await action();
+  await page.waitForFunction(() => document.getElementById("scores-status").textContent !== "",
+                             { timeout: stepTimeoutMs });
+  return page.evaluate(() => document.getElementById("scores-status").textContent);
+}
+
+async function downloaded(name) {
+  const path = join(downloads, name);
+  const deadline = Date.now() + stepTimeoutMs;
+  while (!existsSync(path) && Date.now() < deadline) await new Promise(r => setTimeout(r, 50));
+  return readFileSync(path, "latin1");
+}
+
+test("the kept scores are saved as a file, loaded from one, and cleared", async () => {
+  const scores = nativeTranscript(folder, 7).score_file;
+  const scoreFile = join(folder, "saved-scores.dat");
+  writeFileSync(scoreFile, scores, "latin1");
+  const notScores = join(folder, "notes.txt");
+  writeFileSync(notScores, "three\r\nshort\r\nlines\r\n");
+
+  const start = await openPage(browser.browser, site.url);
+  assert.match(await statusAfter(start, () => start.click("#export-scores")), /No scores are kept/);
+
+  const chooser = await start.$("#import-scores");
+  assert.match(await statusAfter(start, () => chooser.uploadFile(scoreFile)),
+               /saved-scores\.dat are now the game's/);
+  assert.equal(await keptScoreFile(start), scores);
+  // The game reads the loaded tables.
+  const game = await openPage(browser.browser, `${site.url}zarno.html?seed=7`);
+  await waitForKeyRead(game, 1);
+  assert.equal(await game.evaluate(() => FS.readFile("/zarno/TOPSC.dat", { encoding: "utf8" })),
+               scores);
+  await game.close();
+
+  assert.match(await statusAfter(start, () => chooser.uploadFile(notScores)),
+               /notes\.txt is not a score file of the game: it has 3 lines, and a score file has 61/);
+  assert.equal(await keptScoreFile(start), scores, "a file that is no score file is refused");
+
+  assert.match(await statusAfter(start, () => start.click("#export-scores")), /saved as TOPSC\.dat/);
+  assert.equal(await downloaded("TOPSC.dat"), scores);
+
+  start.once("dialog", dialog => dialog.accept());
+  assert.match(await statusAfter(start, () => start.click("#clear-scores")), /cleared/);
+  assert.equal(await keptScoreFile(start), null);
+  assert.deepEqual(start.errors, []);
+  await start.close();
+});
