@@ -1,13 +1,15 @@
-// The copy engine: opens a matched source, names and opens the target, copies through the one
-// static buffer, carries the date and time, recovers from a full target disk and deletes the
-// source under -d. A copy that would overwrite its own source or a file this run wrote, whose
-// source cannot be read to the end, or whose target cannot be closed well, is given up with
-// a message instead of losing data; a partial target is never left behind.
+// The copy engine: opens a matched source, looks at the target, copies in the system's own
+// steps where it can and else through the one static buffer, carries the date and time,
+// recovers from a full target disk and deletes the source under -d (or, on one file
+// system, moves it by a rename). A copy that would overwrite its own source or a file this
+// run wrote, whose source cannot be read to the end, or whose target cannot be closed well,
+// is given up with a message instead of losing data; a partial target is never left behind.
 #include "copy/copy_engine.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -171,19 +173,16 @@ void wait_for_disk_change(const CopyJob& job) {
   sys::put_prompt("\n\n");
 }
 
-// The copy gets its permissions; one that is to replace its source under -d must be on
-// the device, and every copy must close well: a close that fails may have lost data that
-// the writes had accepted.
-CopyOutcome finish_copy(const CopyJob& job, const sys::FileHandle& source, sys::FileHandle& target,
-                        CopyOutcome outcome) {
-  if (outcome == CopyOutcome::copied && !sys::give_permissions(target, source.permissions))
-    outcome = CopyOutcome::close_failed;
+// A copy that is to replace its source under -d must be on the device first.
+CopyOutcome finish_copy(const CopyJob& job, sys::FileHandle& target, CopyOutcome outcome) {
   if (outcome == CopyOutcome::copied && job.options.delete_after && !sys::flush_to_device(target))
-    outcome = CopyOutcome::close_failed;
-  bool closed = sys::close_file(target);
-  if (outcome == CopyOutcome::copied && !closed)
     return CopyOutcome::close_failed;
   return outcome;
+}
+
+sys::Placing placing_for(TargetKind kind, const std::string& twin) {
+  return kind == TargetKind::existing && twin.empty() ? sys::Placing::replace
+                                                      : sys::Placing::new_name;
 }
 
 }  // namespace
@@ -202,24 +201,16 @@ sys::PlaceStatus CopyEngine::place_over_newcomer(const CopyJob& job, const sys::
 
 // The whole copy takes the target's name: in one step over an existing file of that name,
 // or as a new name, after which an old twin in another case goes.
-bool CopyEngine::place_copy(const CopyJob& job, const sys::FileHandle& source,
-                            sys::PendingCopy& pending, const ChosenTarget& target) {
+sys::PlaceStatus CopyEngine::place_copy(const CopyJob& job, const sys::FileHandle& source,
+                                        sys::PendingCopy& pending, const ChosenTarget& target) {
   const sys::FilePlace place = target_place(job);
-  const bool over_old = target.kind == TargetKind::existing && target.twin.empty();
-  sys::PlaceStatus placed = files_.place_pending_copy(
-      pending, place, over_old ? sys::Placing::replace : sys::Placing::new_name);
+  sys::PlaceStatus placed =
+      files_.place_pending_copy(pending, place, placing_for(target.kind, target.twin));
   if (placed == sys::PlaceStatus::name_taken)
     placed = place_over_newcomer(job, source, pending);
-  if (placed != sys::PlaceStatus::placed) {
-    files_.discard_pending_copy(pending, place);
-    if (!job.options.quiet)
-      sys::put_text("\n");
-    report_cant_create(job);
-    return false;
-  }
-  if (!target.twin.empty())
+  if (placed == sys::PlaceStatus::placed && !target.twin.empty())
     files_.delete_file({place.folder, target.twin});
-  return true;
+  return placed;
 }
 
 // One attempt, written to a pending copy beside the target, which takes the target's place
@@ -227,7 +218,8 @@ bool CopyEngine::place_copy(const CopyJob& job, const sys::FileHandle& source,
 CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& source,
                                           const ChosenTarget& target) {
   const sys::FilePlace place = target_place(job);
-  auto pending = files_.create_pending_copy(place);
+  auto pending =
+      files_.create_pending_copy(place, source.permissions, placing_for(target.kind, target.twin));
   if (!pending) {
     report_cant_create(job);
     return Attempt::given_up;
@@ -237,21 +229,32 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
                    source_name(job), " --> ", target_name(job), " ... ");
   }
   CopyResult result = copy_contents(source, pending->handle);
-  CopyOutcome outcome = finish_copy(job, source, pending->handle, result.outcome);
+  CopyOutcome outcome = finish_copy(job, pending->handle, result.outcome);
+  sys::PlaceStatus placed = sys::PlaceStatus::failed;
   if (outcome == CopyOutcome::copied) {
-    if (!place_copy(job, source, *pending, target))
-      return Attempt::given_up;
-    if (!job.options.quiet)
-      sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
-    written_.note(place);
-    return Attempt::copied;
+    placed = place_copy(job, source, *pending, target);
+    if (placed == sys::PlaceStatus::placed) {
+      if (!job.options.quiet)
+        sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
+      written_.note(place);
+      return Attempt::copied;
+    }
+    // Permissions that could not be set, or a close that may have lost data.
+    if (placed == sys::PlaceStatus::not_written)
+      outcome = CopyOutcome::close_failed;
   }
   files_.discard_pending_copy(*pending, place);
   if (outcome == CopyOutcome::interrupted)
     sys::end_by_signal();
   if (outcome == CopyOutcome::write_failed)
     return Attempt::retry;
-  report_given_up(job, outcome);
+  if (outcome == CopyOutcome::copied) {
+    if (!job.options.quiet)
+      sys::put_text("\n");
+    report_cant_create(job);
+  } else {
+    report_given_up(job, outcome);
+  }
   return Attempt::given_up;
 }
 
@@ -264,6 +267,7 @@ bool CopyEngine::copy_until_done(const CopyJob& job, sys::FileHandle& source) {
     Attempt attempt = copy_once(job, source, *target);
     if (attempt != Attempt::retry)
       return attempt == Attempt::copied;
+    flush_moved_folders();
     wait_for_disk_change(job);
   }
 }
@@ -286,12 +290,90 @@ bool CopyEngine::delete_source(const CopyJob& job, sys::FileHandle& source) {
   return true;
 }
 
+// Under -d, where source and target lie on one file system, the source itself takes the
+// target's name, as a move does: the same checks of the target, the same lines, and the
+// copy's permissions. None when it cannot be moved so (another file system, a read-only
+// source, a link, a folder that refuses), and the file is then copied and deleted.
+std::optional<MatchResult> CopyEngine::move_by_rename(const CopyJob& job) {
+  const sys::FilePlace place = target_place(job);
+  auto source = files_.status_of(source_place(job));
+  if (!source || sys::is_read_only(*source) ||
+      files_.device_of_folder(place) != source->identity.device)
+    return std::nullopt;
+  auto target = choose_target(job, *source);
+  if (!target)
+    return MatchResult::not_copied;
+  if (files_.move_file(source_place(job), place, placing_for(target->kind, target->twin),
+                       source->permissions) != sys::PlaceStatus::placed)
+    return std::nullopt;
+  if (!target->twin.empty())
+    files_.delete_file({place.folder, target->twin});
+  written_.note(place);
+  moved_folders_.emplace(source_place(job).folder);
+  moved_folders_.emplace(place.folder);
+  if (!job.options.quiet) {
+    sys::put_texts(target->kind == TargetKind::existing ? "Overwriting " : "Copying ",
+                   source_name(job), " --> ", target_name(job), " ... ",
+                   sys::decimal_text(source->length), " bytes\n", source_name(job), " deleted\n");
+  }
+  return MatchResult::copied;
+}
+
+void CopyEngine::flush_moved_folders() {
+  // The names have moved either way; a failed flush leaves them to the system's own time.
+  for (const std::string& folder : moved_folders_) files_.flush_folder({folder, {}});
+  moved_folders_.clear();
+}
+
 namespace {
 
 enum class Progress { go_on, interrupted };
 
 Progress check_signals() {
   return sys::ending_signal_pending() ? Progress::interrupted : Progress::go_on;
+}
+
+// How much of a file is to be copied from the files' positions on: `expected` bytes, which
+// the system is asked to move in steps of its own while both files allow it, and at most
+// `limit` bytes, the rest (or all, where the system cannot) through the copy buffer.
+struct Stretch {
+  std::uint64_t expected = 0;
+  std::uint64_t limit = 0;
+};
+
+// The largest step the system is asked to copy at once: far fewer calls than the buffer
+// takes, and short enough that a signal is seen within a moment.
+constexpr std::uint64_t system_step = 8 * 1024 * 1024;
+
+CopyResult copy_stretch(sys::FileHandle& from, sys::FileHandle& to, Stretch stretch) {
+  CopyResult result;
+  while (result.bytes < stretch.expected) {
+    if (check_signals() == Progress::interrupted)
+      return {CopyOutcome::interrupted, result.bytes};
+    sys::RangeResult step =
+        sys::copy_range(from, to, std::min(system_step, stretch.expected - result.bytes));
+    if (step.status == sys::RangeStatus::no_space)
+      return {CopyOutcome::write_failed, result.bytes};
+    if (step.status != sys::RangeStatus::copied)
+      break;  // the buffer tells an end, a read error and a write error apart
+    result.bytes += step.count;
+  }
+  while (result.bytes < stretch.limit) {
+    if (check_signals() == Progress::interrupted)
+      return {CopyOutcome::interrupted, result.bytes};
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(copy_block_size, stretch.limit - result.bytes));
+    sys::ReadResult block = sys::read_block(from, std::span(copy_buffer).first(wanted));
+    if (block.status == sys::ReadStatus::end_of_file)
+      return result;
+    if (block.status == sys::ReadStatus::failed)
+      return {CopyOutcome::read_failed, result.bytes};
+    auto data = std::span<const std::byte>(copy_buffer).first(block.count);
+    if (sys::write_block(to, data) != sys::WriteStatus::complete)
+      return {CopyOutcome::write_failed, result.bytes};
+    result.bytes += block.count;
+  }
+  return result;
 }
 
 // A source that the file system keeps with holes: each hole is passed over by a seek on
@@ -313,40 +395,17 @@ CopyResult copy_with_holes(sys::FileHandle& from, sys::FileHandle& to) {
       return {CopyOutcome::read_failed, position};
     if (!sys::seek_to(to, run->start))
       return {CopyOutcome::write_failed, position};
-    position = run->start;
-    while (position < run->end) {
-      if (check_signals() == Progress::interrupted)
-        return {CopyOutcome::interrupted, position};
-      std::size_t wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(copy_block_size, run->end - position));
-      sys::ReadResult block = sys::read_block(from, std::span(copy_buffer).first(wanted));
-      if (block.status == sys::ReadStatus::failed)
-        return {CopyOutcome::read_failed, position};
-      if (block.status == sys::ReadStatus::end_of_file)
-        return {CopyOutcome::copied, position};
-      auto data = std::span<const std::byte>(copy_buffer).first(block.count);
-      if (sys::write_block(to, data) != sys::WriteStatus::complete)
-        return {CopyOutcome::write_failed, position};
-      position += block.count;
-    }
+    const std::uint64_t length = run->end - run->start;
+    CopyResult data = copy_stretch(from, to, {length, length});
+    position = run->start + data.bytes;
+    if (data.outcome != CopyOutcome::copied || data.bytes < length)
+      return {data.outcome, position};
   }
 }
 
+// Every byte to the end, however long the file has grown since it was opened.
 CopyResult copy_every_block(sys::FileHandle& from, sys::FileHandle& to) {
-  CopyResult result;
-  for (;;) {
-    if (check_signals() == Progress::interrupted)
-      return {CopyOutcome::interrupted, result.bytes};
-    sys::ReadResult block = sys::read_block(from, copy_buffer);
-    if (block.status == sys::ReadStatus::end_of_file)
-      return result;
-    if (block.status == sys::ReadStatus::failed)
-      return {CopyOutcome::read_failed, result.bytes};
-    auto data = std::span<const std::byte>(copy_buffer).first(block.count);
-    if (sys::write_block(to, data) != sys::WriteStatus::complete)
-      return {CopyOutcome::write_failed, result.bytes};
-    result.bytes += block.count;
-  }
+  return copy_stretch(from, to, {from.length, std::numeric_limits<std::uint64_t>::max()});
 }
 
 }  // namespace
@@ -366,13 +425,17 @@ MatchResult CopyEngine::copy_match(CopyJob& job, sys::FoundEntry entry) {
   if (sys::ending_signal_pending())
     sys::end_by_signal();
   job.source_path.write_at(job.source_name_slot, entry.name);
+  if (job.target_name_slot)
+    job.target_path.write_at(*job.target_name_slot, entry.name);
+  if (job.options.delete_after && entry.type != sys::EntryType::other) {
+    if (auto moved = move_by_rename(job))
+      return *moved;
+  }
   sys::SourceResult source = files_.open_read(source_place(job), entry.type);
   if (sys::ending_signal_pending())
     sys::end_by_signal();
   if (source.status == sys::SourceStatus::not_a_file)
     return MatchResult::skipped;
-  if (job.target_name_slot)
-    job.target_path.write_at(*job.target_name_slot, entry.name);
   if (source.status == sys::SourceStatus::unreadable) {
     sys::put_texts("Can't read ", source_name(job), "\n");
     return MatchResult::not_copied;

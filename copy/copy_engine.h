@@ -48,6 +48,9 @@ class CopyEngine {
   explicit CopyEngine(sys::Files& files) : files_(files) {}
 
   MatchResult copy_match(CopyJob& job, sys::FoundEntry entry);
+  // The folders that files were moved out of and into are flushed to the device once, at
+  // the end of the run or before the program may end at the disk-change prompt.
+  void flush_moved_folders();
 
  private:
   struct ChosenTarget;
@@ -58,14 +61,16 @@ class CopyEngine {
   std::optional<ChosenTarget> choose_target(const CopyJob& job, const sys::FileHandle& source);
   sys::PlaceStatus place_over_newcomer(const CopyJob& job, const sys::FileHandle& source,
                                        sys::PendingCopy& pending);
-  bool place_copy(const CopyJob& job, const sys::FileHandle& source, sys::PendingCopy& pending,
-                  const ChosenTarget& target);
+  sys::PlaceStatus place_copy(const CopyJob& job, const sys::FileHandle& source,
+                              sys::PendingCopy& pending, const ChosenTarget& target);
   Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarget& target);
   bool copy_until_done(const CopyJob& job, sys::FileHandle& source);
   bool delete_source(const CopyJob& job, sys::FileHandle& source);
+  std::optional<MatchResult> move_by_rename(const CopyJob& job);
 
   sys::Files& files_;
   WrittenFiles written_;
+  std::unordered_set<std::string> moved_folders_;
 };
 
 // A failed write is taken as a full disk; a failed flush or close is a copy that may have
@@ -76,7 +81,8 @@ struct CopyResult {
   std::uint64_t bytes = 0;
 };
 
-// Every byte of `source` to `target` through the one copy buffer, then the source's stamp.
+// Every byte of `source` to `target`, in the system's own steps where both files allow it and
+// else through the one copy buffer, then the source's stamp.
 // Where the file system reports a hole in the source, the target gets a hole too.
 CopyResult copy_contents(sys::FileHandle& source, sys::FileHandle& target);
 

@@ -231,6 +231,7 @@ int run_dupl(std::vector<std::string> words) {
     show_usage();
   RunOutcome outcome = line->options.list_mode ? copy_list_from_input(run)
                                                : copy_source_list(words[line->source_index], run);
+  run.engine.flush_moved_folders();
   constexpr int some_file_not_copied = 3;
   return outcome == RunOutcome::all_copied ? 0 : some_file_not_copied;
 }

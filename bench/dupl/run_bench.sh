@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Benchmark of dupl beside cp --preserve=timestamps on the main disk, warm cache, the two
-# commands alternating in one run: (a) one file of 1 GiB, (b) 10,000 files of 4 KiB matched
-# by one wildcard. Prints the median of each and the ratio dupl/cp. Not a test.
+# Benchmark of dupl beside cp --preserve=timestamps and mv on the main disk, warm cache, the
+# two commands alternating in one run: (a) one file of 1 GiB, (b) 10,000 files of 4 KiB
+# matched by one wildcard, (c) dupl -d of 10,000 files of 4 KiB into a folder of the same
+# file system beside mv. Prints the median of each and the ratio of the medians. Not a test.
 #
 # usage: bench/dupl/run_bench.sh [build-dir] [runs]
 #   build-dir  where dupl was built (default: build-dupl beside this tree's sources)
@@ -37,13 +38,21 @@ cat big.bin small/* >/dev/null  # warm the cache
 
 now_ns() { date +%s%N; }
 
-# Runs the command in $2 through sh with the folder $1 emptied first; prints seconds. The
-# folder itself is kept, so both commands create their files in the same folder (and so the
-# same block group of the file system) from one run to the next.
+# A fresh folder of the 10,000 small files for a run that moves them away.
+refill_moved() {
+  rm -rf moved
+  cp -r small moved
+}
+
+# Runs the command in $2 through sh with the folder $1 emptied first (and the command in
+# $3, if any, run untimed before it); prints seconds. The folder itself is kept, so both
+# commands create their files in the same folder (and so the same block group of the file
+# system) from one run to the next.
 timed() {
-  local target=$1 command=$2
+  local target=$1 command=$2 prepare=${3:-}
   mkdir -p "$target"
   find "$target" -mindepth 1 -delete
+  [[ -n $prepare ]] && $prepare
   sync
   local start end
   start=$(now_ns)
@@ -54,40 +63,34 @@ timed() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+ratios=()
+
 run_case() {
-  local label=$1 dupl_command=$2 cp_command=$3 goal=$4
-  local dupl_times=() cp_times=()
-  timed out "$dupl_command" >/dev/null  # one untimed run of each to settle
-  timed out "$cp_command" >/dev/null
+  local label=$1 dupl_command=$2 other_command=$3 other=$4 goal=$5 prepare=${6:-}
+  local dupl_times=() other_times=()
+  timed out "$dupl_command" "$prepare" >/dev/null  # one untimed run of each to settle
+  timed out "$other_command" "$prepare" >/dev/null
   for ((i = 0; i < runs; i++)); do
-    dupl_times+=("$(timed out "$dupl_command")")
-    cp_times+=("$(timed out "$cp_command")")
+    dupl_times+=("$(timed out "$dupl_command" "$prepare")")
+    other_times+=("$(timed out "$other_command" "$prepare")")
   done
-  local dupl_median cp_median
+  local dupl_median other_median ratio
   dupl_median=$(printf '%s\n' "${dupl_times[@]}" | median)
-  cp_median=$(printf '%s\n' "${cp_times[@]}" | median)
+  other_median=$(printf '%s\n' "${other_times[@]}" | median)
+  ratio=$(awk -v d="$dupl_median" -v c="$other_median" 'BEGIN { printf "%.2f", d / c }')
   echo "$label"
-  echo "  dupl runs: ${dupl_times[*]}"
-  echo "  cp   runs: ${cp_times[*]}"
-  awk -v d="$dupl_median" -v c="$cp_median" -v g="$goal" \
-    'BEGIN { printf "  median dupl %.4f s, cp %.4f s, ratio dupl/cp %.2f (goal at most %s)\n", d, c, d / c, g }'
+  printf '  dupl runs:%s\n' "$(printf ' %s' "${dupl_times[@]}")"
+  printf '  %-4s runs:%s\n' "$other" "$(printf ' %s' "${other_times[@]}")"
+  echo "  median dupl $dupl_median s, $other $other_median s, ratio dupl/$other $ratio (goal at most $goal)"
+  ratios+=("$label: dupl/$other $ratio (goal at most $goal)")
 }
 
 run_case "(a) one file of 1 GiB" \
-  "'$dupl' big.bin out" "cp --preserve=timestamps big.bin out/" 1.8
+  "'$dupl' big.bin out" "cp --preserve=timestamps big.bin out/" cp 1.1
 run_case "(b) 10,000 files of 4 KiB by one wildcard" \
-  "'$dupl' 'small/*' out" "cp --preserve=timestamps small/* out/" 0.8
-# cp writes nothing; with -q dupl writes nothing either.
-run_case "(b, quiet) the same with dupl -q" \
-  "'$dupl' -q 'small/*' out" "cp --preserve=timestamps small/* out/" 0.8
+  "'$dupl' 'small/*' out" "cp --preserve=timestamps small/* out/" cp 1.0
+run_case "(c) -d of 10,000 files of 4 KiB on one file system" \
+  "'$dupl' -d 'moved/*' out" "mv moved/* out/" mv 1.5 refill_moved
 
-if command -v strace >/dev/null; then
-  echo "system calls for (b), per file (strace -f -c, whole run / 10,000):"
-  for pair in "dupl|'$dupl' 'small/*' out" "cp|cp --preserve=timestamps small/* out/"; do
-    name=${pair%%|*}
-    command=${pair#*|}
-    find out -mindepth 1 -delete
-    total=$(strace -f -c -o /dev/stdout sh -c "$command >/dev/null" | awk '$NF == "total" { print $4 }')
-    awk -v n="$name" -v t="$total" 'BEGIN { printf "  %-4s %.1f\n", n, t / 10000 }'
-  done
-fi
+echo "medians of $runs alternating runs:"
+printf '  %s\n' "${ratios[@]}"

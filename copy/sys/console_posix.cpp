@@ -45,10 +45,6 @@ void write_all(int descriptor, const char* data, std::size_t size) {
 }
 
 void flush_output() {
-  // A reader that went away must not end the program between a target's creation and its
-  // copy; the messages are then simply lost.
-  static const bool broken_pipe_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-  (void)broken_pipe_ignored;
   write_all(STDOUT_FILENO, output_buffer.data(), output_used);
   output_used = 0;
 }
@@ -208,16 +204,15 @@ void with_line_ends(std::string_view text, Put put) {
   }
 }
 
-void flush_if_terminal() {
+// Set when a line has ended since the output was last written.
+bool line_ended = false;
+
+void write_finished_lines() {
   if (output_is_terminal < 0)
     output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
-  if (output_is_terminal == 1)
+  if (line_ended || output_is_terminal == 1)
     flush_output();
-}
-
-void flush_if_line_ended(std::string_view text) {
-  if (text.find('\n') != std::string_view::npos)
-    flush_output();
+  line_ended = false;
 }
 
 std::string& shown_scratch() {
@@ -255,15 +250,28 @@ void put_on_terminal(std::string_view text) {
 
 }  // namespace
 
-void put_text(std::string_view text) {
+void append_text(std::string_view text) {
   with_line_ends(text, put_bytes);
-  flush_if_line_ended(text);
-  flush_if_terminal();
+  if (text.find('\n') != std::string_view::npos)
+    line_ended = true;
+}
+
+void append_name(std::string_view name) {
+  put_bytes(shown(name));
+}
+
+void flush_finished_lines() {
+  write_finished_lines();
+}
+
+void put_text(std::string_view text) {
+  append_text(text);
+  write_finished_lines();
 }
 
 void put_name(std::string_view name) {
-  put_bytes(shown(name));
-  flush_if_terminal();
+  append_name(name);
+  write_finished_lines();
 }
 
 void put_prompt(std::string_view text) {
@@ -331,6 +339,9 @@ unsigned char read_raw_key() {
 }
 
 void watch_ending_signals() {
+  // A reader that went away must not end the program between a target's creation and its
+  // copy; the messages are then simply lost.
+  ::signal(SIGPIPE, SIG_IGN);
   struct sigaction noting {};
   noting.sa_handler = note_signal;
   sigemptyset(&noting.sa_mask);

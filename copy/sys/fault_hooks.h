@@ -11,8 +11,15 @@ struct FaultHooks {
   bool (*close_fails)() = nullptr;
   // Asked after each flush to the device: true makes it report failure.
   bool (*flush_fails)() = nullptr;
-  // Called after each block written, with the number of blocks written to that file so far.
+  // Called after each block written (or each step the system copied), with the number of
+  // blocks written to that file so far.
   void (*after_write)(std::size_t blocks_written) = nullptr;
+  // Asked before each step the system would copy: true makes it refuse, as a host or file
+  // system without such copies does, so that the copy goes through the buffer.
+  bool (*system_copy_refused)() = nullptr;
+  // Asked before a source is moved by a rename: true makes the move fail, as between two
+  // file systems, so that the source is copied and deleted instead.
+  bool (*move_refused)() = nullptr;
 };
 
 void set_fault_hooks(const FaultHooks& hooks);

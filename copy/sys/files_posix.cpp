@@ -88,20 +88,10 @@ SourceResult source_failure(int error) {
   return {missing(error) ? SourceStatus::not_a_file : SourceStatus::unreadable, {}};
 }
 
-// Past a file-size limit the system would end the program, leaving a partial copy behind;
-// ignored, the signal lets the write come back short, which is taken as a full disk.
-void let_size_limit_show_as_short_write() {
-  static const bool ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)ignored;
-}
-
-mode_t creation_mask() {
-  static const mode_t mask = [] {
-    mode_t value = ::umask(0);
-    ::umask(value);
-    return value;
-  }();
-  return mask;
+unsigned read_creation_mask() {
+  mode_t value = ::umask(0);
+  ::umask(value);
+  return static_cast<unsigned>(value);
 }
 
 // The status of the file `place` names, looked for as written and then in any case.
@@ -208,7 +198,14 @@ void set_fault_hooks(const FaultHooks& hooks) {
   fault_hooks = hooks;
 }
 
-Files::Files() : paths_(std::make_unique<HostPaths>()) {}
+Files::Files()
+    : paths_(std::make_unique<HostPaths>()),
+      process_(static_cast<long>(::getpid())),
+      creation_mask_(read_creation_mask()) {
+  // Past a file-size limit the system would end the program, leaving a partial copy behind;
+  // ignored, the signal lets the write come back short, which is taken as a full disk.
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 Files::~Files() = default;
 
@@ -274,14 +271,26 @@ TargetLook Files::look_at_target(FilePlace place) {
   return {TargetStatus::case_twins, std::nullopt, place.name, looked_names_};
 }
 
-std::optional<PendingCopy> Files::create_pending_copy(FilePlace target) {
-  let_size_limit_show_as_short_write();
+std::optional<PendingCopy> Files::create_pending_copy(FilePlace target, unsigned permissions,
+                                                      Placing placing) {
   remove_leftover_copies(*paths_, target.folder);
+  PendingCopy pending;
+  pending.permissions = copy_permissions(permissions);
+  HostName host;
+  if (placing == Placing::new_name && paths_->map_as_written({target.folder, "."}, host)) {
+    // Nobody can open a file without a name, so it may have its permissions from the start,
+    // where the umask leaves them so.
+    const auto mode = static_cast<mode_t>((permissions & 0777) | S_IWUSR);
+    int descriptor = host::open_unnamed(host.folder, host.relative, mode);
+    if (descriptor >= 0) {
+      pending.handle.descriptor = descriptor;
+      pending.permissions_given = (mode & ~creation_mask_) == pending.permissions;
+      return pending;
+    }
+  }
   // A name of this process's is taken only by a run of the same number that was killed.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    PendingCopy pending;
-    pending.name = pending_copy_name(pending_serial_++);
-    HostName host;
+    pending.name = pending_copy_name(process_, pending_serial_++);
     if (!paths_->map_as_written({target.folder, pending.name}, host))
       return std::nullopt;
     int descriptor = open_host(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
@@ -296,30 +305,97 @@ std::optional<PendingCopy> Files::create_pending_copy(FilePlace target) {
   return std::nullopt;
 }
 
-bool give_permissions(FileHandle& handle, unsigned source_permissions) {
-  const auto mode = static_cast<mode_t>(source_permissions & 0777);
-  return ::fchmod(handle.descriptor, (mode & ~creation_mask()) | S_IWUSR) == 0;
+bool is_read_only(const FileHandle& handle) {
+  return (handle.permissions & S_IWUSR) == 0;
+}
+
+unsigned Files::copy_permissions(unsigned source_permissions) const {
+  return (source_permissions & 0777 & ~creation_mask_) | S_IWUSR;
 }
 
 PlaceStatus Files::place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing) {
-  HostName from;
-  if (!paths_->map_as_written({target.folder, pending.name}, from))
+  if (!pending.permissions_given) {
+    if (::fchmod(pending.handle.descriptor, static_cast<mode_t>(pending.permissions)) != 0)
+      return PlaceStatus::not_written;
+    pending.permissions_given = true;
+  }
+  if (pending.name.empty())
+    return link_unnamed(pending, target, placing);
+  if (pending.handle.descriptor >= 0 && !close_file(pending.handle))
+    return PlaceStatus::not_written;
+  return rename_file({target.folder, pending.name}, target, placing);
+}
+
+// An unnamed copy gets the target's name if that is free; one that is to replace a file
+// gets a pending name first, then takes the target's in one step.
+PlaceStatus Files::link_unnamed(PendingCopy& pending, FilePlace target, Placing placing) {
+  HostName host;
+  std::string name = placing == Placing::new_name ? std::string(target.name)
+                                                  : pending_copy_name(process_, pending_serial_++);
+  if (!paths_->map_as_written({target.folder, name}, host) || host.name.empty())
     return PlaceStatus::failed;
-  const int from_folder = from.folder;
-  const std::string from_relative = from.relative;
-  HostName to;
-  if (!paths_->map_as_written(target, to) || to.name.empty())
-    return PlaceStatus::failed;
-  if (rename_host(from_relative, from_folder, to, placing) != 0)
+  if (host::name_unnamed(pending.handle.descriptor, host.folder, host.relative) != 0)
     return errno == EEXIST ? PlaceStatus::name_taken : PlaceStatus::failed;
-  paths_->note_presence(to, Presence::created_by_run);
+  if (placing == Placing::replace) {
+    pending.name = std::move(name);
+    return place_pending_copy(pending, target, placing);
+  }
+  if (!close_file(pending.handle)) {
+    ::unlinkat(host.folder, host.relative, 0);
+    return PlaceStatus::not_written;
+  }
+  paths_->note_presence(host, Presence::created_by_run);
+  return PlaceStatus::placed;
+}
+
+std::optional<FileHandle> Files::status_of(FilePlace place) {
+  HostName host;
+  struct stat info {};
+  if (!paths_->map_as_written(place, host) ||
+      ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return handle_for(-1, info);
+}
+
+PlaceStatus Files::move_file(FilePlace from, FilePlace to, Placing placing, unsigned permissions) {
+  if (fault_hooks.move_refused != nullptr && fault_hooks.move_refused())
+    return PlaceStatus::failed;
+  PlaceStatus moved = rename_file(from, to, placing);
+  const unsigned wanted = copy_permissions(permissions);
+  if (moved != PlaceStatus::placed || wanted == (permissions & 0777))
+    return moved;
+  HostName host;
+  if (paths_->map_as_written(to, host))
+    ::fchmodat(host.folder, host.relative, static_cast<mode_t>(wanted), 0);
+  return moved;
+}
+
+std::optional<std::uint64_t> Files::device_of_folder(FilePlace place) {
+  return paths_->device_of_folder(place.folder);
+}
+
+PlaceStatus Files::rename_file(FilePlace from, FilePlace to, Placing placing) {
+  HostName from_host;
+  if (!paths_->map_as_written(from, from_host))
+    return PlaceStatus::failed;
+  const int from_folder = from_host.folder;
+  const std::string from_relative = from_host.relative;
+  HostName to_host;
+  if (!paths_->map_as_written(to, to_host) || to_host.name.empty())
+    return PlaceStatus::failed;
+  if (rename_host(from_relative, from_folder, to_host, placing) != 0)
+    return errno == EEXIST ? PlaceStatus::name_taken : PlaceStatus::failed;
+  paths_->note_presence(to_host, Presence::created_by_run);
+  if (paths_->map_as_written(from, from_host))
+    paths_->note_presence(from_host, Presence::absent);
   return PlaceStatus::placed;
 }
 
 void Files::discard_pending_copy(PendingCopy& pending, FilePlace target) {
   close_file(pending.handle);
   HostName host;
-  if (paths_->map_as_written({target.folder, pending.name}, host))
+  if (!pending.name.empty() && paths_->map_as_written({target.folder, pending.name}, host))
     ::unlinkat(host.folder, host.relative, 0);
 }
 
@@ -372,6 +448,25 @@ ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer) {
   if (count == 0)
     return {ReadStatus::end_of_file, 0};
   return {ReadStatus::data, static_cast<std::size_t>(count)};
+}
+
+RangeResult copy_range(FileHandle& from, FileHandle& to, std::uint64_t count) {
+  if (fault_hooks.system_copy_refused != nullptr && fault_hooks.system_copy_refused())
+    return {};
+  from.at_start = false;
+  to.at_start = false;
+  ssize_t copied = retry_interrupted(
+      [&] { return host::copy_file_range(from.descriptor, to.descriptor, count); });
+  if (copied == 0)
+    return {RangeStatus::end_of_file, 0};
+  if (copied < 0) {
+    const bool full = errno == ENOSPC || errno == EFBIG || errno == EDQUOT;
+    return {full ? RangeStatus::no_space : RangeStatus::unsupported, 0};
+  }
+  ++to.blocks_written;
+  if (fault_hooks.after_write != nullptr)
+    fault_hooks.after_write(to.blocks_written);
+  return {RangeStatus::copied, static_cast<std::uint64_t>(copied)};
 }
 
 WriteStatus write_block(FileHandle& handle, std::span<const std::byte> data) {

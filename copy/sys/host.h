@@ -37,6 +37,18 @@ enum class NoReplace { renamed, failed, unsupported };
 NoReplace rename_without_replacing(int from_folder, const char* from, int to_folder,
                                    const char* to);
 
+// A new regular file without a name in the folder `relative` (to `folder`), open for
+// writing with `mode` less the umask; -1 with errno set where the host or the file system
+// has no such files.
+int open_unnamed(int folder, const char* relative, mode_t mode);
+// Gives the unnamed file open as `descriptor` the name `name` in `folder`; -1 with errno set
+// (EEXIST when the name is taken).
+int name_unnamed(int descriptor, int folder, const char* name);
+
+// Copies up to `count` bytes between the two files' positions inside the system, as
+// `read` and `write` would; -1 with errno set (ENOSYS where the host has no such call).
+long copy_file_range(int from, int to, std::uint64_t count);
+
 // The first offset at or after `offset` that holds data, or `length` when only a hole
 // follows. A host that reports no holes answers `offset`. The file offset is left undefined.
 std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64_t length);

@@ -302,6 +302,13 @@ const NameIndex* HostPaths::names_of_folder(std::string_view folder_text) {
   return folder->readable ? &folder->names : nullptr;
 }
 
+std::optional<std::uint64_t> HostPaths::device_of_folder(std::string_view folder_text) {
+  DirectoryMapping* mapping = mapping_for(folder_text);
+  if (mapping == nullptr || mapping->folder == nullptr)
+    return std::nullopt;
+  return static_cast<std::uint64_t>(mapping->folder->device);
+}
+
 std::vector<std::string> HostPaths::take_leftover_copies(std::string_view folder_text) {
   DirectoryMapping* mapping = mapping_for(folder_text);
   if (mapping == nullptr || mapping->folder == nullptr)
@@ -309,8 +316,8 @@ std::vector<std::string> HostPaths::take_leftover_copies(std::string_view folder
   return std::exchange(mapping->folder->leftover_copies, {});
 }
 
-std::string pending_copy_name(unsigned serial) {
-  return ".dupl-" + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".part";
+std::string pending_copy_name(long process, unsigned serial) {
+  return ".dupl-" + std::to_string(process) + "-" + std::to_string(serial) + ".part";
 }
 
 std::optional<long> writer_of_pending_copy(std::string_view name) {

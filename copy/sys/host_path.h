@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -46,7 +47,7 @@ struct HostName {
 };
 
 // A pending copy is named ".dupl-PID-SERIAL.part" after the process that writes it.
-std::string pending_copy_name(unsigned serial);
+std::string pending_copy_name(long process, unsigned serial);
 // The process id in a pending copy's name; none for any other name.
 std::optional<long> writer_of_pending_copy(std::string_view name);
 
@@ -87,6 +88,8 @@ class HostPaths {
   // The names of the folder `folder_text` names, read at first use; none when it cannot be
   // listed.
   const NameIndex* names_of_folder(std::string_view folder_text);
+  // The device the folder lies on, if it exists.
+  std::optional<std::uint64_t> device_of_folder(std::string_view folder_text);
   // The pending copies of earlier runs seen when the folder was listed; handed out once.
   std::vector<std::string> take_leftover_copies(std::string_view folder_text);
 

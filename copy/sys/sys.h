@@ -92,18 +92,24 @@ struct TargetLook {
   std::span<const std::string> twins;
 };
 
-// A copy written beside its target under a name of its own, private to the owner until it
-// takes the target's place; a run that is killed leaves at most this file, which the next
-// run writing into that folder removes once its writer has gone.
+// A copy written beside its target, private to its owner until it takes the target's
+// place. Where the host allows, a copy to a new name is a file without a name until it is
+// whole, so a run that is killed leaves nothing; else, and for a copy that is to replace a
+// file, it has a name of its own (`name`), and a run that is killed leaves at most that
+// file, which the next run writing into that folder removes once its writer has gone.
 struct PendingCopy {
   FileHandle handle;
-  std::string name;
+  std::string name;          // empty while it has none
+  unsigned permissions = 0;  // the copy's, given when it takes its place
+  bool permissions_given = false;
 };
 // How a pending copy takes the target's name: as a new name, which fails with `name_taken`
 // when a file of that name has appeared since it was looked at, or in place of the file
 // there, in one step.
 enum class Placing { new_name, replace };
-enum class PlaceStatus { placed, name_taken, failed };
+// `not_written` when the copy's permissions could not be set or its close reported that
+// data may have been lost: nothing then stands under the target's name.
+enum class PlaceStatus { placed, name_taken, failed, not_written };
 
 class HostPaths;
 
@@ -122,8 +128,19 @@ class Files {
   SourceResult open_read(FilePlace place, EntryType type);
   // Valid until the next call.
   TargetLook look_at_target(FilePlace place);
-  std::optional<PendingCopy> create_pending_copy(FilePlace target);
+  // `permissions` are the source's; `placing` says how the copy will take its place.
+  std::optional<PendingCopy> create_pending_copy(FilePlace target, unsigned permissions,
+                                                 Placing placing);
+  // Gives the copy its permissions, closes it and gives it the target's name.
   PlaceStatus place_pending_copy(PendingCopy& pending, FilePlace target, Placing placing);
+  // What `place` names, not following a link: the status of a regular file, without
+  // opening it (`descriptor` stays -1); none for anything else.
+  std::optional<FileHandle> status_of(FilePlace place);
+  // Gives the file at `from` the name `to` (on the same file system) as a pending copy
+  // takes its target's place, with the copy's permissions made from `permissions`.
+  PlaceStatus move_file(FilePlace from, FilePlace to, Placing placing, unsigned permissions);
+  // The device of the folder `place` lies in, if that folder exists.
+  std::optional<std::uint64_t> device_of_folder(FilePlace place);
   // Closes and removes a pending copy that did not take its target's place.
   void discard_pending_copy(PendingCopy& pending, FilePlace target);
   // The folder of `place`, with its names, is on the device.
@@ -137,9 +154,16 @@ class Files {
   HostPaths& paths() { return *paths_; }
 
  private:
+  PlaceStatus rename_file(FilePlace from, FilePlace to, Placing placing);
+  PlaceStatus link_unnamed(PendingCopy& pending, FilePlace target, Placing placing);
+  // The copy's permissions: the source's less the umask, never without the owner's write bit.
+  unsigned copy_permissions(unsigned source_permissions) const;
+
   std::unique_ptr<HostPaths> paths_;
   std::vector<std::string> looked_names_;  // of the latest look at a target
   unsigned pending_serial_ = 0;
+  long process_ = 0;
+  unsigned creation_mask_ = 0;  // the umask, read when the run starts
 };
 
 // A directory search, one at a time per object. The name yielded stays valid until the next
@@ -177,12 +201,23 @@ class DirectorySearch {
 // False when the open file's size, modification time or change time differ from the time it
 // was opened: someone wrote to it meanwhile.
 bool unchanged_since_open(const FileHandle& handle);
-// The copy's permissions: the source's less the umask, never without the owner's write bit.
-bool give_permissions(FileHandle& handle, unsigned source_permissions);
+// Without its owner's write permission: read-only, as the DOS attribute was, even for root.
+bool is_read_only(const FileHandle& handle);
 // False when the system reports that data may not have reached the file.
 bool close_file(FileHandle& handle);
 // The file's data and size are on the device.
 bool flush_to_device(FileHandle& handle);
+
+// Up to `count` bytes from `from`'s position to `to`'s, moved by the system itself without
+// passing through the program. `unsupported` where the files or the host do not allow it,
+// or on any failure but a full disk: the caller then goes on through a buffer, whose read
+// and write tell the failure apart.
+enum class RangeStatus { copied, end_of_file, no_space, unsupported };
+struct RangeResult {
+  RangeStatus status = RangeStatus::unsupported;
+  std::uint64_t count = 0;
+};
+RangeResult copy_range(FileHandle& from, FileHandle& to, std::uint64_t count);
 
 ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer);
 WriteStatus write_block(FileHandle& handle, std::span<const std::byte> data);
@@ -207,23 +242,30 @@ bool seek_to(FileHandle& handle, std::uint64_t offset);
 // Sets the file's length, so that a copy that ends in a hole has its full size.
 bool set_length(FileHandle& handle, std::uint64_t length);
 
-// Console. Each line feed written goes out as carriage return and line feed.
+// Console. Each line feed written goes out as carriage return and line feed. Output is
+// written out as soon as a line of it is complete (on a terminal, at once).
 void put_text(std::string_view text);
 // A name or path: control characters and bytes that are no UTF-8 text are shown escaped.
 void put_name(std::string_view name);
+// The same, held until `flush_finished_lines`.
+void append_text(std::string_view text);
+void append_name(std::string_view name);
+void flush_finished_lines();
 // A part of a message that is a name or path, for `put_texts`.
 struct Name {
   std::string_view text;
 };
-inline void put_piece(std::string_view text) {
-  put_text(text);
+inline void append_piece(std::string_view text) {
+  append_text(text);
 }
-inline void put_piece(Name name) {
-  put_name(name.text);
+inline void append_piece(Name name) {
+  append_name(name.text);
 }
+// The pieces in turn, written out in one go.
 template <typename... Pieces>
 void put_texts(const Pieces&... pieces) {
-  (put_piece(pieces), ...);
+  (append_piece(pieces), ...);
+  flush_finished_lines();
 }
 // Like put_text and put_name, and also on the controlling terminal when standard output is not that
 // terminal, so that a prompt is seen where its answer is read.
@@ -237,7 +279,8 @@ void discard_typeahead();
 unsigned char read_raw_key();
 
 // Ctrl-C, SIGTERM, SIGHUP and SIGQUIT are only noted while the program runs, so that a copy
-// in progress can delete its partial target before the program ends as the signal asks.
+// in progress can delete its partial target before the program ends as the signal asks;
+// a reader of the output that has gone (SIGPIPE) is ignored.
 void watch_ending_signals();
 bool ending_signal_pending();
 [[noreturn]] void end_by_signal();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "copy/sys/fault_hooks.h"
 #include "copy/tests/dupl_runner.h"
 
 namespace copy {
@@ -50,24 +51,52 @@ std::string patterned_bytes(std::size_t size) {
   return bytes;
 }
 
-class SourceSizes : public ::testing::TestWithParam<std::size_t> {};
+// How the bytes move: in the system's own steps, or through the program's buffer where the
+// system refuses such copies.
+enum class BytePath { system_steps, buffer };
+
+struct SizeCase {
+  std::size_t size;
+  BytePath path;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.size << (c.path == BytePath::buffer ? " bytes through the buffer" : " bytes");
+}
+
+class SourceSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SourceSizes, CopyEveryByteAndCountThem) {
   TempFolder folder;
-  const std::string contents = patterned_bytes(GetParam());
+  const std::string contents = patterned_bytes(GetParam().size);
   folder.write("DATA.BIN", contents);
   folder.make_folder("out");
-  RunResult result = run_dupl({"data.bin", "out"}, {folder.root(), "", {}});
+  auto refuse_system_copies = [] {
+    sys::FaultHooks hooks;
+    hooks.system_copy_refused = [] { return true; };
+    sys::set_fault_hooks(hooks);
+  };
+  auto keep_hooks = [] {};
+  RunResult result =
+      run_dupl_in_child({"data.bin", "out"}, {folder.root(), "", {}},
+                        GetParam().path == BytePath::buffer ? +refuse_system_copies : +keep_hooks);
   EXPECT_EQ(result.output, crlf_lines({"Copying DATA.BIN --> OUT\\DATA.BIN ... " +
-                                       std::to_string(GetParam()) + " bytes"}));
+                                       std::to_string(GetParam().size) + " bytes"}));
   EXPECT_EQ(folder.read("out/DATA.BIN"), contents);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SourceSizes,
-                         ::testing::Values(0, 1, 32255, 32256, 32257, 64512, 100001),
-                         [](const auto& case_info) {
-                           return "case" + std::to_string(case_info.index);
-                         });
+constexpr std::size_t past_one_system_step = 8 * 1024 * 1024 + 3;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceSizes,
+    ::testing::Values(SizeCase{0, BytePath::system_steps}, SizeCase{1, BytePath::system_steps},
+                      SizeCase{32257, BytePath::system_steps},
+                      SizeCase{past_one_system_step, BytePath::system_steps},
+                      SizeCase{0, BytePath::buffer}, SizeCase{1, BytePath::buffer},
+                      SizeCase{32255, BytePath::buffer}, SizeCase{32256, BytePath::buffer},
+                      SizeCase{32257, BytePath::buffer}, SizeCase{64512, BytePath::buffer},
+                      SizeCase{100001, BytePath::buffer}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 TEST(ExistingTarget, IsReplacedWithTheSourceTimeAndNormalPermissions) {
   TempFolder folder;
@@ -226,6 +255,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Copying NOTE.TXT --> OUT\\NOTE.TXT ... 4 bytes", "Can't delete NOTE.TXT"}},
         DeleteCase{{"-q", "-d"}, true, {"Can't delete NOTE.TXT"}}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+ino_t inode_of(const fs::path& path) {
+  return stat_of(path).st_ino;
+}
+
+TEST(MoveOnOneFileSystem, GivesTheSourceItselfTheTargetsNameWithTheCopysMode) {
+  TempFolder folder;
+  folder.make_folder("out");
+  folder.write("NOTE.TXT", "note");
+  folder.write("OLD.TXT", "old text");
+  folder.write("out/OLD.TXT", "older");
+  fs::permissions(folder.path("NOTE.TXT"), static_cast<fs::perms>(0664));
+  set_modification_time(folder.path("NOTE.TXT"), 981173106, 123456789);
+  const ino_t note = inode_of(folder.path("NOTE.TXT"));
+  const ino_t old = inode_of(folder.path("OLD.TXT"));
+  RunOptions options{folder.root(), "", {}};
+  options.creation_mask = 022;
+  RunResult result = run_dupl({"-d", "note.txt,old.txt", "out"}, options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output,
+            crlf_lines({"Copying NOTE.TXT --> OUT\\NOTE.TXT ... 4 bytes", "NOTE.TXT deleted",
+                        "Overwriting OLD.TXT --> OUT\\OLD.TXT ... 8 bytes", "OLD.TXT deleted"}));
+  EXPECT_EQ(inode_of(folder.path("out/NOTE.TXT")), note);
+  EXPECT_EQ(inode_of(folder.path("out/OLD.TXT")), old);
+  EXPECT_EQ(folder.read("out/OLD.TXT"), "old text");
+  struct stat moved = stat_of(folder.path("out/NOTE.TXT"));
+  EXPECT_EQ(moved.st_mode & 07777, 0644u);
+  EXPECT_EQ(moved.st_mtim.tv_sec, 981173106);
+  EXPECT_EQ(moved.st_mtim.tv_nsec, 123456789);
+  EXPECT_EQ(folder.names_in(""), std::vector<std::string>{"out"});
+}
+
+TEST(MoveOnOneFileSystem, CopiesALinkedSourceRatherThanMovingTheLink) {
+  TempFolder folder;
+  folder.make_folder("src");
+  folder.make_folder("out");
+  folder.write("data.txt", "data");
+  fs::create_symlink("../data.txt", folder.path("src/LINK.TXT"));
+  RunResult result = run_dupl({"-d", "src/link.txt", "out"}, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(fs::is_symlink(folder.path("out/LINK.TXT")));
+  EXPECT_EQ(folder.read("out/LINK.TXT"), "data");
+  EXPECT_FALSE(folder.exists("src/LINK.TXT"));
+  EXPECT_EQ(folder.read("data.txt"), "data");
+}
 
 struct SelfCase {
   const char* what;

@@ -212,6 +212,7 @@ TEST_P(FailedClose, IsAFailedCopyThatKeepsTheSource) {
   folder.write("OTHER.TXT", "other");
   folder.make_folder("out");
   chosen_hooks = GetParam().hooks;
+  chosen_hooks.move_refused = [] { return true; };
   RunResult result = run_dupl_in_child({"-d", "note.txt", "out"}, {folder.root(), "", {}},
                                        [] { sys::set_fault_hooks(chosen_hooks); });
   EXPECT_EQ(result.exit_code, 3);
@@ -239,9 +240,10 @@ TEST_P(Interrupted, LeavesNoPartialTargetAndEndsByTheSignal) {
   chosen_signal = GetParam();
   RunResult result = run_dupl_in_child({"-d", "big.bin", "out"}, {folder.root(), "", {}}, [] {
     sys::FaultHooks hooks;
-    // The signal comes in the middle of the copy, with two blocks written.
+    hooks.move_refused = [] { return true; };
+    // The signal comes in the middle of the copy, once its first step is written.
     hooks.after_write = [](std::size_t blocks) {
-      if (blocks == 2)
+      if (blocks == 1)
         ::raise(chosen_signal);
     };
     sys::set_fault_hooks(hooks);
@@ -263,6 +265,7 @@ TEST(InterruptedFromOutside, ASignalFromAnotherProcessLeavesNoPartialTarget) {
   folder.make_folder("out");
   RunResult result = run_dupl_in_child({"-d", "big.bin", "out"}, {folder.root(), "", {}}, [] {
     sys::FaultHooks hooks;
+    hooks.move_refused = [] { return true; };
     // A slow disk: the copy takes far longer than the other process waits before it signals.
     hooks.after_write = [](std::size_t blocks) {
       if (blocks == 1) {
@@ -273,7 +276,7 @@ TEST(InterruptedFromOutside, ASignalFromAnotherProcessLeavesNoPartialTarget) {
           ::_exit(0);
         }
       }
-      ::usleep(2000);
+      ::usleep(200000);
     };
     sys::set_fault_hooks(hooks);
   });

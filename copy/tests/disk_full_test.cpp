@@ -51,9 +51,10 @@ struct termios cooked_terminal() {
 // dupl on the slave side of a pseudo-terminal, which is its controlling terminal.
 class TerminalRun {
  public:
-  // With `output_file`, standard output goes to that file instead of the terminal.
+  // With `output_file`, standard output goes to that file instead of the terminal. With
+  // `set_up`, the driver linked into the test runs after it instead of the program.
   TerminalRun(const std::vector<std::string>& arguments, const RunOptions& options,
-              const std::filesystem::path& output_file = {}) {
+              const std::filesystem::path& output_file = {}, void (*set_up)() = nullptr) {
     struct termios settings = cooked_terminal();
     child_ = ::forkpty(&master_, nullptr, &settings, nullptr);
     if (child_ == 0) {
@@ -62,7 +63,10 @@ class TerminalRun {
         ::dup2(file, STDOUT_FILENO);
       }
       prepare_child(options);
-      exec_dupl(arguments);
+      if (set_up == nullptr)
+        exec_dupl(arguments);
+      set_up();
+      run_linked_dupl(arguments);
     }
   }
   ~TerminalRun() {
@@ -185,7 +189,7 @@ const std::string first_attempt =
     prompt;
 
 TEST_F(DiskFull, DeletesThePartCopyAndRetriesAfterAKeyUntilTheCopyFits) {
-  TerminalRun run({"-d", "big.bin", "out"}, options);
+  TerminalRun run({"-d", "big.bin", "out"}, options, {}, copy_instead_of_moving);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for(prompt));
   EXPECT_EQ(run.output(), first_attempt);
@@ -210,7 +214,7 @@ TEST_F(DiskFull, DeletesThePartCopyAndRetriesAfterAKeyUntilTheCopyFits) {
 }
 
 TEST_F(DiskFull, CtrlCEndsWithCodeOneAndKeepsTheSourceUnderDelete) {
-  TerminalRun run({"-d", "big.bin", "out"}, options);
+  TerminalRun run({"-d", "big.bin", "out"}, options, {}, copy_instead_of_moving);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for(prompt));
   ASSERT_TRUE(run.wait_for_raw_mode());
@@ -282,7 +286,7 @@ class UnattendedDiskFull : public DiskFull, public ::testing::WithParamInterface
 
 TEST_P(UnattendedDiskFull, WithoutTerminalIsAnsweredAsCtrlC) {
   options.file_size_limit = GetParam().file_size_limit;
-  RunResult result = run_dupl(GetParam().arguments, options);
+  RunResult result = run_dupl_in_child(GetParam().arguments, options, copy_instead_of_moving);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.output, GetParam().output);
   EXPECT_EQ(folder.read("BIG.BIN"), source_bytes());

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "copy/driver.h"
+#include "copy/sys/fault_hooks.h"
 #include "copy/sys/sys.h"
 
 namespace copy {
@@ -40,9 +41,7 @@ using SetUp = void (*)();
   if (in_process_set_up == nullptr)
     exec_dupl(arguments);
   in_process_set_up();
-  std::vector<std::string> words(1);
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  sys::end_program(run_dupl(std::move(words)));
+  run_linked_dupl(arguments);
 }
 
 RunResult run_with(const std::vector<std::string>& arguments, const RunOptions& options,
@@ -79,6 +78,18 @@ void prepare_child(const RunOptions& options) {
     struct rlimit limit = {options.open_file_limit, options.open_file_limit};
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
+}
+
+void run_linked_dupl(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words(1);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  sys::end_program(run_dupl(std::move(words)));
+}
+
+void copy_instead_of_moving() {
+  sys::FaultHooks hooks;
+  hooks.move_refused = [] { return true; };
+  sys::set_fault_hooks(hooks);
 }
 
 void exec_dupl(const std::vector<std::string>& arguments) {

@@ -36,6 +36,11 @@ struct RunOptions {
 // The settings of a dupl child: drive settings, current folder and file-size limit.
 void prepare_child(const RunOptions& options);
 [[noreturn]] void exec_dupl(const std::vector<std::string>& arguments);
+// The driver linked into the test, run in this (child) process to its end.
+[[noreturn]] void run_linked_dupl(const std::vector<std::string>& arguments);
+// A set-up for a child that makes every move by rename fail, as between two file systems,
+// so that -d copies and deletes.
+void copy_instead_of_moving();
 
 RunResult run_dupl(const std::vector<std::string>& arguments, const RunOptions& options);
 

@@ -193,6 +193,7 @@ TEST(ChangedSource, IsCopiedButNotDeleted) {
   changing_source = folder.path("LOG.TXT").string();
   RunResult result = run_dupl_in_child({"-d", "log.txt", "out"}, {folder.root(), "", {}}, [] {
     sys::FaultHooks hooks;
+    hooks.move_refused = [] { return true; };
     // Another program appends to the source while it is being copied.
     hooks.after_write = [](std::size_t) {
       static bool appended = false;
@@ -329,6 +330,10 @@ TEST(Log, KeepsEveryFinishedLineOfAKilledRun) {
   EXPECT_TRUE(result.output.starts_with(crlf_lines({"Copying A.TXT --> OUT\\A.TXT ... 5 bytes"})))
       << result.output;
   EXPECT_FALSE(folder.exists("out/B.BIN"));
+  // On Linux a copy to a new name has no name of its own until it is whole.
+  if (std::string_view(HOST_PLATFORM) == "linux") {
+    EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"A.TXT"});
+  }
 }
 
 }  // namespace

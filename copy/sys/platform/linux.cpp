@@ -1,11 +1,13 @@
 // The host calls on Linux: entry types from the directory, O_PATH folders, nanosecond times,
-// the SEEK_DATA/SEEK_HOLE report of holes and a rename that never replaces.
+// the SEEK_DATA/SEEK_HOLE report of holes, copies inside the system, files that get their
+// name only once written, and a rename that never replaces.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "copy/sys/host.h"
 
@@ -42,6 +44,26 @@ NoReplace rename_without_replacing(int from_folder, const char* from, int to_fol
     return NoReplace::renamed;
   // A file system without the flag says EINVAL.
   return errno == EINVAL || errno == ENOSYS ? NoReplace::unsupported : NoReplace::failed;
+}
+
+int open_unnamed(int folder, const char* relative, mode_t mode) {
+  return ::openat(folder, relative, O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+}
+
+int name_unnamed(int descriptor, int folder, const char* name) {
+  if (::linkat(descriptor, "", folder, name, AT_EMPTY_PATH) == 0)
+    return 0;
+  if (errno != ENOENT && errno != EPERM)
+    return -1;
+  // Kernels before 6.10 give that link only to the privileged; the process's own view of
+  // its descriptors serves everyone.
+  const std::string own = "/proc/self/fd/" + std::to_string(descriptor);
+  return ::linkat(AT_FDCWD, own.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+}
+
+long copy_file_range(int from, int to, std::uint64_t count) {
+  return static_cast<long>(
+      ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(count), 0));
 }
 
 std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64_t length) {

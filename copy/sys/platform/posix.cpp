@@ -1,7 +1,10 @@
 // The host calls on any POSIX system: no entry types (each file is looked at), a folder
-// opened for searching, times to the second, no report of holes (so every byte is copied)
-// and no rename that refuses to replace.
+// opened for searching, times to the second, no report of holes (so every byte is copied),
+// every byte through the program's buffer, no file without a name and no rename that
+// refuses to replace.
 #include <fcntl.h>
+
+#include <cerrno>
 
 #include "copy/sys/host.h"
 
@@ -35,6 +38,21 @@ Stamp change_time(const struct stat& info) {
 
 NoReplace rename_without_replacing(int, const char*, int, const char*) {
   return NoReplace::unsupported;
+}
+
+int open_unnamed(int, const char*, mode_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int name_unnamed(int, int, const char*) {
+  errno = ENOSYS;
+  return -1;
+}
+
+long copy_file_range(int, int, std::uint64_t) {
+  errno = ENOSYS;
+  return -1;
 }
 
 std::uint64_t next_data_offset(int, std::uint64_t offset, std::uint64_t) {
