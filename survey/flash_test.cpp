@@ -9,7 +9,10 @@
 //
 // A test that ended at level 1 completed no level: slots 200, 205 and 206 stay 0 and the
 // results page and the report say that nothing was measured, instead of naming a level 1 that
-// was never completed.
+// was never completed. A completed level counts only when its answers are unlikely to come from
+// guessing (guessing_chance_limit); the last completed level is the highest that counts, and a
+// level that does not count gets no level value. A flash hidden by the size notice (the window
+// made too small while it showed) is shown again.
 #include "survey/flash_test.h"
 
 #include <algorithm>
@@ -82,6 +85,8 @@ struct FlashRun {
   float step_fraction = 0.3f;
   std::array<bool, flash_items + 1> right{};  // item n answered right
   std::array<int, flash_items + 1> levels{};  // the level item n was shown at
+  // The chance of answering item n right by guessing: its matching choices out of four.
+  std::array<double, flash_items + 1> guess_chance{};
 };
 
 void shorten(FlashRun& run) {
@@ -186,6 +191,20 @@ void flash_phrase(const std::string& phrase, float exposure) {
   console::flush_screen();
 }
 
+// A phrase shown while the size notice hid the screen was not seen whole: the reader gets the
+// get-ready screen again and the same phrase at the same exposure.
+void flash_until_seen(SurveyState& state, const std::string& phrase, float exposure, int n) {
+  for (;;) {
+    const console::HiddenMark mark = console::mark_hidden_time();
+    flash_phrase(phrase, exposure);
+    state.flash_showings[static_cast<std::size_t>(n)] += 1;
+    if (console::seconds_hidden_since(mark) <= 0) {
+      return;
+    }
+    show_get_ready(state);
+  }
+}
+
 void show_choices(const SurveyState& state, int n, const std::array<std::string, 5>& cut_choices) {
   console::locate(10, 19);
   console::print_line(state.text(texts::flash_question));
@@ -216,7 +235,7 @@ void run_item(SurveyState& state, FlashRun& run, int n) {
         cut_phrase(item.choices[static_cast<std::size_t>(j)], run.level, item.k);
   }
   show_get_ready(state);
-  flash_phrase(target, run.exposure);
+  flash_until_seen(state, target, run.exposure, n);
   show_choices(state, n, cut_choices);
   const int answer = read_choice();
   please_wait(state);
@@ -226,6 +245,8 @@ void run_item(SurveyState& state, FlashRun& run, int n) {
   const bool right = cut_choices[static_cast<std::size_t>(answer)] == target;
   run.right[static_cast<std::size_t>(n)] = right;
   run.levels[static_cast<std::size_t>(n)] = run.level;
+  run.guess_chance[static_cast<std::size_t>(n)] =
+      static_cast<double>(std::count(cut_choices.begin() + 1, cut_choices.end(), target)) / 4;
   const record::FlashItemSlots slots = record::flash_item_at(state.record_pos);
   state.slot(slots.exposure) = run.exposure;
   state.slot(slots.level) = static_cast<float>(run.level);
@@ -235,14 +256,30 @@ void run_item(SurveyState& state, FlashRun& run, int n) {
   adapt(state, run, n);
 }
 
-// Slots 1 to 5, 200, 205 and 206 from the exposures reached; returns the last completed level.
+// Each level's items, right answers and chance of coming from guessing; which were completed
+// (the test rose past them, ending in level ended_in) and which count.
+void count_levels(SurveyState& state, const FlashRun& run, int ended_in) {
+  for (int level = 1; level <= highest_level; ++level) {
+    FlashLevel& counted = state.flash_levels[static_cast<std::size_t>(level)];
+    std::vector<double> chances;
+    counted = FlashLevel{};
+    for (int n = 1; n <= flash_items; ++n) {
+      if (run.levels[static_cast<std::size_t>(n)] == level) {
+        chances.push_back(run.guess_chance[static_cast<std::size_t>(n)]);
+        counted.right += run.right[static_cast<std::size_t>(n)] ? 1 : 0;
+      }
+    }
+    counted.items = static_cast<int>(chances.size());
+    counted.guess_chance = chance_of_guessing(chances, counted.right);
+    counted.completed = level < ended_in;
+    counted.counted = counted.completed && counted.guess_chance <= guessing_chance_limit;
+  }
+}
+
+// Slots 1 to 5, 200, 205 and 206 from the exposures reached; returns the last completed level
+// that counts.
 int summarise_levels(SurveyState& state, const FlashRun& run) {
   state.slot(run.level_slot) += 1000;
-  for (int level = 1; level <= highest_level; ++level) {
-    const float e = state.slot(record::level_exposure(level));
-    state.slot(record::level_value_of(level)) =
-        (e == 0 || e > 999) ? 0.0f : level_value(level, exposure_figure(e));
-  }
   Slot ended_slot = record::last_level_exposure;
   for (Slot n = record::first_level_exposure; n < record::last_level_exposure; ++n) {
     if (state.slot(n) > 999) {
@@ -250,7 +287,15 @@ int summarise_levels(SurveyState& state, const FlashRun& run) {
       break;
     }
   }
-  const int last_level = ended_slot - record::first_level_exposure;
+  count_levels(state, run, ended_slot - record::first_level_exposure + 1);
+  int last_level = 0;
+  for (int level = 1; level <= highest_level; ++level) {
+    const float e = state.slot(record::level_exposure(level));
+    const bool counts = state.flash_levels[static_cast<std::size_t>(level)].counted;
+    state.slot(record::level_value_of(level)) =
+        (!counts || e == 0 || e > 999) ? 0.0f : level_value(level, exposure_figure(e));
+    last_level = counts ? level : last_level;
+  }
   state.slot(record::last_level_value) =
       last_level == 0 ? 0.0f : state.slot(record::level_value_of(last_level));
   return last_level;
@@ -267,7 +312,7 @@ std::string greeting(const SurveyState& state, int last_level) {
 
 std::string level_sentence(const SurveyState& state, int last_level, float figure) {
   if (last_level == 0) {
-    return state.text(texts::no_level_result);
+    return state.text(state.levels_only_guessed() ? texts::flash_guessing : texts::no_level_result);
   }
   const std::string level_words = last_level == 1
                                       ? state.text(texts::single_words)
@@ -350,6 +395,22 @@ float level_value(int level, float figure) {
     return 0;
   }
   return console::floor(static_cast<float>(level) * level_value_scale / figure);
+}
+
+double chance_of_guessing(const std::vector<double>& chances, int right) {
+  std::vector<double> exactly(chances.size() + 1, 0.0);  // [j]: j of the items so far right
+  exactly[0] = 1;
+  for (std::size_t i = 0; i < chances.size(); ++i) {
+    for (std::size_t j = i + 1; j > 0; --j) {
+      exactly[j] = exactly[j] * (1 - chances[i]) + exactly[j - 1] * chances[i];
+    }
+    exactly[0] *= 1 - chances[i];
+  }
+  double at_least = 0;
+  for (std::size_t j = static_cast<std::size_t>(std::max(right, 0)); j < exactly.size(); ++j) {
+    at_least += exactly[j];
+  }
+  return std::min(at_least, 1.0);
 }
 
 double exposure_seconds(float e) {

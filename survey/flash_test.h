@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace survey {
 
@@ -25,6 +26,16 @@ float exposure_figure(float e);
 // value in proportion. A figure of 0 or less gives 0.
 inline constexpr float level_value_scale = 1920;
 float level_value(int level, float figure);
+
+// A level counts only when the answers at it are unlikely to come from guessing: pressing at
+// random answers as many of its items right at most once in fifty tries. A reader who answers
+// every item right passes it at every level (four right of four at one chance in four each is
+// once in 256), while nineteen random pressers in twenty are given no level at all.
+inline constexpr double guessing_chance_limit = 0.02;
+
+// The chance that pressing at random answers at least `right` of some items right, item i being
+// answered right by chance with chances[i] (its matching choices out of four).
+double chance_of_guessing(const std::vector<double>& chances, int right);
 
 // The time a phrase of exposure count e stays on the screen, in seconds.
 double exposure_seconds(float e);

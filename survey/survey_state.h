@@ -6,6 +6,7 @@
 #include <string>
 
 #include "launcher/chain/chain_block.h"
+#include "survey/flash_test.h"
 #include "survey/texts.h"
 
 namespace survey {
@@ -56,6 +57,26 @@ static_assert(number_of(Entry::grade) == entry_count);
 // them to save): the file's name and its text in UTF-8.
 using ResultsOffer = void (*)(const std::string& file_name, const std::string& text);
 
+// How a passage's reading rate stands. A key so soon after the passage appeared that it cannot
+// have been read leaves a rate that stays in its slot but is neither rated nor counted; the
+// paced display without delays (the survey started on its own) measures no rate at all.
+enum class RateStatus { measured, left_too_soon, not_measured };
+
+// What a passage's rate rests on.
+struct PassageTiming {
+  RateStatus status = RateStatus::measured;
+  double hidden_seconds = 0;  // the window too small to show the passage: left out of its time
+};
+
+// A level of the flash test as its results count it.
+struct FlashLevel {
+  int items = 0;  // shown at this level
+  int right = 0;
+  double guess_chance = 1;  // that pressing at random answers as many of them right
+  bool completed = false;   // the test rose past it
+  bool counted = false;     // completed, with answers unlikely to come from guessing
+};
+
 struct SurveyState {
   launcher::ChainBlock chain;
   Palette palette;
@@ -75,14 +96,38 @@ struct SurveyState {
   int value_column = 0;
 
   float test_start = 0;  // clock_seconds() when the first flash item began
+  // How often item n was flashed: more than once when the size notice covered it.
+  std::array<int, flash_items + 1> flash_showings{};
+  std::array<FlashLevel, highest_level + 1> flash_levels{};  // levels 1 to 5
 
   // The reading passages: the rate of the passage just read and its rating, which keeps its
   // last value between ratings (the report rates its best rate with it too).
   float reading_rate = 0;
   std::string rate_word;
-  std::array<int, 4> passage_seconds{};  // passages 1 to 3: the time each took, in seconds
+  std::array<int, 4> passage_seconds{};           // passages 1 to 3: the time each took, in seconds
+  std::array<PassageTiming, 4> passage_timing{};  // passages 1 to 3
 
   ResultsOffer offer_results = nullptr;
+
+  PassageTiming& timing(int passage_no) {
+    return passage_timing[static_cast<std::size_t>(passage_no)];
+  }
+  const PassageTiming& timing(int passage_no) const {
+    return passage_timing[static_cast<std::size_t>(passage_no)];
+  }
+  // Levels of the flash test were completed, but none with answers that guessing can't explain.
+  bool levels_only_guessed() const {
+    bool completed = false;
+    for (const FlashLevel& level : flash_levels) {
+      if (level.counted)
+        return false;
+      completed = completed || level.completed;
+    }
+    return completed;
+  }
+  bool rate_measured(int passage_no) const {
+    return timing(passage_no).status == RateStatus::measured;
+  }
 
   const std::string& text(Text k) const { return text_table[static_cast<std::size_t>(k)]; }
   float& slot(Slot n) { return survey_record[static_cast<std::size_t>(n)]; }

@@ -370,12 +370,12 @@ TEST(FlashItems, TheCutRuleMatchesItsWorkedCases) {
   EXPECT_EQ(cut_phrase(p, 5, 1), p);
 }
 
-// The highest level item n can be shown at: a level rise comes after item 3 at the earliest,
-// and each level after a rise takes four items at least (the exposure restarts at 50 and three
-// right answers bring it down to 4 at most; a rise on a wrong answer needs four items at the
-// level), so item n is shown at level 1 + n / 4 at most.
+// The highest level item n can be shown at. From the first exposure of 50, and 50 again after
+// each rise, the exposure comes down to 5 or less only after three right answers, so a rise on a
+// right answer comes with a level's fourth item at the soonest, and one on a wrong answer needs
+// four items at the level: item n is shown at level 1 + (n - 1) / 4 at most.
 int highest_level_for_item(int n) {
-  return std::min(5, 1 + n / 4);
+  return std::min(5, 1 + (n - 1) / 4);
 }
 
 // Which choices show what the target shows at a level.

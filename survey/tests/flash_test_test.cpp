@@ -11,6 +11,7 @@
 #include "console/scripted/scripted_console.h"
 #include "survey/phases.h"
 #include "survey/tests/phase_fixtures.h"
+#include "survey/tests/survey_folder.h"
 
 namespace {
 
@@ -203,7 +204,9 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
        1,
        {50, 35, 25, 11, 50, 60, 72, 86, 103, 123, 147, 176, 211, 253, 303, 363, 435, 522, 626, 751},
        {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
-       {{215, 11}, {216, 1000}, {1, 192}, {2, 0}, {200, 192}, {205, 10}, {206, 1}}},
+       // Level 1 is completed by the rise rule, but three right of four, at one chance in four
+       // each, come from guessing once in twenty tries: it does not count.
+       {{215, 11}, {216, 1000}, {1, 0}, {2, 0}, {200, 0}, {205, 0}, {206, 0}}},
       {"a rise at level 5 ends the test past it",
        "RRRWRRRWRRRWRRRWRRRW",
        1,
@@ -215,14 +218,12 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
         {218, 13},
         {219, 13},
         {220, 1000},
-        {1, 192},
-        {2, 349},
-        {3, 523},
-        {4, 698},
-        {5, 872},
-        {200, 872},
-        {205, 11},
-        {206, 5}}},
+        // Each level completed with three right of four: none counts.
+        {1, 0},
+        {5, 0},
+        {200, 0},
+        {205, 0},
+        {206, 0}}},
       {"a second rise after level 5 stays in slot 220",
        std::string(19, 'R') + "W",
        10,
@@ -256,8 +257,9 @@ TEST(FlashLevelValues, ASlowReaderIsGivenLessThanAFastOne) {
     std::vector<float> values;  // slots 1 to 5
   };
   const std::vector<LevelCase> cases = {
-      // Level 1 completed at an exposure of 64, figure 26: 1920 / 26.
-      {"WWWWWWWWRRRWWWWWWWWW", 26, 1, 73, {73, 0, 0, 0, 0}},
+      // Level 1 completed slowly, but with answers that guessing explains less than once in fifty
+      // tries: 1920 / 12.
+      {"WWWWRRWRWRRWRRWWRRRW", 12, 1, 160, {160, 0, 0, 0, 0}},
       // Every item right: level 4 completed at figure 8.
       {std::string(20, 'R'), 8, 4, 960, {240, 480, 720, 960, 0}},
   };
@@ -278,6 +280,104 @@ TEST(FlashLevelValues, ASlowReaderIsGivenLessThanAFastOne) {
            {1, 7, 274}, {1, 8, 240}, {4, 8, 960}, {1, 26, 73}, {3, 14, 411}, {2, 0, 0}}) {
     EXPECT_EQ(survey::level_value(level, figure), value) << level << " at " << figure;
   }
+}
+
+TEST(FlashGuessing, ChanceOfAnsweringAsManyRightAtRandom) {
+  const std::vector<double> four_quarters = {0.25, 0.25, 0.25, 0.25};
+  EXPECT_DOUBLE_EQ(survey::chance_of_guessing(four_quarters, 4), 1.0 / 256);
+  EXPECT_DOUBLE_EQ(survey::chance_of_guessing(four_quarters, 3), 13.0 / 256);
+  EXPECT_DOUBLE_EQ(survey::chance_of_guessing(four_quarters, 0), 1.0);
+  EXPECT_DOUBLE_EQ(survey::chance_of_guessing({0.5, 0.25}, 2), 0.125);
+  EXPECT_DOUBLE_EQ(survey::chance_of_guessing({0.5, 0.25}, 1), 1 - 0.5 * 0.75);
+  EXPECT_DOUBLE_EQ(survey::chance_of_guessing({}, 0), 1.0);
+  EXPECT_DOUBLE_EQ(survey::chance_of_guessing({0.25}, 2), 0.0);
+}
+
+// What each level rests on: its items, right answers and the chance of guessing them, and
+// whether it was completed and counts.
+TEST(FlashGuessing, ALevelCountsOnlyWithAnswersGuessingCannotExplain) {
+  struct LevelCase {
+    int level;
+    int items;
+    int right;
+    double guess_chance;
+    bool completed;
+    bool counted;
+  };
+  const std::vector<std::pair<std::string, std::vector<LevelCase>>> cases = {
+      {std::string(20, 'R'),
+       {{1, 5, 5, 1.0 / 1024, true, true},
+        {2, 4, 4, 1.0 / 256, true, true},
+        {4, 4, 4, 1.0 / 256, true, true},
+        {5, 3, 3, 1.0 / 64, false, false}}},
+      {"RRRW" + std::string(16, 'W'),
+       {{1, 4, 3, 13.0 / 256, true, false}, {2, 16, 0, 1.0, false, false}}},
+  };
+  for (const auto& [rights, levels] : cases) {
+    SCOPED_TRACE(rights);
+    phase_fixtures::WorkFolder folder;
+    console::ScriptedConsole con;
+    const FlashRunResult r = run_flash(con, rights);
+    ASSERT_EQ(r.outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+    for (const LevelCase& c : levels) {
+      const survey::FlashLevel& level = r.state.flash_levels[static_cast<std::size_t>(c.level)];
+      EXPECT_EQ(level.items, c.items) << "level " << c.level;
+      EXPECT_EQ(level.right, c.right) << "level " << c.level;
+      EXPECT_DOUBLE_EQ(level.guess_chance, c.guess_chance) << "level " << c.level;
+      EXPECT_EQ(level.completed, c.completed) << "level " << c.level;
+      EXPECT_EQ(level.counted, c.counted) << "level " << c.level;
+    }
+  }
+}
+
+// Over the shipped items, where most show the right word twice at level 1, a reader who answers
+// every item right keeps the results every level gave before guessing was weighed.
+TEST(FlashGuessing, AReaderWithEveryItemRightKeepsTheResults) {
+  survey_testing::SurveyFolder folder;
+  using survey::copy_blocks::Block;
+  using survey::copy_blocks::block_lines;
+  const std::vector<std::string> copy =
+      survey_testing::file_lines(survey_testing::shipped_data("RDQCOPY1"));
+  const auto first =
+      static_cast<std::ptrdiff_t>(block_lines(Block::title_page) + block_lines(Block::reader_form));
+  const auto count = static_cast<std::ptrdiff_t>(block_lines(Block::flash_instructions) +
+                                                 block_lines(Block::flash_items) +
+                                                 block_lines(Block::flash_closing_page));
+  phase_fixtures::write_lines(
+      phase_fixtures::copy_name,
+      std::vector<std::string>(copy.begin() + first, copy.begin() + first + count));
+
+  // Every item right takes the levels 1, 1, 1, 1, 1, 2, 2, 2, 2, 3 ... 5; the key is the first
+  // choice that shows what is flashed at the item's level.
+  const std::vector<int> levels = {1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5};
+  const auto items = copy.begin() + first + block_lines(Block::flash_instructions);
+  std::string keys = "xx";
+  for (int n = 1; n <= 20; ++n) {
+    const std::string& target_line = items[5 * (n - 1)];
+    const int k = target_line[0] - '0';
+    const int level = levels[static_cast<std::size_t>(n - 1)];
+    const std::string target = survey::cut_phrase(target_line.substr(1), level, k);
+    int right = 1;
+    while (survey::cut_phrase(items[5 * (n - 1) + right], level, k) != target) ++right;
+    keys += "r" + std::to_string(right);
+  }
+  console::ScriptedConsole con;
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  con.type(keys);
+  const auto outcome = con.run([&] {
+    phase_fixtures::open_copy_file();
+    survey::flash_test(s);
+  });
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted) << con.dump();
+  for (int n = 1; n <= 20; ++n) {
+    EXPECT_EQ(slot(s, 16 + 4 * (n - 1)), 1) << "item " << n;
+  }
+  const std::vector<std::pair<int, float>> today = {
+      {215, 5}, {216, 4}, {217, 4}, {218, 4},   {219, 1008}, {1, 240}, {2, 480},
+      {3, 720}, {4, 960}, {5, 0},   {200, 960}, {205, 8},    {206, 4}};
+  for (const auto& [n, value] : today) EXPECT_EQ(slot(s, n), value) << "slot " << n;
+  EXPECT_EQ(con.text_at(6, 9, 23), "<72>, Wren Halloway<73>");
+  EXPECT_EQ(con.text_at(10, 9, 21), "<69> 4<70><76>1/8<77>");
 }
 
 TEST(FlashExposure, EachItemRecordsItsAnswerAndWhetherItWasRight) {
@@ -338,8 +438,9 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
   const std::vector<ResultsCase> cases = {
       {std::string(20, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<55>"},
       {std::string(20, 'W'), "", "", "<54><73>", "<55>"},
-      {"RRRW" + std::string(16, 'W'), "Wren", "Halloway", "<72>, Wren Halloway<73>",
-       "<71><76>1/10<77>"},
+      // Level 1 completed by answers that guessing explains once in twenty tries.
+      {"RRRW" + std::string(16, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<81>"},
+      {"WWWWRRWRWRRWRRWWRRRW", "Wren", "Halloway", "<72>, Wren Halloway<73>", "<71><76>1/12<77>"},
       {std::string(20, 'R'), "Wren", "Halloway", "<72>, Wren Halloway<73>",
        "<69> 4<70><76>1/8<77>"},
       {std::string(20, 'R'), "", "", "<72><73>", "<69> 4<70><76>1/8<77>"},
@@ -477,6 +578,36 @@ TEST(FlashDisplay, EachPhraseStaysForTheTimeItsExposureIsCredited) {
     }
     EXPECT_NEAR(con.elapsed_seconds(), expected, 1e-9);
   }
+}
+
+// A window made too small while a phrase is flashed hides it behind the size notice: once the
+// window is large again the reader gets the get-ready screen and the same phrase again.
+TEST(FlashDisplay, APhraseTheNoticeCoveredIsShownAgain) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
+  const std::string keys = flash_keys(std::string(20, 'R'));
+  console::ScriptedConsole con;
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  con.type(keys.substr(0, 3));  // the instructions, then ready for item 1
+  con.shrink_window(0.1);       // from the pause before the phrase until it has gone
+  con.type("r");                // ready again, once the get-ready screen is back
+  con.type(keys.substr(3));
+  const auto outcome = con.run([&] {
+    phase_fixtures::open_copy_file();
+    survey::flash_test(s);
+  });
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+  EXPECT_EQ(s.flash_showings[1], 2);
+  for (int n = 2; n <= 20; ++n) EXPECT_EQ(s.flash_showings[static_cast<std::size_t>(n)], 1) << n;
+  const auto& frames = con.presented();
+  const int first = frame_showing(frames, 12, "red1");
+  ASSERT_GE(first, 0);
+  const int banner = frame_showing(frames, 12, "<8>", first);
+  ASSERT_GT(banner, first);
+  EXPECT_GT(frame_showing(frames, 12, "red1", banner), banner);
+  EXPECT_EQ(slot(s, 13), 50);  // the same exposure, and item 1 answered once
+  EXPECT_EQ(slot(s, 16), 1);
+  EXPECT_EQ(slot(s, 17), 35);
 }
 
 TEST(FlashDisplay, GetReadyScreenFramesTheBanner) {
