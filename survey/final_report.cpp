@@ -51,16 +51,40 @@ const std::string& form_of_address(const SurveyState& state, const std::string& 
   return sex == "M" ? state.text(texts::reader_mr) : state.text(texts::reader_neutral);
 }
 
+// " 0.7 minutes", " 1 minute", " 2.5 minutes": the number's print form, with the 0 it leaves
+// out before a point.
+std::string minutes_text(const SurveyState& state, float minutes) {
+  std::string text = number(minutes);
+  if (text.size() > 1 && text[1] == '.') {
+    text.insert(1, "0");
+  }
+  return text + state.text(minutes == 1 ? texts::one_minute : texts::report_minutes);
+}
+
 // One passage's block of the report: the rate line (with its verdict when asked), the score,
 // and the right answers in the three categories.
 enum class Verdict { shown, left_out };
 
+// The rate as the passage gave it: its figure, or why there is none.
+std::string rate_words(const SurveyState& state, int passage_no) {
+  switch (state.timing(passage_no).status) {
+    case RateStatus::left_too_soon:
+      return state.text(texts::report_left_too_soon);
+    case RateStatus::not_measured:
+      return state.text(texts::not_measured);
+    case RateStatus::measured:
+      break;
+  }
+  return number(state.slot(record::passage(passage_no).rate)) +
+         state.text(texts::report_words_per_minute);
+}
+
 void compose_passage(const SurveyState& state, ReportLines& lines, ReportLine first_line,
-                     const record::PassageSlots& passage, Verdict verdict) {
+                     int passage_no, Verdict verdict) {
+  const record::PassageSlots& passage = record::passage(passage_no);
   const PassageLines at = passage_lines(first_line);
   std::string& rate_line = line_of(lines, at.rate);
-  rate_line = state.text(texts::report_rate) + number(state.slot(passage.rate)) +
-              state.text(texts::report_words_per_minute);
+  rate_line = state.text(texts::report_rate) + rate_words(state, passage_no);
   if (verdict == Verdict::shown) {
     rate_line += state.slot(passage.right) >= 7 ? state.text(texts::report_understanding_good)
                                                 : state.text(texts::report_understanding_below_par);
@@ -208,8 +232,9 @@ BestRate find_best_rate(const SurveyState& state) {
   BestRate best;
   const float rate_1 = state.slot(record::passage_1.rate);
   const float rate_2 = state.slot(record::passage_2.rate);
-  const bool passage_1_good = state.slot(record::passage_1.right) > 6;
-  const bool passage_2_good = state.slot(record::passage_2.right) > 6;
+  // A rate counts when the passage was understood and the rate was measured for reading it.
+  const bool passage_1_good = state.slot(record::passage_1.right) > 6 && state.rate_measured(1);
+  const bool passage_2_good = state.slot(record::passage_2.right) > 6 && state.rate_measured(2);
   if (passage_1_good) {
     best.best_rate = rate_1;
   }
@@ -222,7 +247,7 @@ BestRate find_best_rate(const SurveyState& state) {
   if (best.best_rate > 0) {
     best.best_line = state.text(texts::best_rate_start) + number(best.best_rate) +
                      state.text(texts::best_rate_end);
-  } else if (state.slot(record::passage_3.right) > 6) {
+  } else if (state.slot(record::passage_3.right) > 6 && state.rate_measured(3)) {
     best.best_rate = state.slot(record::passage_3.rate);
     best.best_line = state.text(texts::paced_best_start) + number(best.best_rate) +
                      state.text(texts::paced_best_end);
@@ -250,8 +275,7 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
   at(title) = state.text(texts::report_title);
   at(date_and_time) = state.text(texts::report_date) + state.survey_date + std::string(10, ' ') +
                       state.text(texts::report_time) +
-                      number(report_minutes(now_seconds, state.test_start)) +
-                      state.text(texts::report_minutes);
+                      minutes_text(state, report_minutes(now_seconds, state.test_start));
   at(reader) = form_of_address(state, state.entry(Entry::sex)) + reader_name(state);
   at(school) = state.entry(Entry::school);
   at(town) = state.entry(Entry::town);
@@ -270,7 +294,8 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
                       number(state.slot(record::last_level_value)) +
                       state.text(texts::report_words_per_minute);
   } else {
-    at(flash_figure) = state.text(texts::report_no_level);
+    at(flash_figure) =
+        state.text(state.levels_only_guessed() ? texts::flash_guessing : texts::report_no_level);
     at(eye_span) = state.text(texts::report_eye_span) + state.text(texts::not_measured);
     at(phrase_rate) = state.text(texts::report_phrase_rate) + state.text(texts::not_measured);
   }
@@ -281,11 +306,11 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
   at(span_advice) = state.text(texts::report_span_advice);
   at(passages_heading) = state.text(texts::report_passages_heading);
   at(passage_1_heading) = state.text(texts::report_passage_1);
-  compose_passage(state, lines, passage_1_rate, record::passage_1, Verdict::shown);
+  compose_passage(state, lines, passage_1_rate, 1, Verdict::shown);
   at(passage_2_heading) = state.text(texts::report_passage_2);
-  compose_passage(state, lines, passage_2_rate, record::passage_2, Verdict::shown);
+  compose_passage(state, lines, passage_2_rate, 2, Verdict::shown);
   at(passage_3_heading) = state.text(texts::report_passage_3);
-  compose_passage(state, lines, passage_3_rate, record::passage_3, Verdict::left_out);
+  compose_passage(state, lines, passage_3_rate, 3, Verdict::left_out);
   at(best_heading) = state.text(texts::report_best_heading);
 
   const BestRate best = find_best_rate(state);

@@ -65,28 +65,38 @@ void show_too_soon(const SurveyState& state) {
   console::print_text(state.text(texts::press_to_continue));
 }
 
+// When a timed passage appeared: by the clock, and by the time hidden behind the size notice.
+struct PassageStart {
+  ClockReading clock;
+  console::HiddenMark hidden;
+};
+
 // The passage on the screen with the line that says a key ends the reading; the clock starts.
-ClockReading show_passage(const SurveyState& state) {
+PassageStart show_passage(const SurveyState& state) {
   show_page(state);
   show_under_page(23, state.text(texts::reading_prompt));
-  return read_clock();
+  return {read_clock(), console::mark_hidden_time()};
 }
 
 // Passages 1 and 2: timed from the moment the passage is shown to the reader's key, in whole
 // seconds. A key within the same second is too soon to time the passage and tells nothing of
-// the reading: the reader is told so, and the passage comes back to be timed from then on.
+// the reading: the reader is told so, and the passage comes back to be timed from then on. The
+// time the size notice hid the passage is not reading time, and a rate above the reading
+// ceiling is one of a passage left too soon to have been read: it is kept, not rated.
 void timed_reading(SurveyState& state, int passage_no) {
   std::array<std::string, 17> passage = state.page_lines;  // kept to be shown again
-  ClockReading start = show_passage(state);
+  PassageStart start = show_passage(state);
   if (passage_no == 1) {
     clear_page(state);
     read_page_rows(state, copy_blocks::passage_1_rate_page);
   }
   int seconds = 0;
+  PassageTiming& timing = state.timing(passage_no);
   for (;;) {
     wait_for_key();
     console::clear_screen();
-    seconds = elapsed_seconds(start);
+    timing.hidden_seconds = console::seconds_hidden_since(start.hidden);
+    seconds = seconds_seen(elapsed_seconds(start.clock), timing.hidden_seconds);
     if (seconds > 0) {
       break;
     }
@@ -101,12 +111,19 @@ void timed_reading(SurveyState& state, int passage_no) {
   }
   state.passage_seconds[static_cast<std::size_t>(passage_no)] = seconds;
   record_rate(state, reading_rate_for(seconds));
-  rate_text(state, state.reading_rate);
+  if (state.reading_rate > reading_ceiling) {
+    timing.status = RateStatus::left_too_soon;
+  } else {
+    rate_text(state, state.reading_rate);
+  }
 }
 
 void show_passage_1_rate(SurveyState& state) {
   const std::string rate_digits = digits_of(state.reading_rate);
-  page_line(state, 3) = rate_digits + state.text(texts::passage_1_rate_middle) + state.rate_word;
+  page_line(state, 3) =
+      state.rate_measured(1)
+          ? rate_digits + state.text(texts::passage_1_rate_middle) + state.rate_word
+          : state.text(texts::rate_left_too_soon);
   show_page(state);
   prompt_continue(state);
   please_wait(state);
@@ -116,9 +133,16 @@ void show_passage_2_rate(SurveyState& state) {
   clear_page(state);
   read_page_rows(state, copy_blocks::passage_2_rate_page);
   const std::string rate_digits = digits_of(state.reading_rate);
-  page_line(state, 3) =
-      state.text(texts::passage_2_rate_start) + rate_digits + state.text(texts::passage_2_rate_end);
-  page_line(state, 4) = comparison_word(state) + state.text(texts::passage_2_comparison_end);
+  if (!state.rate_measured(2)) {
+    page_line(state, 3) = state.text(texts::passage_2_left_too_soon);
+  } else if (!state.rate_measured(1)) {  // no rate of passage 1 to compare it with
+    page_line(state, 3) = state.text(texts::passage_2_rate_start) + rate_digits +
+                          state.text(texts::passage_2_rate_alone_end);
+  } else {
+    page_line(state, 3) = state.text(texts::passage_2_rate_start) + rate_digits +
+                          state.text(texts::passage_2_rate_end);
+    page_line(state, 4) = comparison_word(state) + state.text(texts::passage_2_comparison_end);
+  }
   show_page(state);
   prompt_continue(state);
 }
@@ -241,8 +265,10 @@ void show_results(SurveyState& state, int passage_no) {
   console::locate(17, 15);
   colour(palette.body_colour);
   console::print_text(
-      state.text(texts::results_rate_start) + console::number_text(state.reading_rate) +
-      state.text(texts::results_rate_unit) + state.text(texts::results_understanding));
+      state.rate_measured(passage_no)
+          ? state.text(texts::results_rate_start) + console::number_text(state.reading_rate) +
+                state.text(texts::results_rate_unit) + state.text(texts::results_understanding)
+          : state.text(texts::understanding_alone));
   colour(palette.accent_colour);
   console::print_text(right >= 7 ? state.text(texts::understanding_good)
                                  : state.text(texts::understanding_below_par));
@@ -299,7 +325,13 @@ void paced_display(SurveyState& state,
   }
   const int seconds = std::max(1, elapsed_seconds(start));
   state.passage_seconds[3] = seconds;
-  state.reading_rate = reading_rate_for(seconds);
+  // Without delays the display only shows how fast the screen is drawn: no reading rate.
+  if (speed <= 0) {
+    state.timing(3).status = RateStatus::not_measured;
+    state.reading_rate = 0;
+  } else {
+    state.reading_rate = reading_rate_for(seconds);
+  }
   state.slot(record::passage_3.rate) = state.reading_rate;
 }
 
@@ -321,15 +353,22 @@ void paced_passage(SurveyState& state) {
   read_page_rows(state, copy_blocks::paced_rate_page);
   prompt_continue(state);
   paced_display(state, pace_lines);
-  page_line(state, 1) = state.text(texts::paced_rate_start) +
-                        console::number_text(state.slot(record::passage_3.rate)) +
-                        state.text(texts::paced_rate_end);
+  page_line(state, 1) = state.rate_measured(3)
+                            ? state.text(texts::paced_rate_start) +
+                                  console::number_text(state.slot(record::passage_3.rate)) +
+                                  state.text(texts::paced_rate_end)
+                            : state.text(texts::paced_not_measured);
   console::clear_screen();
   show_page_kept(state);
   prompt_continue(state);
 }
 
 }  // namespace
+
+int seconds_seen(int elapsed_seconds, double hidden_seconds) {
+  const double seen = static_cast<double>(elapsed_seconds) - std::max(hidden_seconds, 0.0);
+  return seen > 0 ? static_cast<int>(console::round(static_cast<float>(seen))) : 0;
+}
 
 float reading_rate_for(int seconds) {
   return console::floor(passage_words / (static_cast<float>(seconds) / 60));

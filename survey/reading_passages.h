@@ -10,6 +10,21 @@ namespace survey {
 
 inline constexpr float passage_words = 139;
 
+// The reading ceiling: no reader understands text read faster than this, so a higher rate is
+// that of a passage left too soon to have been read. Carver (1985, "How good are some of the
+// world's best readers?", Reading Research Quarterly 20, 389-419) tested readers chosen as the
+// best to be found, trained speed readers among them, and found none who understood what they
+// read at much above 600 words per minute; Rayner, Schotter, Masson, Potter and Treiman (2016,
+// "So much to read, so little time", Psychological Science in the Public Interest 17, 4-34)
+// come to the same limit from the eye-movement research. The ceiling is half as much again, so
+// that a fast reader of an easy passage, timed in whole seconds, is never told otherwise: the
+// survey's 139 words left within 9 seconds.
+inline constexpr float reading_ceiling = 900;
+
+// The whole seconds a timed passage was seen: the clock's whole seconds less the time the size
+// notice hid it, to the nearest second (0 when it was hardly seen at all).
+int seconds_seen(int elapsed_seconds, double hidden_seconds);
+
 // Words per minute for a passage read in `seconds` whole seconds (more than 0).
 float reading_rate_for(int seconds);
 

@@ -61,6 +61,7 @@ survey::SurveyState reader_state(const std::vector<std::string>& text_table) {
 struct ResultsPage {
   bool flash_figure = false;
   bool well_done = false;
+  bool rose_past_level_1 = false;  // by the rise rule, counted or not
 };
 
 // One reader through the instructions and the twenty items, to the results page.
@@ -79,6 +80,7 @@ ResultsPage random_reader(const std::vector<std::string>& text_table, std::mt199
   page.flash_figure =
       con.row_text(10).find(state.text(survey::texts::flash_figure_start)) != std::string::npos;
   page.well_done = con.text_at(6, 9, 80).starts_with(state.text(survey::texts::well_done));
+  page.rose_past_level_1 = state.flash_levels[1].completed;
   return page;
 }
 
@@ -102,16 +104,20 @@ int main(int argc, char** argv) {
   std::mt19937 random(seed);
   int given_figure = 0;
   int told_well_done = 0;
+  int rose_past_level_1 = 0;
   for (int i = 0; i < readers; ++i) {
     const ResultsPage page = random_reader(text_table, random);
     given_figure += page.flash_figure ? 1 : 0;
     told_well_done += page.well_done ? 1 : 0;
+    rose_past_level_1 += page.rose_past_level_1 ? 1 : 0;
   }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(folder);
 
   std::printf("%d readers pressing 1 to 4 at random through the phrase-flash test (seed %u)\n",
               readers, seed);
+  std::printf("%.1f %% completed level 1 by the rise rule, before guessing is weighed\n",
+              100.0 * rose_past_level_1 / readers);
   std::printf("%.1f %% given a flash figure, %.1f %% told well done\n",
               100.0 * given_figure / readers, 100.0 * told_well_done / readers);
   return 0;

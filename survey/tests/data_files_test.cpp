@@ -45,8 +45,7 @@ int whole_number(const std::string& text, bool* ok) {
 
 // ---- the text table
 
-const std::vector<int> unused_entries = {6,  7,  37,  58,  59,  60,  61, 62,
-                                         63, 81, 143, 146, 147, 149, 150};
+const std::vector<int> unused_entries = {6, 7, 143, 146, 147, 149, 150};
 
 bool unused(int k) {
   return std::find(unused_entries.begin(), unused_entries.end(), k) != unused_entries.end();
@@ -130,6 +129,16 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
       {"flash level sentence", e(69) + " 5" + e(70) + e(76) + "1/999" + e(77), page_width});
   lines.push_back({"flash level sentence", e(71) + e(76) + "1/999" + e(77), page_width});
   lines.push_back({"flash level sentence, no level", e(55), page_width});
+  lines.push_back({"flash level sentence, levels guessed", e(81), page_width});
+  lines.push_back({"passage-1 rate line, left too soon", e(58), page_width});
+  lines.push_back({"passage-2 rate line, left too soon", e(59), page_width});
+  lines.push_back({"passage-2 rate line, alone", e(17) + rate + e(60), page_width});
+  lines.push_back({"paced rate line, not measured", e(63), page_width});
+  for (int verdict : {39, 40}) lines.push_back({"results row 17, no rate", e(61) + e(verdict), 58});
+  for (int k : {117, 118})
+    lines.push_back({"report line 20, left too soon", e(112) + e(62) + e(k), page_width});
+  lines.push_back({"report line 3, one minute",
+                   e(90) + "12/31/99" + std::string(10, ' ') + e(91) + " 1" + e(37), page_width});
   for (int opening : {54, 72}) {
     lines.push_back(
         {"flash greeting", e(opening) + ", " + std::string(36, 'N') + e(73), page_width});

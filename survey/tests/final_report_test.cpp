@@ -122,7 +122,14 @@ TEST(FinalReport, MinutesSinceTheFlashTestBegan) {
   }
   EXPECT_EQ(survey::report_minutes(20, 86390), 0.5f);  // across midnight
   survey::SurveyState s = finished_state();
-  EXPECT_EQ(survey::compose_report(s, 36150)[3], "<90>03/10/26          <91> 2.5<92>");
+  // Under a minute with the 0 before the point; one minute in the singular.
+  const std::vector<std::pair<float, std::string>> lines = {{150, " 2.5<92>"}, {42, " 0.7<92>"},
+                                                            {60, " 1<37>"},    {65, " 1<37>"},
+                                                            {0, " 0<92>"},     {120, " 2<92>"}};
+  for (const auto& [seconds, minutes] : lines) {
+    EXPECT_EQ(survey::compose_report(s, 36000 + seconds)[3], "<90>03/10/26          <91>" + minutes)
+        << seconds;
+  }
 }
 
 struct BestRateCase {
@@ -213,6 +220,53 @@ TEST(FinalReport, NothingMeasuredIsNamedAsSuch) {
   EXPECT_EQ(lines[15], "<108><53>");
   EXPECT_EQ(lines[16], "<109>");
   EXPECT_EQ(lines[42], "<126>");
+}
+
+// Levels completed by the rise rule with answers that guessing explains: the report counts none
+// and says why.
+TEST(FinalReport, LevelsOnlyGuessedAreNamedAsSuch) {
+  survey::SurveyState s = finished_state();
+  set(s, 200, 0);
+  set(s, 205, 0);
+  set(s, 206, 0);
+  s.flash_levels[1].completed = true;
+  const survey::ReportLines lines = survey::compose_report(s, 36000);
+  EXPECT_EQ(lines[11], "<81>");
+  EXPECT_EQ(lines[12], "<105><53>");
+  EXPECT_EQ(lines[14], "<106><53>");
+}
+
+// Started on its own, the survey measured no paced rate: the report says so, and the paced
+// passage, answered well, gives no best rate and no rate within reach.
+TEST(FinalReport, APacedRateNotMeasuredIsNoBestRate) {
+  survey::SurveyState s = finished_state();
+  set(s, 124, 6);
+  set(s, 159, 6);
+  set(s, 165, 0);
+  set(s, 196, 9);
+  s.timing(3).status = survey::RateStatus::not_measured;
+  const survey::ReportLines lines = survey::compose_report(s, 36000);
+  EXPECT_EQ(lines[34], "<112><53>");
+  EXPECT_EQ(lines[15], "<108><53>");
+  EXPECT_EQ(lines[41], "");
+  EXPECT_EQ(lines[42], "<126>");
+  EXPECT_EQ(survey::find_best_rate(s).best_rate, 0);
+}
+
+// A passage left too soon to have been read keeps its rate out of the report's best rate: here
+// passage 2's 208 is the best, though passage 1 "ran" at 2780.
+TEST(FinalReport, APassageLeftTooSoonGivesNoBestRate) {
+  survey::SurveyState s = finished_state();
+  set(s, 93, 2780);
+  s.timing(1).status = survey::RateStatus::left_too_soon;
+  const survey::ReportLines lines = survey::compose_report(s, 36000);
+  EXPECT_EQ(lines[20], "<112><62><117>");
+  EXPECT_EQ(lines[27], "<112> 208<107><117>");
+  EXPECT_EQ(lines[15], "<108> 624<107>");
+  EXPECT_EQ(lines[42], "<85> 208<86>");
+  s.timing(2).status = survey::RateStatus::left_too_soon;
+  set(s, 196, 6);
+  EXPECT_EQ(survey::find_best_rate(s).best_rate, 0);
 }
 
 // The name on line 5 has a space only between two parts that were given.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/scripted/scripted_console.h"
@@ -322,6 +323,101 @@ TEST(ReadingPassages, AKeyInTheFirstSecondShowsThePassageAgainTimedAfresh) {
   EXPECT_EQ(con.text_at(6, 9, 3), "B1 ") << "block 7 was read once, after the passage";
 }
 
+TEST(ReadingRates, SecondsSeenLeaveOutTheTimeTheNoticeHidTheScreen) {
+  const std::vector<std::tuple<int, double, int>> cases = {
+      {20, 0, 20}, {20, 5.0, 15}, {20, 5.4, 15}, {20, 4.6, 15}, {1, 0.6, 0}, {3, 5, 0}};
+  for (const auto& [elapsed, hidden, seen] : cases) {
+    EXPECT_EQ(survey::seconds_seen(elapsed, hidden), seen) << elapsed << " less " << hidden;
+  }
+}
+
+// Above the reading ceiling a passage was left too soon to have been read: its rate stays in its
+// slot, unrated (the rating before it is kept), and the rate page and results page say so.
+TEST(ReadingPassages, APassageLeftTooSoonIsNotRated) {
+  struct CeilingCase {
+    double seconds;
+    float rate;
+    survey::RateStatus status;
+    std::string rate_line;
+  };
+  const std::vector<CeilingCase> cases = {
+      {3, 2780, survey::RateStatus::left_too_soon, "<58>"},
+      {9, 926, survey::RateStatus::left_too_soon, "<58>"},
+      {10, 834, survey::RateStatus::measured, "834<11><68>"},
+  };
+  for (const CeilingCase& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    phase_fixtures::WorkFolder folder;
+    phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    s.rate_word = "before";
+    Walk w;
+    w.first_seconds = c.seconds;
+    script_walk(con, w, keys_to_first_results);
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(slot(s, 93), c.rate);
+    EXPECT_EQ(s.timing(1).status, c.status);
+    const bool measured = c.status == survey::RateStatus::measured;
+    EXPECT_EQ(s.rate_word, measured ? "<68>" : "before");
+    const auto& frames = con.presented();
+    bool rate_page_seen = false;
+    for (const console::Screen& frame : frames) {
+      rate_page_seen = rate_page_seen ||
+                       (frame.row_text(6).substr(8, 3) == "B1 " &&
+                        frame.row_text(8).substr(8, c.rate_line.size() + 1) == c.rate_line + " ");
+    }
+    EXPECT_TRUE(rate_page_seen) << c.rate_line;
+    // The results page: the understanding alone when there is no rate to give.
+    EXPECT_EQ(survey_testing::trimmed(con.text_at(17, 15, 60)),
+              measured ? "<50> 834<41><51><39>" : "<61><39>");
+  }
+}
+
+TEST(ReadingPassages, SecondRatePageWhenAPassageWasLeftTooSoon) {
+  struct SecondCase {
+    double first_seconds, second_seconds;
+    std::string row_3, row_4;
+  };
+  const std::vector<SecondCase> cases = {
+      {42, 3, "<59>", ""},
+      {3, 40, "<17>208<60>", ""},
+      {42, 40, "<17>208<18>", "<15><19>"},
+  };
+  for (const SecondCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first_seconds) + " then " + std::to_string(c.second_seconds));
+    phase_fixtures::WorkFolder folder;
+    phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    Walk w;
+    w.first_seconds = c.first_seconds;
+    w.second_seconds = c.second_seconds;
+    script_walk(con, w, keys_to_second_rate_page);
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    EXPECT_EQ(survey_testing::trimmed(con.text_at(8, 9, 64)), c.row_3);
+    EXPECT_EQ(survey_testing::trimmed(con.text_at(9, 9, 64)), c.row_4);
+  }
+}
+
+// A window shrunk 3 s into passage 1 and restored 5 s later: the 15 seconds the passage could be
+// seen of the 20 give its rate, 556 words per minute, not the 417 of all 20.
+TEST(ReadingPassages, TheTimeTheNoticeHidAPassageIsNotReadingTime) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  con.type("xx");
+  con.pause(3);
+  con.shrink_window(5);
+  con.pause(12);
+  con.type("x");
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(slot(s, 93), 556);
+  EXPECT_DOUBLE_EQ(s.timing(1).hidden_seconds, 5);
+  EXPECT_EQ(con.text_at(8, 9, 11), "556<11><68>");
+}
+
 TEST(ReadingPassages, SecondPassageInTheFirstSecondSaysItWaitsAndComesBack) {
   phase_fixtures::WorkFolder folder;
   phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
@@ -533,16 +629,20 @@ TEST(ReadingPassages, PacedDisplayTakesTheSameTimeForEveryMachineType) {
   }
 }
 
-TEST(ReadingPassages, PacedDisplayWithinOneSecondCountsAsOneSecond) {
+// Started on its own the survey has a speed factor of 0: the display runs without delays, as
+// fast as the screen is drawn, which is no reading rate. The page says so and the slot stays 0.
+TEST(ReadingPassages, PacedDisplayWithoutDelaysMeasuresNoRate) {
   phase_fixtures::WorkFolder folder;
   phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
   console::ScriptedConsole con;
   survey::SurveyState s = passages_state();
-  s.chain.speed_factor = 0;  // started on its own: no delays at all
+  s.chain.speed_factor = 0;
   script_walk(con, Walk{}, keys_to_paced_rate_page);
   ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
-  EXPECT_EQ(slot(s, 165), 8340);
-  EXPECT_EQ(con.text_at(6, 9, 13), "<31> 8340<32>");
+  EXPECT_EQ(slot(s, 165), 0);
+  EXPECT_EQ(s.timing(3).status, survey::RateStatus::not_measured);
+  EXPECT_EQ(con.text_at(6, 9, 5), "<63> ");
+  EXPECT_EQ(con.text_at(7, 9, 3), "H1 ");
 }
 
 TEST(ReadingPassages, EmptyCategoryLineEndsTheSurvey) {

@@ -177,7 +177,8 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.wait_for({trimmed(copy[146]), text(57)})) << reader.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   session.send_text("x");
-  ASSERT_TRUE(reader.press({trimmed(text(11)), go_on}, "x")) << reader.screen();
+  // Left too soon to have been read: the page says so instead of giving a rate.
+  ASSERT_TRUE(reader.press({trimmed(text(58)), go_on}, "x")) << reader.screen();
   const auto answer_questions = [&](int passage) {
     for (int q = 1; q <= 10; ++q) {
       const std::string heading = raw(12) + console::number_text(static_cast<float>(q)) + ":";
@@ -195,7 +196,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.wait_for({trimmed(copy[239])})) << reader.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   session.send_text("x");
-  ASSERT_TRUE(reader.press({trimmed(text(17)), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({trimmed(text(59)), go_on}, "x")) << reader.screen();
   answer_questions(2);
 
   // Passage 3 through the moving window, then its rate page, questions and results.
@@ -227,6 +228,8 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   EXPECT_EQ(report[0], "     " + texts[89]);
   EXPECT_EQ(report[4], "     " + texts[94] + first_name + " Halloway") << "printed in UTF-8";
   EXPECT_EQ(report[55], "     " + texts[140]);
+  EXPECT_EQ(report[19].substr(0, 5 + texts[112].size() + texts[62].size()),
+            "     " + texts[112] + texts[62]);
 
   // The session's file: read back and parsed, a row for each flash item and each question.
   std::vector<std::filesystem::path> kept;
