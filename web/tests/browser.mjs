@@ -26,8 +26,10 @@ const contentTypes = {
   ".webmanifest": "application/manifest+json",
 };
 
-// Serves the site folder on 127.0.0.1 at a free port; resolves to { url, close }.
+// Serves the site folder on 127.0.0.1 at a free port; resolves to { url, close, replace }, where
+// replace(name, body) serves that body for the file from then on (a new build's file).
 export function serveSite() {
+  const replaced = new Map();
   const server = createServer((request, response) => {
     const path = new URL(request.url, "http://localhost").pathname;
     const file = join(siteDir, path === "/" ? "index.html" : decodeURIComponent(path));
@@ -36,7 +38,7 @@ export function serveSite() {
       return;
     }
     try {
-      const body = readFileSync(file);
+      const body = replaced.get(path.slice(1)) ?? readFileSync(file);
       response.writeHead(200, { "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream" });
       response.end(body);
     } catch {
@@ -46,6 +48,7 @@ export function serveSite() {
   // Closing also ends the connections a browser keeps open, so that the site is gone at once.
   return new Promise(done => server.listen(0, "127.0.0.1", () => done({
     url: `http://127.0.0.1:${server.address().port}/`,
+    replace: (name, body) => replaced.set(name, body),
     close: () => new Promise(closed => {
       server.close(closed);
       server.closeAllConnections();

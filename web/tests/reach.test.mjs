@@ -3,7 +3,7 @@
 // network after the first one.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import {
@@ -144,7 +144,7 @@ test("opened as a file, a page says that it needs a web server and how to serve 
   }
 });
 
-test("after one visit the programs start without a network", async () => {
+test("after one visit the programs start without a network, and a new build replaces the cache", async () => {
   // A site of its own, to be taken away, and a browser with nothing kept yet.
   const ownSite = await serveSite();
   const offline = await startBrowser();
@@ -155,6 +155,25 @@ test("after one visit the programs start without a network", async () => {
       return caches.keys();
     });
     assert.equal(cacheNames.length, 1, "one cache, of this build");
+
+    // A new build: its worker differs, and so does its cache's name.
+    const worker = readFileSync(join(siteDir, "service_worker.js"), "utf8");
+    const version = worker.match(/cachePrefix \+ "([0-9a-f]+)"/)?.[1];
+    assert.ok(version, "the worker names its cache after the build");
+    ownSite.replace("service_worker.js", worker.replace(version, "0".repeat(version.length)));
+    const after = await first.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      await new Promise(resolve => {
+        if (!registration.installing) resolve();
+        else registration.installing.addEventListener("statechange", event => {
+          if (event.target.state === "activated") resolve();
+        });
+      });
+      return caches.keys();
+    });
+    assert.deepEqual(after, ["studio-disk-" + "0".repeat(version.length)],
+                     "the new build's cache, and the old one gone");
     await first.close();
     await ownSite.close();
 

@@ -40,6 +40,28 @@ test("the pages find every file they ask for, the icon included", async () => {
   }
 });
 
+test("the web app manifest names the site, its start page, its icons and its colour", async () => {
+  const manifest = await (await fetch(`${site.url}site.webmanifest`)).json();
+  assert.deepEqual(
+    { name: manifest.name, start: manifest.start_url, display: manifest.display,
+      theme: manifest.theme_color },
+    { name: "Studio disk", start: "index.html", display: "standalone", theme: "#0000aa" });
+  const sizes = [];
+  for (const icon of manifest.icons) {
+    const response = await fetch(site.url + icon.src);
+    assert.equal(response.status, 200, icon.src);
+    assert.equal(response.headers.get("content-type"), icon.type, icon.src);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    // A PNG gives its width and height at bytes 16 to 23.
+    if (icon.type === "image/png") {
+      const view = new DataView(bytes.buffer);
+      sizes.push(`${view.getUint32(16)}x${view.getUint32(20)}`);
+      assert.equal(icon.sizes, sizes.at(-1), icon.src);
+    }
+  }
+  assert.deepEqual(sizes, ["192x192", "512x512"]);
+});
+
 async function statusAfter(page, action) {
   await page.evaluate(() => { document.getElementById("scores-status").textContent = ""; });
   await action();
