@@ -229,16 +229,18 @@ const StudioPage = (() => {
   // A system keyboard types into the field (input events, often with no key event at all), and
   // may compose a word and then correct it: what was taken away is so many Backspaces, what was
   // added is typed.
+  function keysOfTyping(before, after) {
+    let common = 0;
+    while (common < before.length && common < after.length && before[common] === after[common])
+      ++common;
+    const typed = [...after.slice(common)].map(ch => (ch === "\n" ? "\r" : ch))
+      .filter(key => key === "\r" || key.charCodeAt(0) >= 0x20);
+    return [...Array(before.length - common).fill("\b"), ...typed];
+  }
+
   function onTyped() {
     const value = typedField.value;
-    const last = typedField.dataset.last ?? fieldRest;
-    let common = 0;
-    while (common < value.length && common < last.length && value[common] === last[common]) ++common;
-    for (let i = common; i < last.length; ++i) queueKey("\b");
-    for (const ch of value.slice(common)) {
-      const key = ch === "\n" ? "\r" : ch;
-      if (key === "\r" || key.charCodeAt(0) >= 0x20) queueKey(key);
-    }
+    for (const key of keysOfTyping(typedField.dataset.last ?? fieldRest, value)) queueKey(key);
     typedField.dataset.last = value;
   }
 
@@ -474,7 +476,7 @@ const StudioPage = (() => {
     state, drawRow, setFrame, placeCursor, takeKey, dropKeys, countKeyRead, keyArrival,
     sleepUntil, mountKeptFolder, writeBack, takeTurn, endTurn, textForProgram, takeHandover,
     moveTo, showEnd, offerPrintout, printPage, forgetKeptFiles, offerReplay, screenRows,
-    frameShown, failToStart, keyOf, unserved,
+    frameShown, failToStart, keyOf, keysOfTyping, unserved,
   };
 })();
 

@@ -40,6 +40,19 @@ test("keyboard events become the keys the programs compare", async () => {
   assert.deepEqual(keys, cases.map(([, key]) => key));
 });
 
+// What a phone's keyboard does to the typed field, from its resting blank: a letter typed, a
+// Backspace, a word composed letter by letter, a word corrected, a line ended.
+test("what is typed into the field becomes the programs' keys", async () => {
+  const cases = [
+    [" ", " a", ["a"]], [" ", "", ["\b"]], [" ", " ", []],
+    [" h", " he", ["e"]], [" teh", " the", ["\b", "\b", "h", "e"]],
+    [" ", " ok\n", ["o", "k", "\r"]], [" ", " é", ["é"]], [" ", " \t", []],
+  ];
+  const keys = await page.evaluate(
+    pairs => pairs.map(([before, after]) => StudioPage.keysOfTyping(before, after)), cases);
+  assert.deepEqual(keys, cases.map(([, , expected]) => expected));
+});
+
 test("the screen keeps its 4:3 shape, fills the window, and 40 columns are drawn wide", async () => {
   for (const [width, height] of [[1200, 700], [640, 900], [400, 300]]) {
     await page.setViewport({ width, height });
