@@ -51,11 +51,13 @@ void report_cant_create(const CopyJob& job) {
 }
 
 void report_case_twins(const CopyJob& job, std::span<const std::string> twins) {
-  sys::put_texts("Can't create ", target_name(job), ": its name matches ");
+  sys::append_piece("Can't create ");
+  sys::append_piece(target_name(job));
+  sys::append_piece(": its name matches ");
   for (std::size_t i = 0; i < twins.size(); ++i) {
     if (i > 0)
-      sys::put_text(i + 1 == twins.size() ? " and " : ", ");
-    sys::put_name(twins[i]);
+      sys::append_piece(i + 1 == twins.size() ? " and " : ", ");
+    sys::append_piece(sys::Name{twins[i]});
   }
   sys::put_text("\n");
 }

@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-mode_t mode_of(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
-
 TEST(PlainName, MatchesItsExactSpellingOnly) {
   TempFolder folder;
   folder.write("readme", "lower");

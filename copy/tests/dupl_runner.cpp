@@ -219,6 +219,13 @@ std::vector<std::string> TempFolder::names_in(const std::string& relative) const
   return names;
 }
 
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return static_cast<mode_t>(-1);
+  return info.st_mode & 07777;
+}
+
 std::string crlf_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -80,6 +80,9 @@ class TempFolder {
   std::filesystem::path root_;
 };
 
+// The permission bits of the file `path` names (not following a link).
+mode_t mode_of(const std::filesystem::path& path);
+
 // The text dupl writes for `lines`, each ended with carriage return and line feed.
 std::string crlf_lines(const std::vector<std::string>& lines);
 

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-mode_t mode_of(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
-
 // The names in a folder that a run writes while a copy is under way.
 std::vector<std::string> pending_copies_in(const TempFolder& folder, const std::string& relative) {
   std::vector<std::string> pending;
@@ -44,7 +38,7 @@ void PrintTo(const TwinCase& c, std::ostream* os) {
 }
 
 // A private source, and in t/ two files whose names differ from it only in case, one of
-// them a link to a file outside t/.
+// them a link to a file outside t/, and three that differ from "notes.txt" only in case.
 class CaseTwins : public ::testing::TestWithParam<TwinCase> {
  protected:
   CaseTwins() {
@@ -58,6 +52,7 @@ class CaseTwins : public ::testing::TestWithParam<TwinCase> {
     fs::create_symlink("../elsewhere/victim", folder.path("t/Readme"));
     folder.write("t/Notes.TXT", "notes one");
     folder.write("t/NOTES.txt", "notes two");
+    folder.write("t/notes.TXT", "notes three");
   }
   TempFolder folder;
 };
@@ -71,6 +66,7 @@ TEST_P(CaseTwins, AreNamedAndLeftAsTheyAre) {
   EXPECT_EQ(folder.read("elsewhere/victim"), "victim");
   EXPECT_EQ(folder.read("t/Notes.TXT"), "notes one");
   EXPECT_EQ(folder.read("t/NOTES.txt"), "notes two");
+  EXPECT_EQ(folder.read("t/notes.TXT"), "notes three");
   EXPECT_EQ(folder.read("readme"), "secret");
   EXPECT_TRUE(pending_copies_in(folder, "t").empty());
 }
@@ -83,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Can't create T\\readme: its name matches README and Readme"}},
         TwinCase{"one file target",
                  {"readme", "t/notes.txt"},
-                 {"Can't create T/NOTES.TXT: its name matches NOTES.txt and Notes.TXT"}},
+                 {"Can't create T/NOTES.TXT: its name matches NOTES.txt, Notes.TXT and notes.TXT"}},
         TwinCase{"the link by its own name", {"readme", "t/Readme"}, {"Can't create T/README"}}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
