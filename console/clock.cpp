@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -22,12 +23,15 @@ std::string two_digits(int value) {
          static_cast<char>('0' + value % 10);
 }
 
-void wait_after_flush(double seconds, WaitPrecision precision) {
+// Returns the moment the wait began, once the screen was flushed; nothing when there was none.
+std::optional<double> wait_after_flush(double seconds, WaitPrecision precision) {
   flush_screen();
   Host& host = current_host();
   const double start = host.monotonic_seconds();
-  if (seconds > 0)  // false for NaN too
-    host.sleep_until(start + std::min(seconds, longest_wait_seconds), precision);
+  if (!(seconds > 0))  // NaN too
+    return std::nullopt;
+  host.sleep_until(start + std::min(seconds, longest_wait_seconds), precision);
+  return start;
 }
 
 }  // namespace
@@ -78,8 +82,12 @@ void busy_wait(float iterations) {
                    WaitPrecision::ordinary);
 }
 
-void wait_seconds(double seconds) {
-  wait_after_flush(seconds, WaitPrecision::exact);
+double wait_seconds(double seconds) {
+  const std::optional<double> start = wait_after_flush(seconds, WaitPrecision::exact);
+  if (!start)
+    return 0;
+  Host& host = current_host();
+  return host.measured_exposure_seconds().value_or(host.monotonic_seconds() - *start);
 }
 
 }  // namespace console

@@ -70,12 +70,12 @@ WideScreen wide_screen_from(const char* word);
 // Keyboard. A key is the text of its character ("\r" for Enter, "\b" for Backspace, "\x1b" for
 // Escape); a key without a character is a text of two or more bytes starting with "\0", which no
 // prompt lists.
+// A prompt waits with read_key, which sleeps until the key comes; poll_key is for a loop that has
+// more to do than wait.
 std::string read_key();  // waits; no echo
 std::string poll_key();  // the waiting key, or "" when none is waiting (idles briefly first)
 void flush_keys();       // drops keys typed ahead
-// The next key, polled for until one arrives; keys typed ahead are kept.
-std::string poll_for_key();
-// Drops keys typed ahead, then polls for a fresh key, which is not used.
+// Drops keys typed ahead, then waits for a fresh key, which is not used.
 void wait_for_fresh_key();
 // The keys that end and edit a typed line; terminals send either byte for Backspace.
 inline constexpr std::string_view enter_key = "\r";
@@ -119,8 +119,10 @@ std::string today_date();  // "MM-DD-YYYY"
 inline constexpr double iterations_per_second = 335.0;
 void busy_wait(float iterations);
 // Waits this long, exactly, from the moment the screen has been flushed to the terminal: the
-// sleep ends just before the deadline and a short spin meets it.
-void wait_seconds(double seconds);
+// sleep ends just before the deadline and a short spin meets it. Returns how long the screen was
+// really shown, in seconds: where the host sees its display's frames (the page), from the frame
+// that first showed it to the frame that replaced it; elsewhere from the flush to the wait's end.
+double wait_seconds(double seconds);
 // The time the user could not see the screen, because the window was too small for it and a
 // notice showed in its place: a mark taken now, and the seconds hidden since a mark (up to now,
 // a notice still showing included). A time measured for what the user saw leaves it out.

@@ -50,6 +50,9 @@ class Host {
   virtual double monotonic_seconds() = 0;
   // Returns at the monotonic moment given; exact waits as precisely as the host can.
   virtual void sleep_until(double monotonic_deadline, WaitPrecision precision) = 0;
+  // How long the display really showed the screen through the last exact wait, in seconds, for a
+  // host that sees its display's frames; nothing where the wait's own length is the best measure.
+  virtual std::optional<double> measured_exposure_seconds() = 0;
   virtual LocalTime local_time() = 0;
   // How long the screen has been hidden from the user so far, in seconds: a window too small for
   // it shows a notice in its place. While the notice shows, the time counts on to the moment

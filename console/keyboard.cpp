@@ -30,16 +30,9 @@ void flush_keys() {
   current_host().drop_typed_ahead();
 }
 
-std::string poll_for_key() {
-  std::string key;
-  while ((key = poll_key()).empty()) {
-  }
-  return key;
-}
-
 void wait_for_fresh_key() {
   flush_keys();
-  poll_for_key();
+  read_key();
 }
 
 bool is_backspace_key(std::string_view key) {

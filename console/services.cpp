@@ -50,6 +50,7 @@ class DetachedHost final : public Host {
           std::chrono::duration<double>(std::min(left, longest_wait_seconds)));
   }
   double hidden_seconds() override { return 0; }
+  std::optional<double> measured_exposure_seconds() override { return std::nullopt; }
   LocalTime local_time() override {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};

@@ -123,7 +123,7 @@ void page_through(const ReportLines& lines, const SurveyState& state) {
   int line_pos = 1;
   report_page(lines, line_pos, state);
   for (;;) {
-    const std::string key = console::poll_key();
+    const std::string key = console::read_key();
     if (key == "+" || key == "=") {
       if (line_pos > report_line_count) {
         line_pos = 1;
@@ -143,7 +143,7 @@ std::optional<console::Failure> print_report(const ReportLines& lines, const Sur
   console::clear_screen();
   console::locate(12, 24);
   console::print_line(state.text(texts::ready_printer));
-  console::poll_for_key();
+  console::read_key();
   console::FailureTrap trap;
   for (int i = 1; i <= report_line_count && !trap.failed(); ++i) {
     console::printer_line("     " + lines[static_cast<std::size_t>(i)]);
@@ -349,10 +349,7 @@ void final_report(SurveyState& state) {
 
   show_end_screen(state, kept);
   for (;;) {
-    const std::string key = console::poll_key();
-    if (key.empty()) {
-      continue;
-    }
+    const std::string key = console::read_key();
     if (key == "p" || key == "P") {
       const std::optional<console::Failure> failure = print_report(report_lines, state);
       if (!failure) {

@@ -181,14 +181,16 @@ void show_get_ready(const SurveyState& state) {
 
 // The phrase stays visible for exactly the time the results credit its exposure with: the wait
 // is measured from the moment the phrase has reached the terminal, and the clear is sent at once.
-void flash_phrase(const std::string& phrase, float exposure) {
+// Returns how long it was really shown, in seconds.
+double flash_phrase(const std::string& phrase, float exposure) {
   console::busy_wait(50);
   const float column = static_cast<float>(64 - static_cast<int>(phrase.size())) * 0.5f + 9;
   console::locate(12, centred_column(column));
   console::print_line(phrase);
-  console::wait_seconds(exposure_seconds(exposure));
+  const double shown = console::wait_seconds(exposure_seconds(exposure));
   console::clear_screen();
   console::flush_screen();
+  return shown;
 }
 
 // A phrase shown while the size notice hid the screen was not seen whole: the reader gets the
@@ -196,7 +198,7 @@ void flash_phrase(const std::string& phrase, float exposure) {
 void flash_until_seen(SurveyState& state, const std::string& phrase, float exposure, int n) {
   for (;;) {
     const console::HiddenMark mark = console::mark_hidden_time();
-    flash_phrase(phrase, exposure);
+    state.flash_shown_seconds[static_cast<std::size_t>(n)] = flash_phrase(phrase, exposure);
     state.flash_showings[static_cast<std::size_t>(n)] += 1;
     if (console::seconds_hidden_since(mark) <= 0) {
       return;

@@ -151,7 +151,7 @@ void prompt_ready(const SurveyState& state) {
 int read_choice() {
   for (;;) {
     console::flush_keys();
-    const int value = digit_value(console::poll_for_key());
+    const int value = digit_value(console::read_key());
     if (value >= 1 && value <= 4)
       return value;
   }

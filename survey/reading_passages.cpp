@@ -41,7 +41,7 @@ std::string spaces(int count) {
 }
 
 void wait_for_key() {
-  console::poll_for_key();
+  console::read_key();
 }
 
 void record_rate(SurveyState& state, float rate) {

@@ -108,7 +108,7 @@ void edit_entry(SurveyState& state, Entry n, EditMode mode) {
   const console::LineRules rules{is_entry_character, static_cast<std::size_t>(field.length),
                                  console::LineEnd::enter_or_line_feed};
   for (;;) {
-    const std::string key = console::poll_for_key();
+    const std::string key = console::read_key();
     const console::LineKey done = console::apply_line_key(text, key, rules);
     if (done == console::LineKey::ended)
       break;
@@ -243,7 +243,7 @@ void show_review(SurveyState& state) {
 int review_choice() {
   console::flush_keys();
   for (;;) {
-    const std::string key = console::poll_for_key();
+    const std::string key = console::read_key();
     if (key == "x" || key == "X")
       return 0;
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') {

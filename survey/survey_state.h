@@ -99,6 +99,10 @@ struct SurveyState {
   // How often item n was flashed: more than once when the size notice covered it.
   std::array<int, flash_items + 1> flash_showings{};
   std::array<FlashLevel, highest_level + 1> flash_levels{};  // levels 1 to 5
+  // How long flash phrase n (1 to 20) was really shown, in seconds, as the console measured it
+  // (the page counts its display frames); the record keeps the exposure asked for. A phrase
+  // flashed again after the size notice hid it counts its last showing.
+  std::array<double, flash_items + 1> flash_shown_seconds{};
 
   // The reading passages: the rate of the passage just read and its rating, which keeps its
   // last value between ratings (the report rates its best rate with it too).

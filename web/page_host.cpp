@@ -49,8 +49,9 @@ EM_JS(void, page_count_key_read, (), {
 EM_ASYNC_JS(void, page_wait_for_key, (double timeout_ms), {
   await StudioPage.keyArrival(timeout_ms);
 });
-EM_ASYNC_JS(void, page_sleep_until, (double deadline_ms, int exact), {
-  await StudioPage.sleepUntil(deadline_ms, exact != 0);
+// An exact wait gives the milliseconds the screen was shown, an ordinary one a negative number.
+EM_ASYNC_JS(double, page_sleep_until, (double deadline_ms, int exact), {
+  return await StudioPage.sleepUntil(deadline_ms, exact != 0);
 });
 EM_JS(void, page_show_end, (int status, const char* message), {
   StudioPage.showEnd(status, message ? UTF8ToString(message) : "");
@@ -187,7 +188,11 @@ double PageHost::monotonic_seconds() {
 }
 
 void PageHost::sleep_until(double monotonic_deadline, console::WaitPrecision precision) {
-  page_sleep_until(monotonic_deadline * 1000.0, precision == console::WaitPrecision::exact);
+  const double shown_ms =
+      page_sleep_until(monotonic_deadline * 1000.0, precision == console::WaitPrecision::exact);
+  measured_exposure_ = std::nullopt;
+  if (shown_ms >= 0)
+    measured_exposure_ = shown_ms / 1000.0;
 }
 
 console::LocalTime PageHost::local_time() {

@@ -22,6 +22,7 @@ class PageHost final : public console::Host {
   console::LocalTime local_time() override;
   // The page fits any window (it is scaled to it), so it never hides the screen behind a notice.
   double hidden_seconds() override { return 0; }
+  std::optional<double> measured_exposure_seconds() override { return measured_exposure_; }
   console::Printer& printer() override;
   [[noreturn]] void end(int status, const std::optional<console::Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const console::Screen& screen,
@@ -33,7 +34,9 @@ class PageHost final : public console::Host {
  private:
   void draw_row(const console::Screen& screen, int row);
 
-  std::optional<console::Screen> shown_;  // what the page shows, so that only changes are sent
+  std::optional<console::Screen> shown_;
+  std::optional<double> measured_exposure_;  // seconds, counted in frames by the page  // what the
+                                             // page shows, so that only changes are sent
 };
 
 // The programs that have a page in the web edition; a start of any other is a start of a

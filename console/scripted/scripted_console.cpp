@@ -162,6 +162,8 @@ void ScriptedConsole::present(const Screen& shown) {
 }
 
 std::optional<std::string> ScriptedConsole::take_key(KeyWait wait) {
+  if (wait == KeyWait::brief)
+    ++key_polls_;
   if (!typed_ahead_.empty()) {
     std::string key = typed_ahead_.front();
     typed_ahead_.erase(typed_ahead_.begin());

@@ -93,6 +93,9 @@ class ScriptedConsole final : public Host {
   // The screen text as rows joined by newlines, trailing spaces cut (handy in failure output).
   std::string dump() const;
 
+  // How often the program polled for a key (poll_key) instead of waiting for one.
+  int key_polls() const { return key_polls_; }
+
   // The print jobs handed over so far (at end_print_job, a program start or the end), oldest
   // first; with ScriptedPrinter::machine, none.
   const std::vector<PrintJob>& print_jobs() const { return recorded_printer_.jobs; }
@@ -105,6 +108,8 @@ class ScriptedConsole final : public Host {
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   double hidden_seconds() override;
+  // On the virtual clock a screen is shown exactly as long as the wait.
+  std::optional<double> measured_exposure_seconds() override { return std::nullopt; }
   Printer& printer() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const Screen& screen,
@@ -148,6 +153,7 @@ class ScriptedConsole final : public Host {
   double start_time_at_ = 0;
   std::vector<Screen> presented_;
   std::vector<std::string> unavailable_;
+  int key_polls_ = 0;
   RecordedPrinter recorded_printer_;
   Printer* printer_;
   std::function<void(const std::string&)> before_turn_;

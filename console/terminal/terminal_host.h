@@ -49,6 +49,8 @@ class TerminalHost final : public Host {
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   double hidden_seconds() override;
+  // The terminal's display cannot be seen from here: the wait's own length stands for it.
+  std::optional<double> measured_exposure_seconds() override { return std::nullopt; }
   Printer& printer() override;
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const Screen& screen,

@@ -564,7 +564,8 @@ TEST(FlashDisplay, PhraseIsFollowedByTheClearAloneThenTheChoices) {
 }
 
 // On the virtual clock the whole test takes, per item, the 50-count pause before the phrase and
-// exactly the exposure time its record slot credits it with: nothing else waits.
+// exactly the exposure time its record slot credits it with: nothing else waits. The time each
+// phrase was shown, as the console measured it, is kept beside it.
 TEST(FlashDisplay, EachPhraseStaysForTheTimeItsExposureIsCredited) {
   for (const std::string& rights : {std::string(20, 'W'), std::string(20, 'R')}) {
     SCOPED_TRACE(rights);
@@ -577,6 +578,10 @@ TEST(FlashDisplay, EachPhraseStaysForTheTimeItsExposureIsCredited) {
       expected += 50 / 335.0 + (e / 335.0 + 0.07);
     }
     EXPECT_NEAR(con.elapsed_seconds(), expected, 1e-9);
+    for (std::size_t n = 1; n <= 20; ++n) {
+      EXPECT_NEAR(r.state.flash_shown_seconds[n], r.exposures[n - 1] / 335.0 + 0.07, 1e-9)
+          << "phrase " << n;
+    }
   }
 }
 

@@ -62,6 +62,7 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
 
   const auto outcome = con.run([] { survey::run_survey(); });
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started) << con.dump();
+  EXPECT_EQ(con.key_polls(), 0) << "every prompt sleeps until its key comes";
   EXPECT_EQ(outcome.started_program, "preview");
   const launcher::ChainBlock handed_on = launcher::chain_from_slots(outcome.chain);
   EXPECT_EQ(handed_on.colour_flag, "1");

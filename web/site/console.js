@@ -190,25 +190,49 @@ const StudioPage = (() => {
 
   const nextFrame = () => new Promise(resolve => requestAnimationFrame(resolve));
 
-  // An ordinary wait sleeps to its deadline. An exact one (a flashed phrase) is counted from
-  // the frame that shows the phrase, and ends on the first frame at or after its deadline, so
-  // that what follows replaces the phrase in that very frame.
+  // The display's frame period, from the gaps between frames that followed each other: the
+  // median of the latest, so that one late frame does not move it.
+  const frameGaps = [];
+  function noteFrameGap(gap) {
+    if (!(gap > 0 && gap < 100)) return;
+    frameGaps.push(gap);
+    if (frameGaps.length > 15) frameGaps.shift();
+  }
+  function framePeriod() {
+    if (!frameGaps.length) return 1000 / 60;
+    const sorted = [...frameGaps].sort((a, b) => a - b);
+    return sorted[sorted.length >> 1];
+  }
+
+  // An ordinary wait sleeps to its deadline; it resolves to -1. An exact one (a flashed phrase)
+  // is counted from the frame that first shows the phrase, and ends on the frame whose time lies
+  // nearest its deadline, so that what follows replaces the phrase in that very frame: no phrase
+  // is shown more than half a frame too long or too short. It resolves to the milliseconds the
+  // phrase was shown, from that first frame to the frame that replaced it.
   async function sleepUntil(deadline, exact) {
     const asked = performance.now();
     if (!exact || document.hidden) {
       await new Promise(resolve => setTimeout(resolve, Math.max(0, deadline - asked)));
-      return;
+      return -1;
     }
     const nominal = deadline - asked;
     const shown = await nextFrame();
     const due = shown + nominal;
-    // Sleep to two frames before, then frame by frame. A frame's time is when it began, a
-    // little before its callbacks run, so a frame counts from a millisecond early.
-    const early = due - performance.now() - 34;
-    if (early > 0) await new Promise(resolve => setTimeout(resolve, early));
-    let now = await nextFrame();
-    while (now < due - 1) now = await nextFrame();
-    state.exposures.push({ nominal, shown: now - shown });
+    let last = await nextFrame();
+    noteFrameGap(last - shown);
+    // Sleep to three frames before, then frame by frame.
+    const early = due - performance.now() - 3 * framePeriod();
+    if (early > 0) {
+      await new Promise(resolve => setTimeout(resolve, early));
+      last = await nextFrame();
+    }
+    while (last < due - framePeriod() / 2) {
+      const next = await nextFrame();
+      noteFrameGap(next - last);
+      last = next;
+    }
+    state.exposures.push({ nominal, shown: last - shown });
+    return last - shown;
   }
 
   // ---- phones and tablets: a real text field for the system keyboard, and keys as buttons

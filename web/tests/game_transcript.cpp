@@ -118,6 +118,9 @@ class PlayingHost final : public console::Host {
   }
   console::LocalTime local_time() override { return scripted_.local_time(); }
   double hidden_seconds() override { return scripted_.hidden_seconds(); }
+  std::optional<double> measured_exposure_seconds() override {
+    return scripted_.measured_exposure_seconds();
+  }
   console::Printer& printer() override { return scripted_.printer(); }
   [[noreturn]] void end(int status, const std::optional<console::Failure>& failure) override {
     scripted_.end(status, failure);

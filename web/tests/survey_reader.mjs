@@ -114,15 +114,27 @@ export async function throughTheFlashTest(page, reader) {
   return page.evaluate(() => StudioPage.state.exposures);
 }
 
+// Shown minus nominal milliseconds: the mean, the mean of their sizes, and the largest size.
+export function exposureErrors(exposures) {
+  const errors = exposures.map(e => e.shown - e.nominal);
+  const sum = values => values.reduce((total, value) => total + value, 0);
+  return {
+    errors,
+    mean: sum(errors) / errors.length,
+    meanAbsolute: sum(errors.map(Math.abs)) / errors.length,
+    most: Math.max(...errors.map(Math.abs)),
+  };
+}
+
 // The measured exposures as lines of figures.
 export function describeExposures(exposures) {
-  const errors = exposures.map(e => e.shown - e.nominal);
-  const mean = errors.reduce((sum, e) => sum + e, 0) / errors.length;
+  const { errors, mean, meanAbsolute, most } = exposureErrors(exposures);
   const lines = exposures.map((e, i) =>
     `  phrase ${String(i + 1).padStart(2)}: nominal ${e.nominal.toFixed(1).padStart(7)} ms, ` +
     `shown ${e.shown.toFixed(1).padStart(7)} ms, error ${(e.shown - e.nominal).toFixed(1).padStart(6)} ms`);
   return [`flashed phrases in headless Chromium (${exposures.length}):`, ...lines,
-          `  error: mean ${mean.toFixed(1)} ms, least ${Math.min(...errors).toFixed(1)} ms, ` +
-          `most ${Math.max(...errors).toFixed(1)} ms`].join("\n");
+          `  error: mean ${mean.toFixed(1)} ms, mean absolute ${meanAbsolute.toFixed(1)} ms, ` +
+          `most ${most.toFixed(1)} ms (least ${Math.min(...errors).toFixed(1)} ms, ` +
+          `greatest ${Math.max(...errors).toFixed(1)} ms)`].join("\n");
 }
 
