@@ -5,15 +5,31 @@
 #include <iostream>
 #include <string>
 
+#include "console/console.h"
 #include "console/data_folder.h"
 
 namespace console {
 namespace {
 
-void show_usage(const ProgramAbout& about, std::ostream& stream) {
-  stream << "Usage: " << about.name << " [--help | --version";
-  for (const ProgramCommand& command : about.commands) stream << " | " << command.word;
-  stream << "]\n";
+// The holder named in the LICENSE file shipped beside the programs.
+constexpr std::string_view copyright_line = "Copyright (c) 2026 The studio disk developers";
+constexpr std::string_view licence_line =
+    "Licence MIT: free to use, copy, change and share, with no warranty.";
+
+enum class Request { run, help, version, command, refused };
+
+struct Reading {
+  Request request = Request::run;
+  std::string refusal;                      // for refused: what was wrong, with the word
+  const ProgramCommand* command = nullptr;  // for command
+};
+
+Reading answered(Request request, const ProgramCommand* command = nullptr) {
+  return Reading{request, {}, command};
+}
+
+Reading refused(std::string what, std::string_view word) {
+  return Reading{Request::refused, std::move(what) + " '" + printable_text(word) + "'", nullptr};
 }
 
 const ProgramCommand* command_named(const ProgramAbout& about, const std::string& word) {
@@ -22,6 +38,52 @@ const ProgramCommand* command_named(const ProgramAbout& about, const std::string
       return &command;
   }
   return nullptr;
+}
+
+// One word that starts with a single "-": letters of short options, taken in order.
+Reading read_short_options(std::string_view word) {
+  for (const char letter : word.substr(1)) {
+    if (letter == 'h')
+      return answered(Request::help);
+    if (letter == 'V')
+      return answered(Request::version);
+    return refused("invalid option --", std::string_view(&letter, 1));
+  }
+  return refused("extra operand", word);  // "-" alone is an operand
+}
+
+Reading read_long_option(const ProgramAbout& about, const std::string& word) {
+  if (word == "--help")
+    return answered(Request::help);
+  if (word == "--version")
+    return answered(Request::version);
+  if (const ProgramCommand* command = command_named(about, word))
+    return answered(Request::command, command);
+  return refused("unrecognised option", word);
+}
+
+// The words in order, as getopt would take them: the first option that answers wins, "--" ends
+// the options, and the programs take no operands.
+Reading read_arguments(const ProgramAbout& about, const std::vector<std::string>& arguments) {
+  bool options_ended = false;
+  for (const std::string& word : arguments) {
+    if (!options_ended && word == "--") {
+      options_ended = true;
+    } else if (options_ended || !word.starts_with("-")) {
+      return refused("extra operand", word);
+    } else if (word.starts_with("--")) {
+      return read_long_option(about, word);
+    } else {
+      return read_short_options(word);
+    }
+  }
+  return answered(Request::run);
+}
+
+void show_usage(const ProgramAbout& about, std::ostream& stream) {
+  stream << "Usage: " << about.name << " [--help | --version";
+  for (const ProgramCommand& command : about.commands) stream << " | " << command.word;
+  stream << "]\n";
 }
 
 std::string installed_folder_text() {
@@ -33,36 +95,37 @@ std::string installed_folder_text() {
   return there ? folder : folder + " (not there)";
 }
 
-// "  --word     what it does", the words in one column.
-std::string option_line(std::string_view word, std::string_view help) {
-  constexpr std::size_t word_column = 13;
-  std::string line = "  " + std::string(word);
+// "  -h, --help     what it does", the words in one column.
+std::string option_line(std::string_view words, std::string_view help) {
+  constexpr std::size_t word_column = 17;
+  std::string line = "  " + std::string(words);
   line.append(line.size() < word_column ? word_column - line.size() : 1, ' ');
   return line + std::string(help) + "\n";
 }
 
 void show_help(const ProgramAbout& about, std::ostream& out) {
   show_usage(about, out);
-  out << about.description << "\n"
-      << "Data files are read from the current folder, else from the folder installed with the\n"
-      << "programs: " << installed_folder_text() << "\n"
-      << option_line("--help", "show this help and end")
-      << option_line("--version", "show the version and end");
+  out << about.description << "\n\n"
+      << "Data files are read from the current folder, else from the folder installed with\n"
+      << "the programs:\n"
+      << "  " << installed_folder_text() << "\n\n"
+      << option_line("-h, --help", "show this help and end")
+      << option_line("-V, --version", "show the version and end");
   for (const ProgramCommand& command : about.commands)
-    out << option_line(command.word, command.help);
-  out << "Full description: man " << about.manual << "\n";
+    out << option_line("    " + std::string(command.word), command.help);
+  out << "\nFull description: man " << about.manual << "\n";
 }
 
-bool is_option(const ProgramAbout& about, const std::string& argument) {
-  return argument == "--help" || argument == "--version" || command_named(about, argument);
+void show_version(const ProgramAbout& about, std::ostream& out) {
+  out << about.name << " (" << project_name() << ") " << project_version() << "\n"
+      << copyright_line << "\n"
+      << licence_line << "\n";
 }
 
-std::string refusal(const ProgramAbout& about, const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments) {
-    if (!is_option(about, argument))
-      return "unknown argument \"" + argument + "\"";
-  }
-  return "one option at a time";
+void show_refusal(const ProgramAbout& about, const std::string& refusal, std::ostream& errors) {
+  errors << about.name << ": " << refusal << "\n";
+  show_usage(about, errors);
+  errors << "Try '" << about.name << " --help' for more information.\n";
 }
 
 }  // namespace
@@ -70,24 +133,24 @@ std::string refusal(const ProgramAbout& about, const std::vector<std::string>& a
 std::optional<int> answer_arguments(const std::vector<std::string>& arguments,
                                     const ProgramAbout& about, std::ostream& out,
                                     std::ostream& errors) {
-  if (arguments.empty())
-    return std::nullopt;
-  if (arguments.size() == 1 && arguments.front() == "--help") {
-    show_help(about, out);
-    return out.flush() ? 0 : 1;
-  }
-  if (arguments.size() == 1 && arguments.front() == "--version") {
-    out << about.name << " (" << project_name() << ") " << project_version() << "\n";
-    return out.flush() ? 0 : 1;
-  }
-  if (arguments.size() == 1) {
-    if (const ProgramCommand* command = command_named(about, arguments.front())) {
-      const int status = command->answer(out, errors);
+  const Reading reading = read_arguments(about, arguments);
+  switch (reading.request) {
+    case Request::run:
+      return std::nullopt;
+    case Request::help:
+      show_help(about, out);
+      return out.flush() ? 0 : 1;
+    case Request::version:
+      show_version(about, out);
+      return out.flush() ? 0 : 1;
+    case Request::command: {
+      const int status = reading.command->answer(out, errors);
       return out.flush() ? status : 1;
     }
+    case Request::refused:
+      break;
   }
-  errors << about.name << ": " << refusal(about, arguments) << "\n";
-  show_usage(about, errors);
+  show_refusal(about, reading.refusal, errors);
   return usage_error_status;
 }
 

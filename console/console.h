@@ -245,6 +245,9 @@ struct Failure {
 // The one line written to standard error. Control bytes and bytes beyond ASCII in its parts are
 // shown as \xHH, and a part longer than a line can sensibly carry is cut short with "...".
 std::string failure_message(const Failure& failure);
+// A text from outside (a file, a setting, an argument) made safe for such a line: control bytes
+// and bytes beyond ASCII as \xHH, and a text longer than a line can carry cut short with "...".
+std::string printable_text(std::string_view text);
 
 // Ends the program with the failure message (the terminal restored first). Programs call it for
 // data they find unusable; a trap does not catch it.

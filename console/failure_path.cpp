@@ -11,10 +11,11 @@ namespace {
 // A longer part (a file name, or a reason quoting a damaged item) is cut here.
 constexpr std::size_t longest_message_part = 200;
 
+}  // namespace
+
 // A file name or a reason may carry text from a file or a setting: escape sequences in it
-// would act on the terminal and arbitrary bytes could run on for kilobytes. Control bytes and
-// bytes beyond ASCII are written as \xHH, and the part is cut to a length one line can carry.
-std::string printable_part(std::string_view text) {
+// would act on the terminal and arbitrary bytes could run on for kilobytes.
+std::string printable_text(std::string_view text) {
   static constexpr char hex_digits[] = "0123456789abcdef";
   std::string shown;
   for (const char ch : text) {
@@ -28,6 +29,8 @@ std::string printable_part(std::string_view text) {
   }
   return shown;
 }
+
+namespace {
 
 struct TrapState {
   bool failed = false;
@@ -48,10 +51,10 @@ TrapRecord& trap_record() {
 }  // namespace
 
 std::string failure_message(const Failure& failure) {
-  std::string message = printable_part(failure.operation);
+  std::string message = printable_text(failure.operation);
   if (!failure.file.empty())
-    message += " " + printable_part(failure.file);
-  return message + ": " + (failure.reason.empty() ? "failed" : printable_part(failure.reason));
+    message += " " + printable_text(failure.file);
+  return message + ": " + (failure.reason.empty() ? "failed" : printable_text(failure.reason));
 }
 
 void end_with_failure(const Failure& failure) {

@@ -32,10 +32,10 @@ void run_game();
 
 // What --help says of the program, under its usage line.
 inline constexpr std::string_view help_text =
-    "Movie Zarno: run a movie studio on a 40-column colour screen. Pick a script, cast three\n"
-    "stars, set a budget, and follow the film through its reviews, the box office and the\n"
-    "awards into the high-score tables. The scores are kept in TOPSC.dat: in the current\n"
-    "folder when the data files are there, else in $XDG_DATA_HOME/studio-disk (by default\n"
-    "~/.local/share/studio-disk).";
+    "Movie Zarno: run a movie studio on a 40-column colour screen. Pick a script,\n"
+    "cast three stars, set a budget, and follow the film through its reviews, the\n"
+    "box office and the awards into the high-score tables. The scores are kept in\n"
+    "TOPSC.dat: in the current folder when the data files are there, else in\n"
+    "$XDG_DATA_HOME/studio-disk (by default ~/.local/share/studio-disk).";
 
 }  // namespace game

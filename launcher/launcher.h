@@ -47,7 +47,7 @@ void run_launcher();
 
 // What --help says of the program, under its usage line.
 inline constexpr std::string_view help_text =
-    "The reading-skills survey: asks which kind of computer is in use, shows the introduction\n"
-    "pages and starts the survey (QSTNR1).";
+    "The reading-skills survey: asks which kind of computer is in use, shows the\n"
+    "introduction pages and starts the survey (QSTNR1).";
 
 }  // namespace launcher

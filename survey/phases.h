@@ -21,13 +21,14 @@ void run_survey_offering(ResultsOffer offer);
 
 // What --help says of the program, under its usage line.
 inline constexpr std::string_view help_text =
-    "The reading-skills survey: a reader form, a phrase-flash test, three reading passages\n"
-    "with questions, and a report that can be paged and printed. It is started by RDQINTRO,\n"
-    "which hands it the colour choice and the speed of the computer.";
+    "The reading-skills survey: a reader form, a phrase-flash test, three reading\n"
+    "passages with questions, and a report that can be paged and printed. It is\n"
+    "started by RDQINTRO, which hands it the colour choice and the speed of the\n"
+    "computer.";
 
 // The command-line words of the survey's own.
 inline constexpr console::ProgramCommand commands[] = {
-    {"--results", "write the sessions kept in the results folder as one table and end",
+    {"--results", "write the sessions kept in the results folder as one table",
      write_results_table}};
 
 }  // namespace survey

@@ -27,7 +27,7 @@ std::optional<std::string> take_handover_text() {
 
 int report_and_fail(TerminalHost& host, const std::string& message) {
   host.shut_down();
-  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fputs(host.message_line(message).c_str(), stderr);
   return 1;
 }
 
@@ -38,7 +38,7 @@ int run_on_terminal(const char* argv0, const std::function<void()>& program) {
   find_installed_data_folder(argv0 != nullptr ? argv0 : "");
   TerminalHost host(argv0 != nullptr ? argv0 : "");
   if (!host.setup_failure().empty()) {
-    std::fprintf(stderr, "console: %s\n", host.setup_failure().c_str());
+    std::fputs(host.message_line(host.setup_failure()).c_str(), stderr);
     return 1;
   }
   install_host(&host);

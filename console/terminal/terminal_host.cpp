@@ -24,6 +24,8 @@
 #include "console/native/printer_spooler.h"
 #include "console/platform.h"
 #include "console/terminal/key_decoder.h"
+#include "console/terminal/screen_view.h"
+#include "console/terminal/size_notice.h"
 #include "console/terminal/terminal_query.h"
 #include "console/terminal/terminal_type.h"
 #include "console/user_locale.h"
@@ -40,6 +42,10 @@ constexpr int brief_wait_ms = 50;
 // link the pieces of one sequence come a few milliseconds apart; a lone Escape is taken as
 // Escape after this, without a delay anyone notices.
 constexpr int rest_of_sequence_ms = 20;
+
+// A terminal on the same machine answers its queries within milliseconds; this leaves room for a
+// remote one, and is spent only once, and only by a terminal that answers nothing.
+constexpr int answer_time_limit_ms = 300;
 
 // The PC's colour numbers in the order of the terminal's colour numbers.
 constexpr short terminal_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -67,6 +73,9 @@ wchar_t display_character(char ch, CellCharacters characters) {
   const auto byte = static_cast<unsigned char>(ch);
   if (byte >= 0x20 && byte < 0x7f)
     return byte;
+  if (ch == mark_row_above || ch == mark_row_below)
+    return characters == CellCharacters::unicode ? static_cast<wchar_t>(unicode_of_mark(ch))
+                                                 : ascii_of_mark(ch);
   if (byte >= 0x80 && characters == CellCharacters::unicode)
     return static_cast<wchar_t>(unicode_of_pc(byte));
   return L'?';
@@ -80,33 +89,13 @@ cchar_t cell_of(wchar_t character, chtype attributes) {
   return cell;
 }
 
-// A terminal capability as text, without the padding marks that only old terminals need.
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1))
-    return {};
-  std::string text;
-  for (std::string_view rest = value; !rest.empty();) {
-    if (rest.starts_with("$<")) {
-      const std::size_t end = rest.find('>');
-      if (end != std::string_view::npos) {
-        rest.remove_prefix(end + 1);
-        continue;
-      }
-    }
-    text += rest.front();
-    rest.remove_prefix(1);
-  }
-  return text;
-}
-
 // The terminal's own sequences for the function, cursor and editing keys. Only those that start
 // with Escape: a key described as a control character (a left arrow sending Backspace, say)
 // keeps the meaning the programs know.
 TerminalKeys terminal_keys() {
   TerminalKeys keys;
   for (const KeyCapability& known : key_capabilities()) {
-    std::string sequence = capability(known.name);
+    std::string sequence = terminal_capability(known.name);
     if (sequence.size() >= 2 && sequence[0] == '\x1b')
       keys.push_back(TerminalKey{std::move(sequence), std::string(known.key)});
   }
@@ -171,10 +160,15 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
   keypad(stdscr, FALSE);  // keys are read and decoded by us, straight from the terminal
   typeahead(-1);          // and ncurses must neither look at them nor cut an update short
   set_up_colours();
-  leave_sequence_ = "\x18" + capability("sgr0") + capability("cnorm") + capability("rmcup");
-  enter_sequence_ = capability("smcup");
-  guard_->set_sequences(leave_sequence_, enter_sequence_);
+  enter_sequence_ = terminal_capability("smcup");
+  set_leave_sequence();
   guard_->save_program_modes();
+}
+
+std::string TerminalHost::message_line(std::string_view text) const {
+  const std::size_t slash = started_as_.rfind('/');
+  const std::string name = started_as_.substr(slash == std::string::npos ? 0 : slash + 1);
+  return (name.empty() ? std::string() : name + ": ") + std::string(text) + "\n";
 }
 
 TerminalHost::~TerminalHost() {
@@ -211,6 +205,25 @@ void TerminalHost::set_up_colours() {
   }
 }
 
+// What a way out by a signal writes: attributes off and the cursor shown, the shell's line (see
+// clean_line_for_shell) and the alternate screen left. It names the bottom row, so it is made
+// again when the size changes.
+void TerminalHost::set_leave_sequence() {
+  leave_sequence_ = "\x18" + terminal_capability("sgr0") + cursor_move_to(LINES - 1, 0) + "\r\n" +
+                    terminal_capability("cnorm") + terminal_capability("rmcup");
+  guard_->set_sequences(wide_.rows != 0 ? wide_leave_sequence() : leave_sequence_, enter_sequence_);
+}
+
+// The shell goes on at the start of a clean line below the picture: the cursor to the bottom row
+// and one line more. Where the alternate screen is real this happens on it and vanishes with it;
+// where there is none (TERM=linux, or screen as it is set up by default) the picture moves up
+// a row and stays in sight above the shell.
+void TerminalHost::clean_line_for_shell() {
+  vidattr(A_NORMAL);  // a new line takes the colour in force on many terminals
+  mvcur(-1, -1, LINES - 1, 0);
+  putp("\r\n");
+}
+
 void TerminalHost::take_over_display() {
   if (!active_)
     return;
@@ -226,6 +239,7 @@ void TerminalHost::shut_down() {
     return;
   active_ = false;
   leave_wide_lines();
+  clean_line_for_shell();
   endwin();
   guard_->restore(TerminalGuard::LeaveSequence::not_needed);
   guard_.reset();
@@ -249,12 +263,13 @@ void TerminalHost::present(const Screen& screen) {
 }
 
 void TerminalHost::draw(const Screen& screen, WideDrawing wide) {
+  const RowsShown shown = rows_shown_.choose(screen, LINES);
   if (wide == WideDrawing::allowed && wide_wanted(screen)) {
-    draw_wide(screen);
+    draw_wide(viewed_screen(screen, shown), shown.count());
     return;
   }
   leave_wide_lines();
-  const bool too_small = LINES < Screen::rows || COLS < screen.width();
+  const bool too_small = LINES < fewest_rows_shown || COLS < screen.width();
   // Between the screen and the notice the terminal is cleared whole: what it showed may not be
   // what ncurses believes (a screen taken over from the program that started this one).
   if (too_small != showing_notice_)
@@ -264,19 +279,20 @@ void TerminalHost::draw(const Screen& screen, WideDrawing wide) {
     ask_for_size(screen.width());
     draw_notice(screen.width());
   } else {
-    draw_screen(screen);
+    draw_screen(viewed_screen(screen, shown), shown.count());
   }
 }
 
-void TerminalHost::draw_screen(const Screen& screen) {
+// `rows` of the screen are shown: all 25, or the 24 of a view.
+void TerminalHost::draw_screen(const Screen& screen, int rows) {
   const int width = screen.width();
-  const int top = (LINES - Screen::rows) / 2;
+  const int top = (LINES - rows) / 2;
   const int left = (COLS - width) / 2;
   const cchar_t margin = cell_of(L' ', border_attributes(depth_, screen.border()));
   std::vector<cchar_t> line(static_cast<std::size_t>(COLS), margin);
   for (int y = 0; y < LINES; ++y) {
     const int row = y - top + 1;
-    const bool inside = row >= 1 && row <= Screen::rows;
+    const bool inside = row >= 1 && row <= rows;
     for (int col = 1; col <= width; ++col) {
       cchar_t& target = line[static_cast<std::size_t>(left + col - 1)];
       if (inside) {
@@ -337,14 +353,13 @@ double TerminalHost::hidden_seconds() {
   return hidden_before_ + (showing_notice_ ? monotonic_seconds() - notice_since_ : 0.0);
 }
 
+// The fewest rows the screen is shown in are asked for: at 24 a view shows it.
 void TerminalHost::draw_notice(int columns_needed) {
-  // 38 characters: it fits on one row of the 40 columns the game asks for.
-  const std::string notice = "Please enlarge this window to " + std::to_string(columns_needed) +
-                             " x " + std::to_string(Screen::rows) + ".";
+  const std::vector<std::string> notice =
+      size_notice_lines(columns_needed, fewest_rows_shown, COLS);
   werase(stdscr);
-  const int width = std::max(COLS, 1);
-  for (int at = 0, y = 0; at < static_cast<int>(notice.size()) && y < LINES; at += width, ++y) {
-    mvwaddnstr(stdscr, y, 0, notice.c_str() + at, width);
+  for (int y = 0; y < static_cast<int>(notice.size()) && y < LINES; ++y) {
+    mvwaddnstr(stdscr, y, 0, notice[static_cast<std::size_t>(y)].c_str(), COLS);
   }
   show_cursor(false);
   leaveok(stdscr, TRUE);
@@ -352,16 +367,39 @@ void TerminalHost::draw_notice(int columns_needed) {
   doupdate();
 }
 
-// Terminals that understand the window-size request grow to fit; the others ignore it, and the
-// notice asks the user instead. Asked once, so that a user who keeps the window small is not
-// fought with.
+// Terminals that take the window-size request grow to fit; to the others it is not sent (some
+// log it as an error), and the notice asks the user instead. Asked once, so that a user who
+// keeps the window small is not fought with.
 void TerminalHost::ask_for_size(int columns_needed) {
   if (size_requested_)
     return;
   size_requested_ = true;
+  if (!takes_size_request(terminal_kind_asked()))
+    return;
   const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, Screen::rows)) + ";" +
                               std::to_string(std::max(COLS, columns_needed)) + "t";
   [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, request.data(), request.size());
+}
+
+// What the terminal is, asked once, the first time it matters. Inside tmux or screen the answer
+// would be theirs, and they pass on neither double-width lines nor a size request.
+TerminalKind TerminalHost::terminal_kind_asked() {
+  if (terminal_kind_)
+    return *terminal_kind_;
+  terminal_kind_ = TerminalKind::unknown;
+  if (inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")))
+    return *terminal_kind_;
+  const TerminalAnswers answers = ask_terminal(STDIN_FILENO, STDOUT_FILENO, answer_time_limit_ms);
+  late_answers_ = !answers.complete;
+  std::string typed = answers.other_bytes;
+  // Past the time limit, the start of an answer is not a key; an Escape may be one.
+  if (answers.unfinished == "\x1b")
+    typed += answers.unfinished;
+  std::vector<std::string> keys = key_assembly_.add(typed);
+  if (!showing_notice_)
+    typed_.insert(typed_.end(), keys.begin(), keys.end());
+  terminal_kind_ = terminal_kind(answers);
+  return *terminal_kind_;
 }
 
 void TerminalHost::redraw_after_resize() {
@@ -369,6 +407,7 @@ void TerminalHost::redraw_after_resize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
+  set_leave_sequence();
   clearok(curscr, TRUE);  // the whole screen, whatever the terminal did with it
   forget_wide_picture(wide_);
   cursor_ = CursorState::unknown;
@@ -379,6 +418,7 @@ void TerminalHost::redraw_after_resize() {
 // As at the end of the program: ncurses leaves the full-screen mode (attributes off, cursor
 // shown, alternate screen left), then the shell's own settings.
 void TerminalHost::leave_for_outside_program() {
+  clean_line_for_shell();
   endwin();
   guard_->to_shell_modes();
 }
@@ -481,7 +521,7 @@ Printer& TerminalHost::printer() {
 void TerminalHost::end(int status, const std::optional<Failure>& failure) {
   shut_down();
   if (failure) {
-    const std::string line = failure_message(*failure) + "\n";
+    const std::string line = message_line(failure_message(*failure));
     std::fputs(line.c_str(), stderr);
   }
   std::fflush(nullptr);

@@ -6,12 +6,15 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/host.h"
 #include "console/screen.h"
 #include "console/terminal/key_decoder.h"
+#include "console/terminal/screen_view.h"
 #include "console/terminal/terminal_guard.h"
+#include "console/terminal/terminal_query.h"
 #include "console/terminal/wide_lines.h"
 
 struct screen;  // ncurses' own screen, kept opaque here
@@ -36,6 +39,8 @@ class TerminalHost final : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   const std::string& setup_failure() const { return setup_failure_; }
+  // A line for standard error, under the program's own name (as it was started).
+  std::string message_line(std::string_view text) const;
   // The terminal already shows the screen the program will display first (the program that
   // started this one left it there): no clearing before the first display.
   void take_over_display();
@@ -61,8 +66,10 @@ class TerminalHost final : public Host {
   enum class WideDrawing { allowed, never };
 
   void set_up_colours();
+  void set_leave_sequence();
+  void clean_line_for_shell();
   void draw(const Screen& screen, WideDrawing wide = WideDrawing::allowed);
-  void draw_screen(const Screen& screen);
+  void draw_screen(const Screen& screen, int rows);
   void draw_notice(int columns_needed);
   void set_notice_showing(bool showing);
   void place_cursor(const Screen& screen, int top, int left);
@@ -78,9 +85,10 @@ class TerminalHost final : public Host {
 
   // The 40-column screen on double-width lines (terminal_host_wide.cpp).
   bool wide_wanted(const Screen& screen);
-  bool terminal_draws_wide();
-  void draw_wide(const Screen& screen);
+  TerminalKind terminal_kind_asked();
+  void draw_wide(const Screen& screen, int rows);
   void leave_wide_lines();
+  std::string wide_leave_sequence() const;
   void narrow_for_next_program(const Screen& screen);
 
   std::string started_as_;
@@ -96,12 +104,13 @@ class TerminalHost final : public Host {
   double notice_since_ = 0;      // the monotonic moment the notice showing now came up
   double hidden_before_ = 0;     // the time earlier notices showed, in all
   std::optional<Screen> shown_;  // the last screen presented, for redraws after a resize
+  RowChooser rows_shown_;
   KeyAssembly key_assembly_;
   std::deque<std::string> typed_;
   std::string leave_sequence_;  // what the guard writes on a way out, and on return
   std::string enter_sequence_;
-  std::optional<bool> terminal_draws_wide_;  // asked at the first 40-column screen
-  bool late_answers_ = false;                // the terminal's answers may still come, as keys
+  std::optional<TerminalKind> terminal_kind_;  // asked when it first matters
+  bool late_answers_ = false;                  // the terminal's answers may still come, as keys
   WideLines wide_;
 };
 

@@ -7,28 +7,28 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "console/character_set.h"
+#include "console/terminal/screen_view.h"
 #include "console/terminal/terminal_host.h"
 #include "console/terminal/terminal_query.h"
 
 namespace console {
 namespace {
 
-// A terminal on the same machine answers within milliseconds; this leaves room for a remote
-// one, and is spent only once, and only by a terminal that answers nothing.
-constexpr int answer_time_limit_ms = 300;
-
 // The characters the narrow drawing shows (display_character): printable ASCII, the PC's
 // characters beyond it in UTF-8 where the terminal takes it, '?' for the rest.
 std::string ascii_glyph(char ch) {
   const auto byte = static_cast<unsigned char>(ch);
+  if (ch == mark_row_above || ch == mark_row_below)
+    return std::string(1, ascii_of_mark(ch));
   return std::string(1, byte >= 0x20 && byte < 0x7f ? ch : '?');
 }
 
 std::string unicode_glyph(char ch) {
+  if (ch == mark_row_above || ch == mark_row_below)
+    return utf8_of_mark(ch);
   if (static_cast<unsigned char>(ch) >= 0x80)
     return utf8_from_pc_text(std::string_view(&ch, 1));
   return ascii_glyph(ch);
@@ -54,7 +54,7 @@ void send(std::string_view bytes) {
 }  // namespace
 
 bool TerminalHost::wide_wanted(const Screen& screen) {
-  if (screen.width() != 40 || COLS < wide_columns_needed || LINES < Screen::rows)
+  if (screen.width() != 40 || COLS < wide_columns_needed || LINES < fewest_rows_shown)
     return false;
   switch (chosen_wide_screen()) {
     case WideScreen::on:
@@ -64,40 +64,26 @@ bool TerminalHost::wide_wanted(const Screen& screen) {
     case WideScreen::automatic:
       break;
   }
-  return terminal_draws_wide();
+  return draws_double_width(terminal_kind_asked());
 }
 
-bool TerminalHost::terminal_draws_wide() {
-  if (terminal_draws_wide_)
-    return *terminal_draws_wide_;
-  if (inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"))) {
-    terminal_draws_wide_ = false;
-    return false;
-  }
-  const TerminalAnswers answers = ask_terminal(STDIN_FILENO, STDOUT_FILENO, answer_time_limit_ms);
-  late_answers_ = !answers.complete;
-  std::string typed = answers.other_bytes;
-  // Past the time limit, the start of an answer is not a key; an Escape may be one.
-  if (answers.unfinished == "\x1b")
-    typed += answers.unfinished;
-  for (std::string& key : key_assembly_.add(typed)) typed_.push_back(std::move(key));
-  terminal_draws_wide_ = known_to_draw_double_width(answers.version);
-  return *terminal_draws_wide_;
-}
-
-void TerminalHost::draw_wide(const Screen& screen) {
+void TerminalHost::draw_wide(const Screen& screen, int rows) {
   set_notice_showing(false);
   if (wide_.rows == 0) {
     // Lines left wide would stay so under the shell's text: a way out by a signal erases them.
-    guard_->set_sequences("\x18" + std::string(wide_lines_reset_by_erase) + leave_sequence_,
-                          enter_sequence_);
+    guard_->set_sequences(wide_leave_sequence(), enter_sequence_);
   }
   if (!screen.cursor_visible())
     show_cursor(false);  // before the update, so that it does not flicker along
   send(console::draw_wide(wide_, screen, LINES, COLS, palette_of(depth_),
-                          characters_ == CellCharacters::unicode ? unicode_glyph : ascii_glyph));
+                          characters_ == CellCharacters::unicode ? unicode_glyph : ascii_glyph,
+                          rows));
   if (screen.cursor_visible())
     show_cursor(true);
+}
+
+std::string TerminalHost::wide_leave_sequence() const {
+  return "\x18" + std::string(wide_lines_reset_by_erase) + leave_sequence_;
 }
 
 void TerminalHost::leave_wide_lines() {

@@ -7,14 +7,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace console {
 namespace {
 
-constexpr std::string_view queries = "\x1b[>0q\x1b[c";
+constexpr std::string_view queries = "\x1b[>0q\x1b[>c\x1b[c";
 constexpr std::string_view version_start = "\x1bP>|";  // DCS > | text ST
 constexpr std::string_view string_end = "\x1b\\";
 constexpr std::string_view attributes_start = "\x1b[?";  // CSI ? numbers c
+constexpr std::string_view secondary_start = "\x1b[>";   // CSI > numbers c
+
+// The type numbers of the secondary attributes: rxvt-unicode gives the code of 'U'; mlterm
+// calls itself a VT320, as xterm's 41 is a VT420.
+constexpr int rxvt_unicode_type = 85;
+constexpr int mlterm_type = 24;
 
 bool is_attribute_byte(char ch) {
   return (ch >= '0' && ch <= '9') || ch == ';';
@@ -52,21 +59,24 @@ TerminalAnswers scan_answers(std::string_view bytes) {
       }
       answers.version = std::string(rest.substr(version_start.size(), end - version_start.size()));
       at += end + string_end.size();
-    } else if (rest.starts_with(attributes_start)) {
+    } else if (rest.starts_with(attributes_start) || rest.starts_with(secondary_start)) {
       std::size_t end = attributes_start.size();
       while (end < rest.size() && is_attribute_byte(rest[end])) ++end;
       if (end == rest.size()) {
         answers.unfinished = rest;
         break;
       }
-      if (rest[end] == 'c') {
-        answers.complete = true;
-        at += end + 1;
-      } else {
+      if (rest[end] != 'c') {
         answers.other_bytes += rest.substr(0, end);
-        at += end;
+      } else if (rest.starts_with(secondary_start)) {
+        answers.secondary =
+            std::string(rest.substr(secondary_start.size(), end - secondary_start.size()));
+      } else {
+        answers.complete = true;
       }
-    } else if (version_start.starts_with(rest) || attributes_start.starts_with(rest)) {
+      at += rest[end] == 'c' ? end + 1 : end;
+    } else if (version_start.starts_with(rest) || attributes_start.starts_with(rest) ||
+               secondary_start.starts_with(rest)) {
       answers.unfinished = rest;
       break;
     } else {
@@ -101,6 +111,28 @@ TerminalAnswers ask_terminal(int input_fd, int output_fd, int time_limit_ms) {
     if (count > 0)
       bytes.append(buffer, static_cast<std::size_t>(count));
   }
+}
+
+TerminalKind terminal_kind(const TerminalAnswers& answers) {
+  if (answers.version.starts_with("XTerm("))
+    return TerminalKind::xterm;
+  if (answers.version.empty() && !answers.secondary.empty()) {
+    const int type = std::atoi(answers.secondary.c_str());
+    if (type == mlterm_type)
+      return TerminalKind::mlterm;
+    if (type == rxvt_unicode_type)
+      return TerminalKind::rxvt_unicode;
+  }
+  return TerminalKind::unknown;
+}
+
+// Only terminals seen to do so: a wrong yes would show half of every row, or an error.
+bool draws_double_width(TerminalKind kind) {
+  return kind == TerminalKind::xterm || kind == TerminalKind::mlterm;
+}
+
+bool takes_size_request(TerminalKind kind) {
+  return kind != TerminalKind::unknown;
 }
 
 bool remove_late_answers(std::string& bytes) {

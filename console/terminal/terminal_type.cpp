@@ -3,24 +3,31 @@
 // "dumb"), would otherwise show a blank screen or garbage.
 #include "console/terminal/terminal_type.h"
 
-// After our own header: the description's header defines a macro for every capability name.
+#include "console/console.h"
+
+// After our own headers: the description's header defines a macro for every capability name.
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace console {
 namespace {
 
 std::string terminal_type() {
   const char* term = std::getenv("TERM");
-  return term != nullptr ? term : "(TERM unset)";
+  return term != nullptr ? printable_text(term) : "(TERM unset)";
+}
+
+bool is_string(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
 }
 
 bool has_string(const char* name) {
   const char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+  return is_string(value) && *value != '\0';
 }
 
 // What the screen needs and the described terminal lacks, or "".
@@ -32,7 +39,36 @@ std::string missing_capability() {
   return {};
 }
 
+std::string without_padding(std::string_view value) {
+  std::string text;
+  for (std::string_view rest = value; !rest.empty();) {
+    if (rest.starts_with("$<")) {
+      const std::size_t end = rest.find('>');
+      if (end != std::string_view::npos) {
+        rest.remove_prefix(end + 1);
+        continue;
+      }
+    }
+    text += rest.front();
+    rest.remove_prefix(1);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string terminal_capability(const char* name) {
+  const char* value = tigetstr(name);
+  return is_string(value) ? without_padding(value) : std::string();
+}
+
+std::string cursor_move_to(int row, int col) {
+  const char* move = tigetstr("cup");
+  if (!is_string(move))
+    return {};
+  const char* text = tiparm(move, row, col);
+  return text != nullptr ? without_padding(text) : std::string();
+}
 
 std::optional<std::string> terminal_refusal() {
   int error = 0;

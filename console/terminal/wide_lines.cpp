@@ -157,13 +157,14 @@ void put_cell(Frame& frame, WideSpot at, const Cell& cell) {
   frame.lines.cursor = WideSpot{at.row, at.col + 1};
 }
 
-std::vector<Cell> wide_picture(const Screen& screen, int rows, int per_line, WidePalette palette) {
+std::vector<Cell> wide_picture(const Screen& screen, int screen_rows, int rows, int per_line,
+                               WidePalette palette) {
   const int border = palette == WidePalette::sixteen ? screen.border() : screen.border() & 7;
   const Cell margin{' ', 0, static_cast<std::uint8_t>(border), false};
   std::vector<Cell> cells(static_cast<std::size_t>(rows * per_line), margin);
-  const int top = (rows - Screen::rows) / 2;
+  const int top = (rows - screen_rows) / 2;
   const int left = (per_line - screen.width()) / 2;
-  for (int row = 1; row <= Screen::rows; ++row) {
+  for (int row = 1; row <= screen_rows; ++row) {
     for (int col = 1; col <= screen.width(); ++col) {
       const std::size_t at = static_cast<std::size_t>((top + row - 1) * per_line + left + col - 1);
       cells[at] = screen.cell(row, col);
@@ -179,15 +180,10 @@ bool inside_multiplexer(const char* tmux, const char* sty, const char* term) {
   return set || starts_with(term, "screen") || starts_with(term, "tmux");
 }
 
-// Only terminals seen to draw them: a wrong yes would show half of every row.
-bool known_to_draw_double_width(std::string_view terminal_version) {
-  return terminal_version.starts_with("XTerm(");
-}
-
 std::string draw_wide(WideLines& lines, const Screen& screen, int rows, int columns,
-                      WidePalette palette, GlyphText glyph) {
+                      WidePalette palette, GlyphText glyph, int screen_rows) {
   const int per_line = cells_per_line(columns);
-  const std::vector<Cell> wanted = wide_picture(screen, rows, per_line, palette);
+  const std::vector<Cell> wanted = wide_picture(screen, screen_rows, rows, per_line, palette);
   const bool everything = lines.cells.empty() || lines.rows != rows || lines.columns != columns;
   if (everything)
     forget_wide_picture(lines);
@@ -204,7 +200,7 @@ std::string draw_wide(WideLines& lines, const Screen& screen, int rows, int colu
     }
   }
   if (screen.cursor_visible()) {
-    const int top = (rows - Screen::rows) / 2;
+    const int top = (rows - screen_rows) / 2;
     const int left = (per_line - screen.width()) / 2;
     // After a text that exactly filled its row the cursor stays on the last column.
     const int col = std::min(screen.col(), screen.width());

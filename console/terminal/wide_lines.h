@@ -20,10 +20,6 @@ namespace console {
 // TMUX and STY and the TERM they give their windows.
 bool inside_multiplexer(const char* tmux, const char* sty, const char* term);
 
-// Whether the terminal that answered the version query with this text (such as "XTerm(379)")
-// is known to draw double-width lines. An empty text (no answer) is not.
-bool known_to_draw_double_width(std::string_view terminal_version);
-
 // The screen is drawn wide only on a terminal this wide: each of its 40 cells takes two columns.
 inline constexpr int wide_columns_needed = 80;
 
@@ -61,11 +57,11 @@ struct WideLines {
 // The text the terminal is sent for a cell's character.
 using GlyphText = std::string (*)(char ch);
 
-// The bytes that make a terminal of `rows` x `columns` (at least 80 x 25) show the 40-column
-// `screen` wide and centred, the border colour filling what is left, and the cursor on its cell
-// when the screen shows it. `lines` is brought up to date.
+// The bytes that make a terminal of `rows` x `columns` (at least 80 x `screen_rows`) show the
+// first `screen_rows` rows of the 40-column `screen` wide and centred, the border colour filling
+// what is left, and the cursor on its cell when the screen shows it. `lines` is brought up to date.
 std::string draw_wide(WideLines& lines, const Screen& screen, int rows, int columns,
-                      WidePalette palette, GlyphText glyph);
+                      WidePalette palette, GlyphText glyph, int screen_rows = Screen::rows);
 
 // The terminal's content is no longer known (a resize, a return from a suspension): the next
 // draw sends every line again.

@@ -1,4 +1,4 @@
-// The tmux harness: one private tmux server per session (its own socket name), the program run
+// The tmux harness: one private tmux server per session (its own socket), the program run
 // without a shell under the pane wrapper, and the screen read with capture-pane.
 #include "console/testing/tmux_session.h"
 
@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -96,11 +95,10 @@ std::string make_work_folder() {
   return pattern;
 }
 
-// Unique across the processes of a parallel test run and across sessions of one process.
-std::string socket_name_for(const std::string& work_folder) {
-  static std::atomic<int> counter{0};
-  return "console-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-         work_folder.substr(work_folder.size() - 6);
+// The server's socket in the session's own folder, so that it goes with the folder: tmux leaves
+// its socket file behind when its server is killed.
+std::string socket_path_in(const std::string& work_folder) {
+  return work_folder + "/socket";
 }
 
 std::string read_file(const std::string& path) {
@@ -158,14 +156,14 @@ bool tmux_available() {
 // outlives the program.
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionOptions& options)
     : session_("probe"), work_folder_(make_work_folder()) {
-  socket_ = socket_name_for(work_folder_);
+  socket_ = socket_path_in(work_folder_);
   std::map<std::string, std::string> env = options.env;
   std::string term = options.term;
   if (options.erase == Erase::every_cell_written) {
     term = compile_type_without_bce(options.term, work_folder_);
     env["TERMINFO"] = work_folder_ + "/terminfo";
   }
-  std::vector<std::string> arguments = {"tmux", "-L", socket_, "-f", "/dev/null", "start-server"};
+  std::vector<std::string> arguments = {"tmux", "-S", socket_, "-f", "/dev/null", "start-server"};
   const std::pair<std::string, std::string> server_options[] = {{"default-terminal", term},
                                                                 {"status", "off"}};
   for (const auto& [name, value] : server_options) {
@@ -189,17 +187,17 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionO
 }
 
 TmuxSession::~TmuxSession() {
-  run_command({"tmux", "-L", socket_, "kill-server"});
+  run_command({"tmux", "-S", socket_, "kill-server"});
   std::error_code ignored;
   std::filesystem::remove_all(work_folder_, ignored);
 }
 
 void TmuxSession::send_keys(const std::string& tmux_key_name) {
-  run_command({"tmux", "-L", socket_, "send-keys", "-t", session_, tmux_key_name});
+  run_command({"tmux", "-S", socket_, "send-keys", "-t", session_, tmux_key_name});
 }
 
 void TmuxSession::send_text(const std::string& literal) {
-  run_command({"tmux", "-L", socket_, "send-keys", "-t", session_, "-l", literal});
+  run_command({"tmux", "-S", socket_, "send-keys", "-t", session_, "-l", literal});
 }
 
 std::vector<std::string> TmuxSession::screen() const {
@@ -216,7 +214,7 @@ std::vector<std::string> TmuxSession::screen() const {
 // Every row of the pane, the empty ones at the bottom too.
 std::string TmuxSession::screen_text() const {
   std::string text =
-      run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-t", session_}).output;
+      run_command({"tmux", "-S", socket_, "capture-pane", "-p", "-t", session_}).output;
   if (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;
@@ -228,7 +226,7 @@ bool TmuxSession::wait_for_text(const std::string& text, double timeout_seconds)
 
 std::string TmuxSession::screen_with_attributes() const {
   // -N keeps the spaces at the ends of rows, which carry their colours.
-  return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-e", "-N", "-t", session_})
+  return run_command({"tmux", "-S", socket_, "capture-pane", "-p", "-e", "-N", "-t", session_})
       .output;
 }
 
@@ -325,7 +323,7 @@ std::string TmuxSession::row(int row, int width) const {
 
 std::string TmuxSession::pane_format(const std::string& format) const {
   return trim_line_end(
-      run_command({"tmux", "-L", socket_, "display-message", "-p", "-t", session_, format}).output);
+      run_command({"tmux", "-S", socket_, "display-message", "-p", "-t", session_, format}).output);
 }
 
 // The wrapper writes the status file once the program has ended, and the pane lives on.
@@ -353,7 +351,7 @@ std::string TmuxSession::tty_settings_before() const {
 }
 
 void TmuxSession::resize(int columns, int rows) {
-  run_command({"tmux", "-L", socket_, "resize-window", "-t", session_, "-x",
+  run_command({"tmux", "-S", socket_, "resize-window", "-t", session_, "-x",
                std::to_string(columns), "-y", std::to_string(rows)});
 }
 
@@ -377,7 +375,7 @@ int TmuxSession::cursor_col() const {
 }
 
 void TmuxSession::start_recording_output() {
-  run_command({"tmux", "-L", socket_, "pipe-pane", "-O", "-t", session_,
+  run_command({"tmux", "-S", socket_, "pipe-pane", "-O", "-t", session_,
                "cat >> " + quoted_for_shell(work_folder_ + "/output")});
 }
 

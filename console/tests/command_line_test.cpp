@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "console/data_folder.h"
@@ -34,52 +34,111 @@ Answer answer(const std::vector<std::string>& arguments) {
   return result;
 }
 
-TEST(CommandLine, NoArgumentsRunTheProgram) {
-  const Answer result = answer({});
-  EXPECT_FALSE(result.status);
-  EXPECT_EQ(result.out + result.errors, "");
+std::string refusal_of(const std::string& reason) {
+  return "zarno: " + reason +
+         "\nUsage: zarno [--help | --version]\nTry 'zarno --help' for more information.\n";
 }
 
-TEST(CommandLine, HelpGoesToStandardOutput) {
-  const Answer result = answer({"--help"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out.rfind("Usage: zarno [--help | --version]\nA test program.\n", 0), 0u)
-      << result.out;
-  EXPECT_NE(result.out.find("man 6 zarno"), std::string::npos) << result.out;
-  EXPECT_EQ(result.errors, "");
-}
+const std::string help_start = "Usage: zarno [--help | --version]\nA test program.\n";
+const std::string version_start =
+    "zarno (" + std::string(project_name()) + ") " + std::string(project_version()) + "\n";
 
-TEST(CommandLine, VersionComesFromTheProject) {
-  const Answer result = answer({"--version"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "zarno (" + std::string(project_name()) + ") " + std::string(project_version()) + "\n");
-  EXPECT_FALSE(project_version().empty());
-  EXPECT_EQ(result.errors, "");
-}
-
-TEST(CommandLine, AnythingElseIsRefusedWithAUsageLine) {
+// The words are read in order, as getopt reads them: the first that answers wins, "--" ends the
+// options, and any operand is a wrong word.
+TEST(CommandLine, EachWayOfAskingGetsItsAnswer) {
+  enum class Expect { run, help, version, refused };
   const struct {
     std::vector<std::string> arguments;
-    const char* reason;
+    Expect expect;
+    std::string reason = {};
   } cases[] = {
-      {{"-h"}, "unknown argument \"-h\""},
-      {{"--HELP"}, "unknown argument \"--HELP\""},
-      {{"--"}, "unknown argument \"--\""},
-      {{""}, "unknown argument \"\""},
-      {{"scores.dat"}, "unknown argument \"scores.dat\""},
-      {{"--help", "extra"}, "unknown argument \"extra\""},
-      {{"--version", "--help"}, "one option at a time"},
-      {{"--help", "--help"}, "one option at a time"},
+      {{}, Expect::run},
+      {{"--"}, Expect::run},
+      {{"--help"}, Expect::help},
+      {{"-h"}, Expect::help},
+      {{"--", "-h"}, Expect::refused, "extra operand '-h'"},
+      {{"--help", "--bogus"}, Expect::help},
+      {{"--help", "--version"}, Expect::help},
+      {{"-hV"}, Expect::help},
+      {{"--version"}, Expect::version},
+      {{"-V"}, Expect::version},
+      {{"-Vh"}, Expect::version},
+      {{"--", "--version"}, Expect::refused, "extra operand '--version'"},
+      {{"--bogus", "--help"}, Expect::refused, "unrecognised option '--bogus'"},
+      {{"--HELP"}, Expect::refused, "unrecognised option '--HELP'"},
+      {{"--hel"}, Expect::refused, "unrecognised option '--hel'"},
+      {{"-x"}, Expect::refused, "invalid option -- 'x'"},
+      {{"-v"}, Expect::refused, "invalid option -- 'v'"},
+      {{"-xh"}, Expect::refused, "invalid option -- 'x'"},
+      {{"scores.dat"}, Expect::refused, "extra operand 'scores.dat'"},
+      {{"-"}, Expect::refused, "extra operand '-'"},
+      {{""}, Expect::refused, "extra operand ''"},
+      {{"--", "--"}, Expect::refused, "extra operand '--'"},
+      {{"\x1b[2J"}, Expect::refused, "extra operand '\\x1b[2J'"},
+      {{"-\x1b"}, Expect::refused, "invalid option -- '\\x1b'"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.reason);
+    std::string words;
+    for (const std::string& word : c.arguments) words += "[" + word + "]";
+    SCOPED_TRACE(words);
     const Answer result = answer(c.arguments);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.errors,
-              "zarno: " + std::string(c.reason) + "\nUsage: zarno [--help | --version]\n");
+    switch (c.expect) {
+      case Expect::run:
+        EXPECT_FALSE(result.status);
+        EXPECT_EQ(result.out + result.errors, "");
+        break;
+      case Expect::help:
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind(help_start, 0), 0u) << result.out;
+        EXPECT_EQ(result.errors, "");
+        break;
+      case Expect::version:
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind(version_start, 0), 0u) << result.out;
+        EXPECT_EQ(result.errors, "");
+        break;
+      case Expect::refused:
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.errors, refusal_of(c.reason));
+        break;
+    }
   }
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CommandLine, HelpNamesTheOptionsAndTheManualPage) {
+  const std::string help = answer({"--help"}).out;
+  EXPECT_NE(help.find("  -h, --help "), std::string::npos) << help;
+  EXPECT_NE(help.find("  -V, --version "), std::string::npos) << help;
+  EXPECT_NE(help.find("man 6 zarno"), std::string::npos) << help;
+}
+
+// The copyright is the one the LICENSE file shipped beside the programs states.
+TEST(CommandLine, VersionGivesTheProjectTheCopyrightAndTheLicence) {
+  const std::vector<std::string> lines = lines_of(answer({"--version"}).out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0] + "\n", version_start);
+  EXPECT_FALSE(project_version().empty());
+  const std::vector<std::string> licence =
+      lines_of(file_text(std::string(SOURCE_DIR) + "/LICENSE"));
+  ASSERT_GE(licence.size(), 3u);
+  EXPECT_EQ(lines[1], licence[2]);
+  EXPECT_EQ(lines[2].rfind("Licence " + licence[0].substr(0, licence[0].find(' ')), 0), 0u)
+      << lines[2];
 }
 
 // A word of the program's own is answered like --help, with the status its answer gives, and
@@ -101,22 +160,29 @@ TEST(CommandLine, AProgramsOwnWordIsAnsweredLikeHelp) {
     result.errors = errors.str();
     return result;
   };
-  const Answer table = answer_with_command({"--results"});
-  EXPECT_EQ(table.status, 3);
-  EXPECT_EQ(table.out, "a,b\r\n");
-  EXPECT_EQ(table.errors, "one file left out\n");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--results"}, {"--results", "--help"}, {"--", "--results"}}) {
+    const Answer table = answer_with_command(words);
+    if (words.front() == "--") {
+      EXPECT_EQ(table.status, 2);
+      continue;
+    }
+    EXPECT_EQ(table.status, 3);
+    EXPECT_EQ(table.out, "a,b\r\n");
+    EXPECT_EQ(table.errors, "one file left out\n");
+  }
 
   const Answer help = answer_with_command({"--help"});
   EXPECT_EQ(help.out.rfind("Usage: QSTNR1 [--help | --version | --results]\n", 0), 0u);
-  EXPECT_NE(help.out.find("\n  --version  show the version and end\n"
-                          "  --results  write the table and end\n"),
+  EXPECT_NE(help.out.find("\n  -V, --version  show the version and end\n"
+                          "      --results  write the table and end\n"),
             std::string::npos)
       << help.out;
-
-  const Answer twice = answer_with_command({"--results", "--results"});
-  EXPECT_EQ(twice.status, 2);
-  EXPECT_EQ(twice.errors,
-            "QSTNR1: one option at a time\nUsage: QSTNR1 [--help | --version | --results]\n");
+  const Answer refused = answer_with_command({"--result"});
+  EXPECT_EQ(refused.errors,
+            "QSTNR1: unrecognised option '--result'\n"
+            "Usage: QSTNR1 [--help | --version | --results]\n"
+            "Try 'QSTNR1 --help' for more information.\n");
   EXPECT_EQ(answer({"--results"}).status, 2) << "a word of another program's own";
 }
 
@@ -125,11 +191,13 @@ TEST(CommandLine, AProgramsOwnWordIsAnsweredLikeHelp) {
 struct ProcessResult {
   int status = -1;
   std::string out;
+  std::string errors;
 };
 
 ProcessResult run_program(const std::string& command) {
   ProcessResult result;
-  std::FILE* pipe = ::popen((command + " </dev/null 2>&1").c_str(), "r");
+  const std::string errors_file = ::testing::TempDir() + "command_line_errors.txt";
+  std::FILE* pipe = ::popen((command + " </dev/null 2>" + errors_file).c_str(), "r");
   if (pipe == nullptr)
     return result;
   char buffer[512];
@@ -137,6 +205,7 @@ ProcessResult run_program(const std::string& command) {
     result.out.append(buffer, count);
   const int status = ::pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.errors = file_text(errors_file);
   return result;
 }
 
@@ -149,19 +218,34 @@ TEST(CommandLine, ProgramsAnswerWithoutATerminal) {
     SCOPED_TRACE(name);
     const std::string usage = "Usage: " + name + " " + options + "\n";
     const std::string program = std::string(RUN_DIR) + "/" + name;
-    const ProcessResult help = run_program(program + " --help");
-    EXPECT_EQ(help.status, 0) << help.out;
+    const ProcessResult help = run_program(program + " -h");
+    EXPECT_EQ(help.status, 0) << help.errors;
     EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
-    const ProcessResult version = run_program(program + " --version");
+    for (const std::string& line : lines_of(help.out)) EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_EQ(help.errors, "");
+
+    const ProcessResult version = run_program(program + " -V");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, name + " (" + std::string(project_name()) + ") " +
-                               std::string(project_version()) + "\n");
+    EXPECT_EQ(lines_of(version.out).size(), 3u) << version.out;
+    EXPECT_EQ(version.out.rfind(name + " (" + std::string(project_name()) + ") " +
+                                    std::string(project_version()) + "\n",
+                                0),
+              0u)
+        << version.out;
+
     const ProcessResult refused = run_program(program + " --bogus");
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.out, name + ": unknown argument \"--bogus\"\n" + usage);
-    // Without arguments the program wants a terminal, which it does not have here.
-    const ProcessResult plain = run_program(program);
-    EXPECT_EQ(plain.status, 1) << plain.out;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.errors, name + ": unrecognised option '--bogus'\n" + usage + "Try '" + name +
+                                  " --help' for more information.\n");
+
+    // Without arguments (or with the end of options alone) the program wants a terminal, which
+    // it does not have here, and says so under its own name.
+    for (const char* arguments : {"", " --"}) {
+      const ProcessResult plain = run_program(program + arguments);
+      EXPECT_EQ(plain.status, 1) << arguments;
+      EXPECT_EQ(plain.errors, name + ": standard input and output must be a terminal\n");
+    }
   }
 }
 

@@ -490,12 +490,14 @@ struct RefusedTerminalCase {
 // Refused at once with one line and status 1, the terminal untouched.
 TEST_F(TerminalTest, ATerminalThatCannotShowTheScreenIsRefused) {
   const RefusedTerminalCase cases[] = {
-      {"dumb", "console: terminal type dumb cannot show the screen: it has no cursor addressing"},
-      {"no-such-terminal-type", "console: unknown terminal type no-such-terminal-type"},
+      {"dumb",
+       "colour_probe: terminal type dumb cannot show the screen: it has no cursor addressing"},
+      {"no-such-terminal-type", "colour_probe: unknown terminal type no-such-terminal-type"},
   };
   for (const RefusedTerminalCase& refused : cases) {
     SessionOptions options;
     options.term = refused.term;
+    options.columns = 100;  // the line on one row, under the probe's long name
     auto session = start_probe(options);
     ASSERT_TRUE(session->wait_for_exit(patience_seconds)) << refused.term;
     EXPECT_EQ(session->exit_status(), 1) << refused.term;
@@ -576,7 +578,7 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   options.columns = 60;
   options.rows = 20;
   auto session = start_probe(options);
-  ASSERT_TRUE(session->wait_for_text("80 x 25", patience_seconds)) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("80 x 24", patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->screen_text().find("COLOUR PROBE"), std::string::npos);
   // A key typed while the notice hides the screen answers nothing the user has seen: it is
   // dropped. The program reads it at once; the pause only lets a loaded machine catch up.
@@ -585,7 +587,7 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   sleep(1);
   session->resize(80, 25);
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
-  EXPECT_EQ(session->screen_text().find("80 x 25"), std::string::npos);
+  EXPECT_EQ(session->screen_text().find("80 x 24"), std::string::npos);
   EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED");
   // Keys typed once the screen shows are read as ever.
   session->send_text("~");
@@ -604,7 +606,7 @@ TEST_F(TerminalTest, TheTimeTheNoticeShowedCountsAsHidden) {
 
   const auto shrunk = std::chrono::steady_clock::now();
   session->resize(60, 20);
-  ASSERT_TRUE(session->wait_for_text("80 x 25", patience_seconds)) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("80 x 24", patience_seconds)) << session->screen_text();
   usleep(1500 * 1000);
   session->resize(80, 25);
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
@@ -622,14 +624,28 @@ TEST_F(TerminalTest, TheTimeTheNoticeShowedCountsAsHidden) {
   EXPECT_LE(hidden, milliseconds(seen_again - shrunk)) << row;
 }
 
-TEST_F(TerminalTest, TheNoticeFitsOnOneRowOfTheFortyColumnsItAsksFor) {
-  SessionOptions options;
-  options.columns = 40;
-  options.rows = 24;
-  auto session = start_probe(options, {"40"});
-  ASSERT_TRUE(session->wait_for_text("40 x 25", patience_seconds)) << session->screen_text();
-  EXPECT_EQ(session->row(1, 40), "Please enlarge this window to 40 x 25.  ");
-  EXPECT_EQ(session->row(2, 40), std::string(40, ' '));
+// One row short of the 24 the view needs: the notice, on one row of the 40 columns it asks for,
+// and broken between words where the window is narrower.
+TEST_F(TerminalTest, TheNoticeFitsTheWindowBrokenBetweenWords) {
+  const struct {
+    int columns;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {40, {"Please enlarge this window to 40 x 24.  ", std::string(40, ' ')}},
+      {25, {"Please enlarge this      ", "window to 40 x 24.       ", std::string(25, ' ')}},
+  };
+  for (const auto& c : cases) {
+    SessionOptions options;
+    options.columns = c.columns;
+    options.rows = 23;
+    auto session = start_probe(options, {"40"});
+    ASSERT_TRUE(session->wait_for_text("x 24.", patience_seconds)) << session->screen_text();
+    for (std::size_t row = 0; row < c.rows.size(); ++row) {
+      EXPECT_EQ(session->row(static_cast<int>(row) + 1, c.columns), c.rows[row])
+          << c.columns << " columns\n"
+          << session->screen_text();
+    }
+  }
 }
 
 }  // namespace

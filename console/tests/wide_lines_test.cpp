@@ -445,11 +445,36 @@ TEST(WideLines, InsideTmuxOrScreenByTheirVariablesOrTerminalType) {
   }
 }
 
-TEST(WideLines, OnlyTerminalsKnownToDrawThemByTheirVersionAnswer) {
-  EXPECT_TRUE(known_to_draw_double_width("XTerm(379)"));
-  EXPECT_FALSE(known_to_draw_double_width(""));
-  EXPECT_FALSE(known_to_draw_double_width("tmux 3.3a"));
-  EXPECT_FALSE(known_to_draw_double_width("kitty(0.26.5)"));
+// The answers of the terminals tried, as they come: only xterm and mlterm draw double-width
+// lines whole, and only they and rxvt-unicode resize their window when asked.
+TEST(TerminalAnswers, TheTerminalsTriedAreKnownByTheirAnswers) {
+  struct Case {
+    const char* terminal;
+    std::string_view bytes;
+    TerminalKind kind;
+    bool draws_wide, takes_size;
+  };
+  const Case cases[] = {
+      {"xterm", "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       TerminalKind::xterm, true, true},
+      {"mlterm", "\x1b[>24;279;0c\x1b[?63;1;2;3;4;6;7;15;18;22;29c", TerminalKind::mlterm, true,
+       true},
+      {"rxvt-unicode", "\x1b[>85;95;0c\x1b[?1;2c", TerminalKind::rxvt_unicode, false, true},
+      {"st", "\x1b[?6c", TerminalKind::unknown, false, false},
+      {"kitty", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?62;c", TerminalKind::unknown,
+       false, false},
+      {"tmux", "\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c", TerminalKind::unknown, false,
+       false},
+      {"no answer", "", TerminalKind::unknown, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    const TerminalAnswers answers = scan_answers(c.bytes);
+    EXPECT_EQ(answers.other_bytes, "");
+    EXPECT_EQ(terminal_kind(answers), c.kind);
+    EXPECT_EQ(draws_double_width(terminal_kind(answers)), c.draws_wide);
+    EXPECT_EQ(takes_size_request(terminal_kind(answers)), c.takes_size);
+  }
 }
 
 TEST(TerminalAnswers, VersionAndAttributesAreToldApartFromTypedKeys) {
@@ -461,6 +486,10 @@ TEST(TerminalAnswers, VersionAndAttributesAreToldApartFromTypedKeys) {
   const Case cases[] = {
       {"\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;22c", true, "XTerm(379)", "", ""},
       {"\x1b[?62;22c", true, "", "", ""},
+      {"\x1b[>24;279;0c\x1b[?63;1c", true, "", "", ""},
+      {"\x1b[>85;95", false, "", "", "\x1b[>85;95"},
+      {"\x1b[>", false, "", "", "\x1b[>"},
+      {"x\x1b[>1q", false, "", "x\x1b[>1q", ""},
       {"y\x1bP>|XTerm(379)\x1b\\n\x1b[?1;2cq", true, "XTerm(379)", "ynq", ""},
       {"\x1b[A\x1b[?1;2c", true, "", "\x1b[A", ""},
       {"\x1bP>|XTe", false, "", "", "\x1bP>|XTe"},

@@ -178,6 +178,76 @@ TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
   EXPECT_FALSE(session.program_exited());
 }
 
+// The row the cursor stands on, as tmux shows it, without the margins of a wider window.
+std::string cursor_row_text(const TmuxSession& session) {
+  const std::vector<std::string> rows = session.screen();
+  const auto row = static_cast<std::size_t>(session.cursor_row() - 1);
+  std::string text = row < rows.size() ? trimmed(rows[row]) : std::string();
+  return text.erase(0, text.find_first_not_of(' '));
+}
+
+// The window a terminal opens with, and tmux's status line taking a row of 25: every prompt is in
+// sight when it is asked, and a typed answer's cursor stands on its prompt.
+TEST(GameOnTerminal, InTwentyFourRowsEachPromptIsInSightFromTheTitleToTheBudget) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  game_test::DataFolder folder;
+  const ExpectedGame expected = replay_in_process();
+  const game::GameState& g = expected.game;
+  ASSERT_NE(expected.picks[3], 0);
+  for (const int columns : {40, 80}) {
+    SCOPED_TRACE(std::to_string(columns) + " x 24");
+    SessionOptions options;
+    options.columns = columns;
+    options.rows = 24;
+    options.working_directory = folder.path().string();
+    options.env["ZARNO_SEED"] = replay_seed;
+    TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+
+    ASSERT_TRUE(session.wait_for_text("Do you need instructions(Y/N)?")) << session.screen_text();
+    EXPECT_NE(session.screen_text().find("M O V I E    Z A R N O"), std::string::npos);
+    EXPECT_EQ(session.screen_text().find("enlarge"), std::string::npos);
+    session.send_text("n");
+
+    ASSERT_TRUE(session.wait_for_text("Which do you want to produce(1 - 3)?"))
+        << session.screen_text();
+    const std::string offers = session.screen_text();
+    EXPECT_NE(offers.find("You have been sent three scripts."), std::string::npos) << offers;
+    for (std::size_t o = 1; o <= 3; ++o) {
+      EXPECT_NE(offers.find(" " + std::to_string(o) + ")  " + g.offer_lines[o][1]),
+                std::string::npos)
+          << offers;
+    }
+    session.send_text("2");
+
+    for (std::size_t role = 1; role <= 3; ++role) {
+      const std::string prompt = trimmed(g.script_lines[3 + role]);
+      ASSERT_TRUE(testing_tmux::wait_until([&] {
+        return session.cursor_visible() && cursor_row_text(session) == prompt;
+      })) << "role "
+          << role << ": " << prompt << "\n"
+          << session.screen_text();
+      EXPECT_NE(session.screen_text().find("NAME                        PAY"), std::string::npos);
+      session.send_text(std::to_string(expected.picks[role]));
+      session.send_keys("Enter");
+    }
+
+    ASSERT_TRUE(session.wait_for_text("How much do you want to spend on:"))
+        << session.screen_text();
+    // The answer is typed on the row under its question.
+    EXPECT_TRUE(testing_tmux::wait_until([&] {
+      const std::vector<std::string> rows = session.screen();
+      const auto above = static_cast<std::size_t>(session.cursor_row() - 2);
+      return session.cursor_visible() && above < rows.size() &&
+             rows[above].find("production(") != std::string::npos;
+    })) << session.screen_text();
+    EXPECT_NE(session.screen_text().find("Total cost of salaries: $"), std::string::npos)
+        << session.screen_text();
+    EXPECT_FALSE(session.program_exited());
+  }
+}
+
 }  // namespace
 
 namespace {
