@@ -2,11 +2,14 @@
 // them, the terminal restored on every way out, the screen kept across a program start, and a
 // window larger or smaller than the screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "console/testing/tmux_session.h"
+#include "console/testing/work_folder.h"
 
 namespace {
 
@@ -298,6 +302,77 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
+
+// Where no alternate screen takes the picture away (TERM=linux; GNU screen as it comes), the
+// picture stays and the shell goes on at the start of a clean line below it, whichever way the
+// program ended.
+class CleanLineTest : public TerminalTest {
+ protected:
+  struct WayOut {
+    const char* what;
+    const char* tmux_keys;
+    int status;
+  };
+  static constexpr WayOut ways_out[] = {
+      {"the end", "q", 0}, {"Ctrl-C", "C-c", 130}, {"a failure", "f", 1}};
+
+  // The probe, then the shell's own line; Ctrl-C ends only the probe.
+  static std::string probe_then_status() { return "trap : INT; " + probe + "; echo \"STATUS $?\""; }
+
+  static void expect_clean_line_after(TmuxSession& session, const WayOut& way) {
+    ASSERT_TRUE(session.wait_for_text("READY", patience_seconds)) << session.screen_text();
+    session.send_keys(way.tmux_keys);
+    const std::string status = "STATUS " + std::to_string(way.status);
+    ASSERT_TRUE(session.wait_for_text(status, patience_seconds)) << session.screen_text();
+    const std::vector<std::string> rows = session.screen();
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+      return row.find(status) != std::string::npos;
+    });
+    ASSERT_NE(at, rows.end());
+    std::string row = *at;
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, status) << session.screen_text();
+    EXPECT_NE(session.screen_text().find("READY"), std::string::npos)
+        << "the picture stays above the shell\n"
+        << session.screen_text();
+    if (way.status == 1) {
+      EXPECT_EQ((at - 1)->rfind("colour_probe: open no-such-file.txt: ", 0), 0u)
+          << session.screen_text();
+    }
+  }
+};
+
+TEST_F(CleanLineTest, OnATerminalWithoutAnAlternateScreen) {
+  for (const WayOut& way : ways_out) {
+    SCOPED_TRACE(way.what);
+    SessionOptions options;
+    options.term = "linux";
+    options.working_directory = ::testing::TempDir();
+    TmuxSession session({"/bin/sh", "-c", probe_then_status()}, options);
+    expect_clean_line_after(session, way);
+  }
+}
+
+TEST_F(CleanLineTest, InGnuScreen) {
+  if (std::system("command -v screen >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GNU screen is not installed";
+  const testing_support::WorkFolder folder("clean-line-screen");
+  const std::string sockets = (folder.path() / "sockets").string();
+  ASSERT_EQ(::mkdir(sockets.c_str(), 0700), 0);
+  const std::string settings = (folder.path() / "screenrc").string();
+  std::ofstream(settings) << "startup_message off\n";
+  for (const WayOut& way : ways_out) {
+    SCOPED_TRACE(way.what);
+    SessionOptions options;
+    options.rows = 26;  // screen's own window is the probe's 25 rows and its message line
+    options.working_directory = ::testing::TempDir();
+    options.env["SCREENDIR"] = sockets;
+    // screen ends with its last program and clears its window: the shell stays a while.
+    TmuxSession session(
+        {"screen", "-c", settings, "/bin/sh", "-c", probe_then_status() + "; sleep 600"}, options);
+    expect_clean_line_after(session, way);
+  }
+}
 
 // A folder on PATH holding a file of that name that the system cannot run.
 std::filesystem::path folder_with_broken(const std::string& name) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 
 #include "console/scripted/scripted_console.h"
+#include "console/testing/rows_shown_tally.h"
 #include "game/offers.h"
 #include "game/phases.h"
 #include "game_test_support.h"
@@ -339,6 +341,28 @@ TEST(RunGame, PlayingAgainGoesStraightToFreshOffersOfTheNextSeed) {
               std::string::npos)
         << frames[last_offers];
   }
+}
+
+// A whole game, from the title through two films to the end menu, as a terminal of 24 rows
+// shows it: no screen leaves out the row where an answer is typed or a prompt stands, and the
+// figure says how many leave out a row with something on it.
+TEST(RunGame, InTwentyFourRowsNoPromptIsLeftOut) {
+  game_test::DataFolder folder;
+  ReplaySeed seed("555");
+  ScriptedConsole con;
+  type_answers_to_the_budget(con);
+  for (int i = 0; i < 150; ++i) {
+    con.type("p\r");
+  }
+  ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
+  ASSERT_LT(first_frame_with(frames_presented(con), "P)LAY AGAIN"), con.presented().size());
+  const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
+      con.presented(),
+      {"(Y/N)?", "Which do you want to produce", "Who will you cast as the",
+       "How much do you want to spend on:", "HIT ANY KEY", "ENTER YOUR INITIALS", "P)LAY AGAIN"});
+  std::cout << "A whole game in 24 rows: " << tally.hiding_text << " of " << tally.screens
+            << " screens leave out a row with something on it\n";
+  EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "console/scripted/scripted_console.h"
+#include "console/testing/rows_shown_tally.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/csv.h"
 #include "survey/phases.h"
@@ -18,6 +20,18 @@
 #include "survey/tests/phase_fixtures.h"
 
 namespace {
+
+// The survey as a terminal of 24 rows shows it: no screen leaves out the row where an answer
+// is typed or a prompt stands, and the figure says how many leave out a row with something on it.
+void expect_every_prompt_in_twenty_four_rows(const console::ScriptedConsole& con) {
+  const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
+      con.presented(), {"PRESS ANY KEY", "Press any key", "press a key", "(Enter)", "press X",
+                        "press its number", "Type the new answer", "Which one of these four",
+                        "Your choice", "Press P to print", "press Enter"});
+  std::cout << "A whole survey in 24 rows: " << tally.hiding_text << " of " << tally.screens
+            << " screens leave out a row with something on it\n";
+  EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{});
+}
 
 TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   phase_fixtures::WorkFolder folder;
@@ -61,6 +75,7 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
       "x");  // the last report page, end screen, print
 
   const auto outcome = con.run([] { survey::run_survey(); });
+  expect_every_prompt_in_twenty_four_rows(con);
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started) << con.dump();
   EXPECT_EQ(con.key_polls(), 0) << "every prompt sleeps until its key comes";
   EXPECT_EQ(outcome.started_program, "preview");
