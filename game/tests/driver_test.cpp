@@ -161,6 +161,15 @@ void type_answers_to_the_budget(ScriptedConsole& con) {
   con.type("30,000,000\r");
 }
 
+// A whole game and then "P": the later phases take "p" and Enter as any key, an answer or the
+// menu's "play again".
+void type_a_game_then_play_again(ScriptedConsole& con) {
+  type_answers_to_the_budget(con);
+  for (int i = 0; i < 150; ++i) {
+    con.type("p\r");
+  }
+}
+
 std::vector<std::string> frames_presented(const ScriptedConsole& con) {
   std::vector<std::string> frames;
   for (const console::Screen& screen : con.presented()) {
@@ -256,10 +265,7 @@ TEST(RunGame, TheSameSeedReplaysTheSameGame) {
 std::vector<console::ScriptedConsole::ReplayOffer> offers_of_two_games(
     std::vector<std::string>* first_game_frames) {
   ScriptedConsole con;
-  type_answers_to_the_budget(con);
-  for (int i = 0; i < 150; ++i) {
-    con.type("p\r");
-  }
+  type_a_game_then_play_again(con);
   type_answers_to_the_budget(con);
   for (int i = 0; i < 150; ++i) {
     con.type("z\r");
@@ -298,16 +304,12 @@ TEST(RunGame, AFinishedGameOffersTheSeedThatReplaysIt) {
   EXPECT_TRUE(replayed == from_clock) << "the first game's frames up to its score tables";
 }
 
-// A whole game and then "P": the later phases take "p" and Enter as any key, an answer or the
-// menu's "play again"; the second game's offer prompt ignores the rest of them.
+// The second game's offer prompt ignores the keys left over from the first.
 TEST(RunGame, PlayingAgainGoesStraightToFreshOffersOfTheNextSeed) {
   game_test::DataFolder folder;
   ReplaySeed seed("555");
   ScriptedConsole con;
-  type_answers_to_the_budget(con);
-  for (int i = 0; i < 150; ++i) {
-    con.type("p\r");
-  }
+  type_a_game_then_play_again(con);
   con.type("3");
   ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
   const std::vector<std::string> frames = frames_presented(con);
@@ -350,10 +352,7 @@ TEST(RunGame, InTwentyFourRowsNoPromptIsLeftOut) {
   game_test::DataFolder folder;
   ReplaySeed seed("555");
   ScriptedConsole con;
-  type_answers_to_the_budget(con);
-  for (int i = 0; i < 150; ++i) {
-    con.type("p\r");
-  }
+  type_a_game_then_play_again(con);
   ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
   ASSERT_LT(first_frame_with(frames_presented(con), "P)LAY AGAIN"), con.presented().size());
   const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(

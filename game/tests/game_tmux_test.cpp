@@ -55,19 +55,27 @@ ExpectedGame replay_in_process() {
   return expected;
 }
 
+// The replayed game's folder and what the seed has in store, for the tests that play it in tmux.
+class ReplayedGameOnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing_tmux::tmux_available())
+      GTEST_SKIP() << "tmux is not installed";
+    expected = replay_in_process();
+    ASSERT_NE(expected.picks[3], 0);
+  }
+
+  game_test::DataFolder folder;
+  ExpectedGame expected;
+};
+
 std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
-TEST(GameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
-  if (!testing_tmux::tmux_available()) {
-    GTEST_SKIP() << "tmux is not installed";
-  }
-  game_test::DataFolder folder;
-  const ExpectedGame expected = replay_in_process();
+TEST_F(ReplayedGameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
   const game::GameState& g = expected.game;
-  ASSERT_NE(expected.picks[3], 0);
 
   SessionOptions options;
   options.columns = 40;
@@ -188,14 +196,8 @@ std::string cursor_row_text(const TmuxSession& session) {
 
 // The window a terminal opens with, and tmux's status line taking a row of 25: every prompt is in
 // sight when it is asked, and a typed answer's cursor stands on its prompt.
-TEST(GameOnTerminal, InTwentyFourRowsEachPromptIsInSightFromTheTitleToTheBudget) {
-  if (!testing_tmux::tmux_available()) {
-    GTEST_SKIP() << "tmux is not installed";
-  }
-  game_test::DataFolder folder;
-  const ExpectedGame expected = replay_in_process();
+TEST_F(ReplayedGameOnTerminal, InTwentyFourRowsEachPromptIsInSightFromTheTitleToTheBudget) {
   const game::GameState& g = expected.game;
-  ASSERT_NE(expected.picks[3], 0);
   for (const int columns : {40, 80}) {
     SCOPED_TRACE(std::to_string(columns) + " x 24");
     SessionOptions options;
