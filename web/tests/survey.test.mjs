@@ -33,7 +33,9 @@ test("the survey from the launcher's page to the saved report", async t => {
 
   const exposures = await throughTheFlashTest(page, reader);
 
-  // The passages: two read in a second or so, the third through the moving window.
+  // The passages: the first left after a second and a half, too soon to have been read, the
+  // second read in eleven seconds, at some 800 words a minute, the third through the moving
+  // window.
   const answerQuestions = async passage => {
     for (let q = 1; q <= 10; ++q) await reader.press([texts[12] + numberText(q) + ":", text(35)], "1");
     await reader.press([texts[42] + numberText(passage), text(43), goOn], "x");
@@ -43,12 +45,12 @@ test("the survey from the launcher's page to the saved report", async t => {
   await reader.waitFor([trimmed(copy[146])]);
   await new Promise(resolve => setTimeout(resolve, 1500));
   await reader.typeText("x");
-  await reader.press([trimmed(text(11)), goOn], "x");
+  await reader.press([text(58), goOn], "x");
   await answerQuestions(1);
   await reader.press([trimmed(copy[236]), goOn], "x");
   await reader.press([text(38), goOn], "x");
   await reader.waitFor([trimmed(copy[239])]);
-  await new Promise(resolve => setTimeout(resolve, 1500));
+  await new Promise(resolve => setTimeout(resolve, 11000));
   await reader.typeText("x");
   await reader.press([trimmed(text(17)), goOn], "x");
   await answerQuestions(2);
