@@ -9,8 +9,10 @@ namespace copy::sys {
 struct FaultHooks {
   // Asked after each close of a file that was written: true makes the close report failure.
   bool (*close_fails)() = nullptr;
-  // Asked after each flush to the device: true makes it report failure.
+  // Asked after each flush of a file to the device: true makes it report failure.
   bool (*flush_fails)() = nullptr;
+  // Asked after each flush of a folder's names to the device: true makes it report failure.
+  bool (*folder_flush_fails)() = nullptr;
   // Called after each block written (or each step the system copied), with the number of
   // blocks written to that file so far.
   void (*after_write)(std::size_t blocks_written) = nullptr;

@@ -411,6 +411,8 @@ bool Files::flush_folder(FilePlace place) {
   }
   bool flushed = retry_interrupted([&] { return ::fsync(descriptor); }) == 0;
   close_descriptor(descriptor);
+  if (fault_hooks.folder_flush_fails != nullptr && fault_hooks.folder_flush_fails())
+    flushed = false;
   return flushed;
 }
 

@@ -200,6 +200,23 @@ class FailedClose : public ::testing::TestWithParam<FailedCloseCase> {};
 
 sys::FaultHooks chosen_hooks;
 
+TEST(FailedFolderFlush, KeepsTheSourceOfAWholeCopy) {
+  TempFolder folder;
+  folder.write("NOTE.TXT", "note");
+  folder.make_folder("out");
+  RunResult result = run_dupl_in_child({"-d", "note.txt", "out"}, {folder.root(), "", {}}, [] {
+    sys::FaultHooks hooks;
+    hooks.move_refused = [] { return true; };
+    hooks.folder_flush_fails = [] { return true; };
+    sys::set_fault_hooks(hooks);
+  });
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output, crlf_lines({"Copying NOTE.TXT --> OUT\\NOTE.TXT ... 4 bytes",
+                                       "Can't delete NOTE.TXT"}));
+  EXPECT_EQ(folder.read("NOTE.TXT"), "note");
+  EXPECT_EQ(folder.read("out/NOTE.TXT"), "note");
+}
+
 TEST_P(FailedClose, IsAFailedCopyThatKeepsTheSource) {
   TempFolder folder;
   folder.write("NOTE.TXT", "note");
@@ -218,9 +235,10 @@ TEST_P(FailedClose, IsAFailedCopyThatKeepsTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedClose,
-    ::testing::Values(FailedCloseCase{"the close fails", {[] { return true; }, nullptr, nullptr}},
+    ::testing::Values(FailedCloseCase{"the close fails",
+                                      {[] { return true; }, nullptr, nullptr, nullptr}},
                       FailedCloseCase{"the flush to the device fails",
-                                      {nullptr, [] { return true; }, nullptr}}),
+                                      {nullptr, [] { return true; }, nullptr, nullptr}}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 class Interrupted : public ::testing::TestWithParam<int> {};
