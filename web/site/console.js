@@ -27,6 +27,7 @@ const StudioPage = (() => {
     status: null,
     message: "",
     printout: null,     // the text of the last print job
+    results: null,      // the survey session's results offered to save: { name, text }
     exposures: [],      // exact waits: nominal and shown milliseconds
   };
 
@@ -433,6 +434,17 @@ const StudioPage = (() => {
 
   function printPage() { window.print(); }
 
+  // ---- the survey's results: the session's CSV file, offered to save beside the report
+  function offerResults(name, text) {
+    state.results = { name, text };
+    const panel = document.getElementById("results");
+    const link = panel.querySelector("a");
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([text], { type: "text/csv" }));
+    link.download = name;
+    panel.hidden = false;
+  }
+
   // IDBFS keeps a folder in a database named after its path.
   function forgetKeptFiles() {
     const request = indexedDB.deleteDatabase(keptFolder);
@@ -499,8 +511,8 @@ const StudioPage = (() => {
   return {
     state, drawRow, setFrame, placeCursor, takeKey, dropKeys, countKeyRead, keyArrival,
     sleepUntil, mountKeptFolder, writeBack, takeTurn, endTurn, textForProgram, takeHandover,
-    moveTo, showEnd, offerPrintout, printPage, forgetKeptFiles, offerReplay, screenRows,
-    frameShown, failToStart, keyOf, keysOfTyping, unserved,
+    moveTo, showEnd, offerPrintout, printPage, offerResults, forgetKeptFiles, offerReplay,
+    screenRows, frameShown, failToStart, keyOf, keysOfTyping, unserved,
   };
 })();
 

@@ -1,7 +1,8 @@
 // The survey in the page, as a reader takes it: the launcher's page, which starts the survey's
 // page with the chain block and the screen carried over; the form, the flash test, the three
-// passages, the report paged through and printed; the printout saved as a text file, and the
-// closing screen. Along the way the flash test's exposures are measured and reported.
+// passages, the report paged through and printed; the printout saved as a text file, the
+// session's results saved as a CSV file and kept in the browser, and the closing screen. Along
+// the way the flash test's exposures are measured and reported.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -90,6 +91,34 @@ test("the survey from the launcher's page to the saved report", async t => {
   assert.equal(report[55], "     " + texts[140]);
   assert.equal(await page.evaluate(() => document.getElementById("printed").textContent),
                report.map(line => line + "\r\n").join(""), "the page's printout is the same text");
+
+  // The session's results: offered to save beside the report, and kept in the browser.
+  const offered = await page.evaluate(() => ({
+    shown: !document.getElementById("results").hidden,
+    name: document.querySelector("#results a").download,
+  }));
+  assert.ok(offered.shown, "the session's results are offered");
+  assert.match(offered.name, new RegExp(`^\\d{4}-\\d\\d-\\d\\d_\\d{6}_${firstName}-Halloway\\.csv$`));
+  await page.click("#results a");
+  const savedResults = join(downloads, offered.name);
+  while (!existsSync(savedResults) && Date.now() < deadline) await new Promise(r => setTimeout(r, 50));
+  const rows = readFileSync(savedResults, "utf8").split("\r\n");
+  assert.equal(rows.pop(), "", "every row ends in CR LF");
+  assert.equal(rows[0], "record,passage,item,level,nominal_ms,measured_ms,category,choice,right," +
+                        "seconds,words,rate,reading,field,value");
+  const count = kind => rows.filter(row => row.startsWith(kind + ",")).length;
+  assert.deepEqual([count("flash"), count("question"), count("passage")], [20, 30, 3]);
+  assert.ok(rows.includes(`summary${",".repeat(13)}first_name,${firstName}`), "kept in UTF-8");
+  const keptFiles = await page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open("/QSTNR1");
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const keys = request.result.transaction("FILE_DATA").objectStore("FILE_DATA").getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map(String));
+      keys.onerror = () => reject(keys.error);
+    };
+  }));
+  assert.ok(keptFiles.includes(`/QSTNR1/results/${offered.name}`), keptFiles.join(" "));
 
   assert.equal(exposures.length, 20, "one exact wait per flashed phrase");
   for (const line of describeExposures(exposures).split("\n")) t.diagnostic(line);
