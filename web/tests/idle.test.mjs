@@ -3,7 +3,7 @@
 // launcher's menu and at the survey's prompts: its first prompt, and a field of its form.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { openPage, serveSite, startBrowser } from "./browser.mjs";
+import { inFirefox, openPage, serveSite, startBrowser } from "./browser.mjs";
 import { copy, intro, Reader, text, trimmed } from "./survey_reader.mjs";
 
 let site, chromium;
@@ -30,18 +30,29 @@ function countWakes() {
 
 const restSeconds = 3;
 
+// The seconds the main thread has spent in tasks so far, as Chromium counts them; Firefox's
+// WebDriver BiDi has no such figure, and there only the wakes are counted.
+async function taskClock(page) {
+  if (inFirefox) return { seconds: async () => NaN, detach: async () => {} };
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  return {
+    seconds: async () => (await session.send("Performance.getMetrics")).metrics
+      .find(m => m.name === "TaskDuration").value,
+    detach: () => session.detach(),
+  };
+}
+
 // What wakes the page while the program waits this long at a prompt, and how busy its main
 // thread is: the share of the time spent in tasks.
 async function atRest(page) {
-  const session = await page.createCDPSession();
-  await session.send("Performance.enable");
-  const taskSeconds = async () =>
-    (await session.send("Performance.getMetrics")).metrics.find(m => m.name === "TaskDuration").value;
+  const clock = await taskClock(page);
+  const taskSeconds = clock.seconds;
   const wakes = () => page.evaluate(() => ({ ...window.pageWakes }));
   const busyBefore = await taskSeconds(), wakesBefore = await wakes();
   await new Promise(resolve => setTimeout(resolve, restSeconds * 1000));
   const wakesAfter = await wakes(), busyAfter = await taskSeconds();
-  await session.detach();
+  await clock.detach();
   return {
     timers: wakesAfter.timers - wakesBefore.timers,
     frames: wakesAfter.frames - wakesBefore.frames,
@@ -58,7 +69,8 @@ test("at a prompt the main thread sleeps until a key comes", async t => {
   const prompts = [];
   const measure = async where => {
     const rest = await atRest(page);
-    t.diagnostic(`${where}: main thread busy ${(100 * rest.busy).toFixed(2)} % of ${restSeconds} s, ` +
+    const busy = Number.isNaN(rest.busy) ? "not measured" : `${(100 * rest.busy).toFixed(2)} %`;
+    t.diagnostic(`${where}: main thread busy ${busy} of ${restSeconds} s, ` +
                  `${rest.timers} timers, ${rest.frames} frames`);
     prompts.push([where, rest]);
   };
@@ -80,7 +92,8 @@ test("at a prompt the main thread sleeps until a key comes", async t => {
   for (const [where, rest] of prompts) {
     assert.deepEqual({ timers: rest.timers, frames: rest.frames, waiting: rest.waiting },
                      { timers: 0, frames: 0, waiting: true }, where);
-    assert.ok(rest.busy < 0.02, `${where}: main thread busy ${(100 * rest.busy).toFixed(2)} %`);
+    if (!inFirefox)
+      assert.ok(rest.busy < 0.02, `${where}: main thread busy ${(100 * rest.busy).toFixed(2)} %`);
   }
   await page.close();
 });
