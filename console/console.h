@@ -149,6 +149,8 @@ void open_output(int n, std::string_view name);  // creates or empties
 // Replaces the named file whole: the lines are written to a new temporary file beside it, which
 // takes the file's place at close(n) once all of it is on the disk. Until then, and whenever a
 // write fails, the file keeps its old contents; failures name the file, not the temporary one.
+// A file the user may not write is not replaced (the rename would need only the folder's
+// permission): that fails at once, with the system's reason.
 void open_replacement(int n, std::string_view name);
 // The whole replacement in one call: write_lines writes the new lines to file n, and they take
 // the file's place only when every one of them is on the disk. Any failure ends the program
@@ -159,6 +161,10 @@ void replace_file(int n, std::string_view name, const LineWriter& write_lines);
 // or nothing once the file has been replaced.
 std::optional<Failure> replace_file_or_failure(int n, std::string_view name,
                                                const LineWriter& write_lines);
+// Removes what replacements of the named file left behind when their program ended before the
+// rename (killed, or the machine stopped): the temporary files beside it whose writer no longer
+// runs. Programs that replace one file call it where they take turns (under their lock).
+void remove_abandoned_replacements(std::string_view name);
 void close(int n);
 void close_all();
 bool at_end(int n);

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -473,16 +475,74 @@ void discard_file(OpenFile& file) {
   close_file(file);
 }
 
+std::string base_name_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of a file of this name in the folder of the given path, written the same way.
+std::string path_beside(const std::string& path, const std::string& name) {
+  return path.find('/') == std::string::npos ? name : folder_of(path) + "/" + name;
+}
+
+// A replacement's temporary file is hidden beside the file and says who writes it:
+// ".<file name>.<writer's process id>-<serial>.new".
+constexpr std::string_view temporary_suffix = ".new";
+
+std::string temporary_name(const std::string& base, unsigned serial) {
+  return "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) +
+         std::string(temporary_suffix);
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// The writer of a temporary file of a replacement of `base` (whatever the case of the name, as
+// both reach one file), or none for a name of any other form.
+std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_view base) {
+  const std::size_t fixed = 1 + base.size() + 1;  // ".<base>."
+  if (entry.size() <= fixed + temporary_suffix.size() || entry.front() != '.' ||
+      !same_name_ignoring_case(entry.substr(1, base.size()), base) || entry[fixed - 1] != '.' ||
+      !entry.ends_with(temporary_suffix))
+    return std::nullopt;
+  const std::string_view mark = entry.substr(fixed, entry.size() - fixed - temporary_suffix.size());
+  const std::size_t dash = mark.find('-');
+  if (dash == std::string_view::npos || !all_digits(mark.substr(dash + 1)))
+    return std::nullopt;
+  const std::string_view id = mark.substr(0, dash);
+  long writer = 0;
+  if (!all_digits(id) || id.size() > 9 ||
+      std::from_chars(id.data(), id.data() + id.size(), writer).ec != std::errc{} || writer < 1)
+    return std::nullopt;
+  return static_cast<pid_t>(writer);
+}
+
+// A writer is gone when no process has its id, or when the id is this program's own and the
+// file is none of its open replacements (a program of the same id left it earlier). A process
+// of another user answers too, and counts as running.
+bool writer_gone(pid_t writer, const std::string& temporary) {
+  if (writer == ::getpid()) {
+    return std::none_of(open_files().begin(), open_files().end(), [&](const OpenFile& file) {
+      return file.mode == Mode::replacement && file.temporary == temporary;
+    });
+  }
+  return ::kill(writer, 0) != 0 && errno == ESRCH;
+}
+
+bool regular_file_here(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // A new file of a name no other writer uses, created here and now: never an existing file and
 // never through a symbolic link that someone left under the name.
 int create_temporary(const std::string& target, std::string& temporary) {
   static unsigned serial = 0;
-  const std::string folder = folder_of(target);
-  const std::string base =
-      target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  const std::string base = base_name_of(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = (folder == "." && target.find('/') == std::string::npos ? "" : folder + "/") + "." +
-                base + "." + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".new";
+    temporary = path_beside(target, temporary_name(base, ++serial));
     const int fd =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST)
@@ -490,6 +550,15 @@ int create_temporary(const std::string& target, std::string& temporary) {
   }
   errno = EEXIST;
   return -1;
+}
+
+// A rename needs only the folder's permission: a file the user may not write (read-only, or
+// another user's) would be replaced all the same. It is refused as opening it to write would
+// be; a file not there yet is made.
+int replacement_refused(const std::string& target) {
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+    return 0;
+  return errno;
 }
 
 // The replacement keeps the permissions of the file it replaces.
@@ -527,6 +596,8 @@ void open_replacement(int n, std::string_view name) {
     return;
   ignore_file_size_signal();
   const std::string target = resolve_name(name);
+  if (const int refused = replacement_refused(target))
+    return fail("open", std::string(name), system_reason(refused));
   std::string temporary;
   const int fd = create_temporary(target, temporary);
   if (fd < 0)
@@ -546,6 +617,24 @@ void open_replacement(int n, std::string_view name) {
   file.output = output;
   file.target = target;
   file.temporary = temporary;
+}
+
+void remove_abandoned_replacements(std::string_view name) {
+  const std::string target = resolve_name(name);
+  const std::string base = base_name_of(target);
+  DIR* directory = ::opendir(folder_of(target).c_str());
+  if (!directory)
+    return;
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::optional<pid_t> writer = writer_of_temporary(entry->d_name, base);
+    const std::string path = path_beside(target, entry->d_name);
+    if (writer && regular_file_here(path) && writer_gone(*writer, path))
+      abandoned.push_back(path);
+  }
+  ::closedir(directory);
+  // What cannot be removed (another user's, in a folder that keeps them) is left as it is.
+  for (const std::string& path : abandoned) ::unlink(path.c_str());
 }
 
 void close(int n) {

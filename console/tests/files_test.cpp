@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "console/console.h"
 #include "console/scripted/scripted_console.h"
+#include "console/testing/plain_user.h"
 #include "console/testing/work_folder.h"
 #include "console/tests/test_files.h"
 #include "console/user_folders.h"
@@ -556,6 +558,108 @@ TEST_F(Files, TheFilesOfAFolderAreNamedInOrder) {
   EXPECT_EQ(failure->kind, FailureKind::not_there);
   EXPECT_EQ(failure_message(*failure),
             std::string("read folder missing: ") + std::strerror(ENOENT));
+}
+
+std::vector<std::string> names_here() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file the user may not write, read-only or another user's, is not replaced, though the
+// folder would let the rename through: the replacement fails as opening the file to write
+// would, and the folder is left as it was.
+TEST_F(Files, AFileTheUserMayNotWriteIsNotReplaced) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool the_users_own;
+  };
+  for (const Case c : {Case{"read-only", 0444, true}, Case{"another user's", 0644, false}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.the_users_own && !::testing_support::running_as_superuser()) {
+      continue;  // only the superuser can give a file to someone else
+    }
+    write_file("SCORES.DAT", "old\r\n");
+    ::chmod("SCORES.DAT", c.mode);
+    ::testing_support::give_to_plain_user(folder.path());
+    if (c.the_users_own) {
+      ::testing_support::give_to_plain_user("SCORES.DAT");
+    }
+    const std::optional<std::string> said = ::testing_support::run_as_plain_user([] {
+      FailureTrap trap;
+      open_replacement(1, "SCORES.DAT");
+      write_line(1, {"new"});
+      close(1);
+      return trap.failed() ? failure_message(trap.failure()) : std::string("replaced");
+    });
+    EXPECT_EQ(said, std::string("open SCORES.DAT: ") + std::strerror(EACCES));
+    EXPECT_EQ(file_bytes("SCORES.DAT"), "old\r\n");
+    EXPECT_EQ(names_here(), std::vector<std::string>{"SCORES.DAT"});
+    ::unlink("SCORES.DAT");
+  }
+}
+
+// A writer that has ended: its process id is free again (for as long as the test needs it).
+pid_t gone_writer() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// What replacements left when their program was killed goes; what a running writer, this
+// program's own open replacement or another file's replacement is writing stays, and so does
+// anything of another form.
+TEST_F(Files, WhatKilledReplacementsLeftIsRemoved) {
+  const std::string gone = std::to_string(gone_writer());
+  const pid_t running_writer = ::fork();
+  if (running_writer == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string running = std::to_string(running_writer);
+  const std::string own = std::to_string(::getpid());
+  const std::vector<std::string> abandoned = {
+      ".SCORES.DAT." + gone + "-1.new",
+      ".scores.dat." + gone + "-12.new",  // one file whatever the case of its name
+      ".SCORES.DAT." + own + "-99.new",   // this id's, but no replacement of this program
+  };
+  const std::vector<std::string> kept = {
+      ".SCORES.DAT." + running + "-1.new",
+      ".OTHER.DAT." + gone + "-1.new",
+      ".SCORES.DAT.new",
+      ".SCORES.DAT." + gone + "-1.new.old",
+      ".SCORES.DAT." + gone + ".new",
+      "SCORES.DAT." + gone + "-1.new",
+      ".SCORES.DAT.x-1.new",
+      ".SCORES.DAT.-1.new",
+  };
+  write_file("SCORES.DAT", "old\r\n");
+  for (const std::vector<std::string>* names : {&abandoned, &kept}) {
+    for (const std::string& name : *names) write_file(name, "left\r\n");
+  }
+  const std::string not_a_file = ".SCORES.DAT." + gone + "-2.new";
+  std::filesystem::create_directory(not_a_file);
+  open_replacement(2, "SCORES.DAT");
+  std::vector<std::string> expected = names_here();
+  const auto removed = [&](const std::string& name) {
+    return std::find(abandoned.begin(), abandoned.end(), name) != abandoned.end();
+  };
+  expected.erase(std::remove_if(expected.begin(), expected.end(), removed), expected.end());
+
+  remove_abandoned_replacements("scores.dat");
+  ::kill(running_writer, SIGKILL);
+  ::waitpid(running_writer, nullptr, 0);
+  EXPECT_EQ(names_here(), expected);
+  close(2);
+  EXPECT_EQ(file_bytes("SCORES.DAT"), "") << "this program's replacement went through";
 }
 
 // The lock is exclusive between processes: while a child holds it, it cannot be taken, and once
