@@ -126,4 +126,12 @@ Performer draw_performer(int n, int record_count) {
   return performer_from_record(console::get_record(n, draw_one_to(record_count)));
 }
 
+void check_data_files() {
+  read_script_data(1);
+  open_performer_file(1, actor_file, drawable_actors, actor_sex_code);
+  console::close(1);
+  open_performer_file(1, actress_file, drawable_actresses, actress_sex_code);
+  console::close(1);
+}
+
 }  // namespace game

@@ -56,4 +56,8 @@ void open_performer_file(int n, std::string_view name, int drawable, char sex_co
 // A random record from 1 to record_count of the open performer file n.
 Performer draw_performer(int n, int record_count);
 
+// Reads each data file as the phases do, so that one that is missing or broken ends the program
+// at start-up, with the message the phase would have given, before anything is shown.
+void check_data_files();
+
 }  // namespace game

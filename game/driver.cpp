@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "game/data_files.h"
 #include "game/phases.h"
 #include "game/score_file.h"
 #include "game/score_tables.h"
@@ -71,6 +72,7 @@ void start_new_game(GameState& game, std::uint32_t game_number) {
 
 void run_game() {
   replay_seed();  // a bad setting is refused before the title is drawn
+  check_data_files();
   check_score_file_at_start();
   title_screen();
   ScoreBoard board;  // the tables as the last game end read them, shown by the end menu

@@ -44,6 +44,7 @@ class ScoreItemReader {
   ScoreItemReader() : path_(score_file_path()) {
     console::open_input(3, path_);
     opened_ = !trap_.failed();
+    missing_ = !opened_ && trap_.failure().kind == console::FailureKind::not_there;
   }
   ScoreItemReader(const ScoreItemReader&) = delete;
   ScoreItemReader& operator=(const ScoreItemReader&) = delete;
@@ -58,6 +59,10 @@ class ScoreItemReader {
     }
     return item;
   }
+
+  // No file of that name: anything else that keeps it from being read (a loop of links, a file
+  // the player may not read) is reported, lest the first save replace what could not be read.
+  bool missing() const { return missing_; }
 
   float number() {
     const std::string item = text();
@@ -103,13 +108,18 @@ class ScoreItemReader {
   std::string path_;
   console::FailureTrap trap_;
   bool opened_ = false;
+  bool missing_ = false;
   int items_read_ = 0;
   std::string damaged_;
 };
 
-ReadTables read_score_file() {
+// The file's tables, or none when there is no score file.
+std::optional<ReadTables> read_score_file() {
   ReadTables read;
   ScoreItemReader reader;
+  if (reader.missing()) {
+    return std::nullopt;
+  }
   for (int table = 1; table <= score_table_count; ++table) {
     for (int rank = 1; rank <= score_rank_count; ++rank) {
       ScoreEntry& entry = read.tables[table][rank];
@@ -126,7 +136,8 @@ ReadTables read_score_file() {
 // The tables of the file as it stands (the default tables when there is none), with the result
 // of its check.
 void load_into(ScoreBoard& board) {
-  if (!console::file_exists(score_file_path())) {
+  const std::optional<ReadTables> read = read_score_file();
+  if (!read) {
     // A fresh folder plays with the default tables; the file appears at the first entry.
     board.score_tables = default_score_tables();
     board.computed_check = check_value(board.score_tables);
@@ -134,9 +145,8 @@ void load_into(ScoreBoard& board) {
     board.check_failed = false;
     return;
   }
-  const ReadTables read = read_score_file();
-  board.score_tables = read.tables;
-  board.score_check = read.score_check;
+  board.score_tables = read->tables;
+  board.score_check = read->score_check;
   // The check is over the values as read; a value beyond what the file holds then fails it.
   const CheckSum computed = check_sum(board.score_tables);
   board.computed_check = static_cast<float>(computed.sum);
@@ -321,11 +331,17 @@ void load_score_file(ScoreBoard& board) {
 
 void save_score_file(ScoreBoard& board) {
   const ScoreFileLock lock;
+  console::remove_abandoned_replacements(score_file_path());
   // What is on disk now, which another game may have changed since this one read it; this
-  // game's entries go in as they went into the tables it read.
-  const std::vector<NewScore> entries = board.entries_this_game;
+  // game's entries go in as they went into the tables it read, each with the repeat marker the
+  // tables call for now (all worked out before the first goes in, so they share it).
+  std::vector<NewScore> entries = board.entries_this_game;
   if (!entries.empty()) {
     load_into(board);
+  }
+  for (NewScore& entry : entries) {
+    entry.entry.initials =
+        marked_initials(board.score_tables, entry.entry.title, entry.entry.initials);
   }
   for (const NewScore& entry : entries) {
     ScoreTable& ranks = board.score_tables[entry.table];
@@ -340,6 +356,7 @@ void save_score_file(ScoreBoard& board) {
 
 void write_default_score_file() {
   const ScoreFileLock lock;
+  console::remove_abandoned_replacements(score_file_path());
   replace_score_file(1, reset_score_file_name, write_default_tables);
 }
 

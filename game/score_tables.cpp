@@ -228,19 +228,20 @@ char repeat_marker(const ScoreTables& tables, std::string_view title, std::strin
   return storable_marker(marker);
 }
 
-std::string enter_initials(const GameState& game, const ScoreTables& tables) {
+std::string marked_initials(const ScoreTables& tables, std::string_view title,
+                            const std::string& initials) {
+  const char marker = repeat_marker(tables, title, initials);
+  return marker == ' ' ? initials : initials + marker;
+}
+
+std::string enter_initials() {
   std::string typed;
   while (typed.empty()) {
     console::locate(initials_row, 1);
     console::print_text("ENTER YOUR INITIALS:");
     typed = read_initials();
   }
-  std::string initials = normalised_initials(typed);
-  const char marker = repeat_marker(tables, game.script_title(), initials);
-  if (marker != ' ') {
-    initials += marker;
-  }
-  return initials;
+  return normalised_initials(typed);
 }
 
 void insert_score(GameState& game, ScoreBoard& board, ScoreRound& round, int table, float value) {
@@ -248,11 +249,14 @@ void insert_score(GameState& game, ScoreBoard& board, ScoreRound& round, int tab
     // The page shows the tables as they stand before the film goes in.
     draw_score_page(game, board.score_tables, layout_of(table).page);
     show_your_score(game);
-    round.player_initials = enter_initials(game, board.score_tables);
+    round.typed_initials = enter_initials();
+    // One marker for all the film's entries, worked out before the first goes in.
+    round.player_initials =
+        marked_initials(board.score_tables, game.script_title(), round.typed_initials);
   }
-  const ScoreEntry entry{game.script_title(), round.player_initials, value};
-  place_entry(board.score_tables[table], entry);
-  board.entries_this_game.push_back(NewScore{table, entry});
+  place_entry(board.score_tables[table], {game.script_title(), round.player_initials, value});
+  board.entries_this_game.push_back(
+      NewScore{table, {game.script_title(), round.typed_initials, value}});
   round.scored_this_game = true;
 }
 

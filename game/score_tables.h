@@ -49,7 +49,9 @@ struct ScoreEntry {
 using ScoreTable = std::array<ScoreEntry, score_rank_count + 1>;    // ranks 1-5
 using ScoreTables = std::array<ScoreTable, score_table_count + 1>;  // tables 1-4
 
-// One entry a game made, to be made again in the file as it stands when the game saves.
+// One entry a game made, to be made again in the file as it stands when the game saves. Its
+// initials are those typed, without a repeat marker: the marker is worked out again against
+// the file as it stands then, which another game may have given the same title and initials.
 struct NewScore {
   int table = 0;
   ScoreEntry entry;
@@ -84,7 +86,8 @@ float film_value(const GameState& game, const FilmResult& result, int table);
 // What one game end has done to the tables so far.
 struct ScoreRound {
   bool scored_this_game = false;
-  std::string player_initials;  // asked at the first table the film enters
+  std::string typed_initials;   // asked at the first table the film enters
+  std::string player_initials;  // the same with the repeat marker the tables called for
 };
 
 // Puts the entry at the rank its value earns in the table; the old rank 5 drops out.
@@ -93,14 +96,17 @@ void place_entry(ScoreTable& ranks, const ScoreEntry& entry);
 // the page of that table and asks for the initials first). The old rank 5 drops out.
 void insert_score(GameState& game, ScoreBoard& board, ScoreRound& round, int table, float value);
 
-// The initials prompt on row 24: asked again while empty, then cut to three characters, raised
-// to capitals and given the repeat marker the tables call for.
-std::string enter_initials(const GameState& game, const ScoreTables& tables);
+// The initials prompt on row 24: asked again while empty, then cut to three characters and
+// raised to capitals.
+std::string enter_initials();
 // Typed initials as they are stored: the first three characters, lower case raised.
 std::string normalised_initials(std::string_view typed);
 // The letter that tells this film from earlier ones of the same title and initials already in
 // the tables, or ' ' when there is none.
 char repeat_marker(const ScoreTables& tables, std::string_view title, std::string_view initials);
+// The initials with that letter after them, when the tables call for one.
+std::string marked_initials(const ScoreTables& tables, std::string_view title,
+                            const std::string& initials);
 
 // Page 1 shows tables 1 and 2, page 2 tables 3 and 4; sets score_page to 1 or -1.
 void draw_score_page(GameState& game, const ScoreTables& tables, int page);

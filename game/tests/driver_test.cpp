@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -81,11 +83,34 @@ TEST(ReplaySetting, ABadValueIsRefusedBeforeTheTitleNamingTheSetting) {
 }
 
 TEST(ReplaySetting, AnEmptyValueCountsAsNotSet) {
+  game_test::DataFolder folder;
   ReplaySeed seed("");
   ScriptedConsole con;
   EXPECT_EQ(con.run(game::run_game).kind, console::RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(con.text_at(23, 2, 30), "Do you need instructions(Y/N)?");
   EXPECT_EQ(game::replay_seed(), std::nullopt);
+}
+
+// Every data file is read before anything is shown: one that is missing ends the program with
+// the message the phase that reads it would give, before the title and its instructions.
+TEST(RunGame, AMissingDataFileIsReportedBeforeTheTitle) {
+  for (const char* file : {"movies.dat", "moviesst.dat", "ACTOR.DAT", "ACTRESS.DAT"}) {
+    SCOPED_TRACE(file);
+    game_test::DataFolder folder;
+    folder.remove(file);
+    ScriptedConsole con;
+    con.type("y" + std::string(40, ' '));
+    const RunOutcome outcome = con.run(game::run_game);
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
+    ASSERT_TRUE(outcome.failure.has_value());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(console::failure_message(*outcome.failure),
+              std::string("open ") + file + ": " + std::strerror(ENOENT));
+    for (const console::Screen& frame : con.presented()) {
+      EXPECT_EQ(frame.row_text(23).find("Do you need instructions"), std::string::npos)
+          << "the title was shown";
+    }
+  }
 }
 
 TEST(StartNewGame, FillsPublicitySuffixAndTheBuiltInTable) {

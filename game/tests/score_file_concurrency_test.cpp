@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,79 @@ TEST(ScoreFileConcurrency, TwoGamesSavingTogetherBothKeepTheirEntries) {
       const std::string file = entry.path().filename().string();
       EXPECT_TRUE(file == name || file == "TOPSC.lock") << "left behind: " << file;
     }
+  }
+}
+
+// The initials of one table in the file, rank 1 first.
+std::vector<std::string> initials_of_table(const std::vector<std::string>& lines, int table) {
+  std::vector<std::string> initials;
+  for (int rank = 1; rank <= score_rank_count; ++rank) {
+    initials.push_back(
+        lines[static_cast<std::size_t>(((table - 1) * score_rank_count + rank - 1) * 3 + 1)]);
+  }
+  return initials;
+}
+
+// Two films of one title by one player's initials, both read the tables before either saved:
+// the second to save works out its repeat marker against the file as the first left it, so the
+// two entries stay told apart, ABC and ABCA, in the file and on the second game's end menu.
+TEST(ScoreFileConcurrency, TwoGamesOfOneTitleAndInitialsGetMarkersOfTheirOwn) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  GameState first;
+  first.script_lines[1] = "SPACE WARS";
+  GameState second = first;
+  ScoreBoard first_board;
+  ScoreBoard second_board;
+  ScoreRound first_round;
+  ScoreRound second_round;
+  con.type("abc\rabc\r");
+  ASSERT_EQ(con.run([&] {
+                 console::set_width(40);
+                 load_score_file(first_board);
+                 load_score_file(second_board);
+                 insert_score(first, first_board, first_round, greatest_revenues, 41000);
+                 insert_score(second, second_board, second_round, greatest_revenues, 40000);
+                 save_score_file(first_board);
+                 save_score_file(second_board);
+               })
+                .kind,
+            console::RunOutcome::Kind::returned);
+  const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "TOPSC.dat"));
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(titles_of_table(lines, greatest_revenues)[0], "SPACE WARS");
+  EXPECT_EQ(titles_of_table(lines, greatest_revenues)[1], "SPACE WARS");
+  EXPECT_EQ(initials_of_table(lines, greatest_revenues)[0], "ABC");
+  EXPECT_EQ(initials_of_table(lines, greatest_revenues)[1], "ABCA");
+  EXPECT_EQ(second_board.score_tables[greatest_revenues][2].initials, "ABCA");
+}
+
+// The same with two games in processes of their own that end at one moment, whichever saves
+// first: one entry is ABC and the other ABCA.
+TEST(ScoreFileConcurrency, TwoGamesOfOneTitleAndInitialsSavingTogether) {
+  const Film first{"SPACE WARS", 20000, 41000};
+  const Film second{"SPACE WARS", 20000, 40000};
+  constexpr int rounds = 6;
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ScratchFolder folder;
+    int start_pipe[2];
+    ASSERT_EQ(::pipe(start_pipe), 0);
+    const pid_t a = start_game_end(first, start_pipe[0]);
+    const pid_t b = start_game_end(second, start_pipe[0]);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ::close(start_pipe[0]);
+    ASSERT_EQ(::write(start_pipe[1], "go", 2), 2);
+    ::close(start_pipe[1]);
+    EXPECT_EQ(exit_status(a), 0);
+    EXPECT_EQ(exit_status(b), 0);
+    const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "TOPSC.dat"));
+    ASSERT_EQ(lines.size(), 61u);
+    std::vector<std::string> initials = initials_of_table(lines, greatest_revenues);
+    initials.resize(2);
+    std::sort(initials.begin(), initials.end());
+    EXPECT_EQ(initials, (std::vector<std::string>{"ABC", "ABCA"}));
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,10 +18,12 @@
 
 #include "console/console.h"
 #include "console/scripted/scripted_console.h"
+#include "console/testing/plain_user.h"
 #include "game/driver.h"
 #include "game/phases.h"
 #include "game/score_tables.h"
 #include "game/tests/ending_test_support.h"
+#include "game/tests/game_test_support.h"
 
 namespace game {
 namespace {
@@ -508,7 +513,7 @@ TEST(ScoreFile, FailedRewriteLeavesTheOldFileAndNamesIt) {
 // A damaged file is found before the first game, with the message of a damaged file at the end
 // of a game and the way to start afresh.
 TEST(ScoreFile, DamagedFileIsReportedAtStartUp) {
-  ScratchFolder folder;
+  game_test::DataFolder folder;
   console::ScriptedConsole con;
   reset_to_defaults(con);
   std::vector<std::string> lines = crlf_lines(read_file("topsc.dat"));
@@ -550,6 +555,122 @@ TEST(ScoreFile, EndlessOrHugeFileIsRefused) {
     ASSERT_TRUE(outcome.failure.has_value());
     EXPECT_NE(outcome.failure->file.find("TOPSC.dat"), std::string::npos);
     EXPECT_NE(console::failure_message(*outcome.failure).find("start afresh"), std::string::npos);
+  }
+}
+
+// A score file the player may not write (read-only, or another user's) is not replaced, though
+// its folder would let a rename through: the save fails naming TOPSC.dat, and the file stays as
+// it was. One the player may not even read is reported when the game ends, not taken for
+// missing. The game runs as a player without privileges, who owns the folder.
+TEST(ScoreFile, AProtectedFileIsLeftAsItWas) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool the_players_own;
+    bool saved;  // the game got as far as its save, under the lock
+  };
+  const Case cases[] = {
+      {"read-only", 0444, true, true},
+      {"another user's", 0644, false, true},
+      {"unreadable", 0000, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.the_players_own && !testing_support::running_as_superuser()) {
+      continue;  // only the superuser can give a file to someone else
+    }
+    ScratchFolder folder;
+    {
+      console::ScriptedConsole con;
+      reset_to_defaults(con);
+    }
+    ::unlink("TOPSC.lock");
+    const std::string before = read_file("topsc.dat");
+    ::chmod("topsc.dat", c.mode);
+    testing_support::give_to_plain_user(folder.path());
+    if (c.the_players_own) {
+      testing_support::give_to_plain_user(folder.path() / "topsc.dat");
+    }
+    const std::optional<std::string> said = testing_support::run_as_plain_user([] {
+      console::ScriptedConsole con;
+      const RunOutcome outcome = settle_a_winning_film(con, "SPACE WARS");
+      return outcome.failure ? console::failure_message(*outcome.failure) : std::string("saved");
+    });
+    ASSERT_TRUE(said.has_value());
+    const std::string expected =
+        "open " + (folder.path() / "TOPSC.dat").string() + ": " + std::strerror(EACCES);
+    EXPECT_EQ(said->substr(0, expected.size()), expected);
+    ::chmod("topsc.dat", 0644);
+    EXPECT_EQ(read_file("topsc.dat"), before);
+    EXPECT_EQ(folder.file_names(),
+              c.saved ? with_lock_file({"topsc.dat"}) : std::vector<std::string>{"topsc.dat"});
+  }
+}
+
+// A score file that cannot be read, here a link that leads to itself, is reported with the
+// system's reason at start-up and at a game's end, and never taken for a missing one that the
+// first save would then replace.
+TEST(ScoreFile, AFileThatCannotBeReadIsReportedNotTakenForMissing) {
+  game_test::DataFolder folder;
+  std::filesystem::create_symlink("TOPSC.dat", "TOPSC.dat");
+  const std::string path = (folder.path() / "TOPSC.dat").string();
+  for (const char* when : {"start-up", "game end"}) {
+    SCOPED_TRACE(when);
+    console::ScriptedConsole con;
+    con.type(std::string(60, '\r'));
+    const RunOutcome outcome = std::string(when) == "start-up"
+                                   ? con.run([] { run_game(); })
+                                   : settle_a_winning_film(con, "SPACE WARS");
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
+    ASSERT_TRUE(outcome.failure.has_value());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.failure->file, path);
+    EXPECT_EQ(outcome.failure->reason.rfind(std::strerror(ELOOP), 0), 0u)
+        << outcome.failure->reason;
+    EXPECT_TRUE(std::filesystem::is_symlink("TOPSC.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "TOPSC.lock")) << "no save was begun";
+  }
+}
+
+// A process id that no process has any more.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A save killed before its rename leaves its temporary file behind: the next save, and a
+// reset, remove it (whatever the case of the name it was written for), and leave the file of a
+// game that is saving at that moment.
+TEST(ScoreFile, ASaveRemovesWhatKilledSavesLeft) {
+  for (const char* action : {"save", "reset"}) {
+    SCOPED_TRACE(action);
+    ScratchFolder folder;
+    const std::string gone = std::to_string(ended_process());
+    const pid_t saving_game = ::fork();
+    if (saving_game == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    const std::string saving = ".TOPSC.dat." + std::to_string(saving_game) + "-1.new";
+    for (const std::string& name :
+         {".TOPSC.dat." + gone + "-1.new", ".topsc.dat." + gone + "-2.new", saving}) {
+      write_file(name, "half a score file\r\n");
+    }
+    console::ScriptedConsole con;
+    if (std::string(action) == "save") {
+      play_a_winning_film(con, "SPACE WARS");
+    } else {
+      reset_to_defaults(con);
+    }
+    ::kill(saving_game, SIGKILL);
+    ::waitpid(saving_game, nullptr, 0);
+    const std::string score_file = std::string(action) == "save" ? "TOPSC.dat" : "topsc.dat";
+    std::vector<std::string> expected = with_lock_file({score_file, saving});
+    EXPECT_EQ(folder.file_names(), expected);
   }
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -143,15 +145,35 @@ TEST_F(ScoreLocation, DataFilesOfTheCurrentFolderKeepTheScoresThere) {
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "xdg"));
 }
 
+// A link to nowhere where the folder should be: there is no score file yet, but no folder can be
+// made for one either.
 TEST_F(ScoreLocation, AFolderThatCannotBeMadeEndsTheGameNamingIt) {
+  const std::filesystem::path data_home = scratch.path() / "xdg";
+  std::filesystem::create_directories(data_home);
+  std::filesystem::create_symlink(scratch.path() / "nowhere", project_folder(data_home));
+  const ScopedSetting data_home_setting("XDG_DATA_HOME", data_home.string());
+  const RunOutcome outcome = settle_a_winning_film();
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->operation, "create folder");
+  EXPECT_EQ(outcome.failure->file, project_folder(data_home).string());
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "nowhere"));
+}
+
+// A file where the folder should be: the score file cannot be looked for, which is not the
+// same as its not being there. The game says so at once and leaves the file alone.
+TEST_F(ScoreLocation, AFileWhereTheFolderShouldBeIsReported) {
   write_file(scratch.path() / "not-a-folder", "x");
   const ScopedSetting data_home("XDG_DATA_HOME", (scratch.path() / "not-a-folder").string());
   const RunOutcome outcome = settle_a_winning_film();
   ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
   ASSERT_TRUE(outcome.failure);
-  EXPECT_EQ(outcome.failure->operation, "create folder");
-  EXPECT_EQ(outcome.failure->file, project_folder(scratch.path() / "not-a-folder").string());
-  EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path() / "not-a-folder"));
+  EXPECT_EQ(outcome.failure->file,
+            (project_folder(scratch.path() / "not-a-folder") / "TOPSC.dat").string());
+  EXPECT_EQ(outcome.failure->reason.rfind(std::strerror(ENOTDIR), 0), 0u)
+      << outcome.failure->reason;
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(read_file(scratch.path() / "not-a-folder"), "x");
 }
 
 }  // namespace

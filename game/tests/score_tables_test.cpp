@@ -294,11 +294,8 @@ TEST(EnterInitials, TypedInitialsAsStored) {
     console::ScriptedConsole con;
     con.type(c.keys);
     std::string stored;
-    ASSERT_EQ(
-        run_on_40_columns(
-            con, [&] { stored = enter_initials(finished_film("X", 1, 1), default_score_tables()); })
-            .kind,
-        console::RunOutcome::Kind::returned)
+    ASSERT_EQ(run_on_40_columns(con, [&] { stored = enter_initials(); }).kind,
+              console::RunOutcome::Kind::returned)
         << c.keys;
     EXPECT_EQ(stored, c.stored) << c.keys;
     const std::string echoed = c.echoed;
@@ -313,7 +310,7 @@ TEST(EnterInitials, TheCursorShowsWhileTheyAreTyped) {
   ASSERT_EQ(run_on_40_columns(con,
                               [&] {
                                 console::hide_cursor();
-                                enter_initials(finished_film("X", 1, 1), default_score_tables());
+                                enter_initials();
                               })
                 .kind,
             console::RunOutcome::Kind::returned);
@@ -328,11 +325,8 @@ TEST(EnterInitials, LongAnswersStayOnTheirRow) {
   console::ScriptedConsole con;
   con.type(std::string(30, 'w') + "\r");
   std::string stored;
-  ASSERT_EQ(
-      run_on_40_columns(
-          con, [&] { stored = enter_initials(finished_film("X", 1, 1), default_score_tables()); })
-          .kind,
-      console::RunOutcome::Kind::returned);
+  ASSERT_EQ(run_on_40_columns(con, [&] { stored = enter_initials(); }).kind,
+            console::RunOutcome::Kind::returned);
   EXPECT_EQ(stored, "WWW");
   EXPECT_EQ(con.row_text(24), "ENTER YOUR INITIALS:" + std::string(19, 'w') + " ");
   EXPECT_EQ(con.row_text(25), std::string(40, ' '));
