@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "console/scripted/scripted_console.h"
+#include "console/testing/plain_user.h"
 #include "console/testing/tmux_session.h"
 #include "game/holds.h"
 #include "game/score_file.h"
@@ -63,6 +67,16 @@ bool shows(const Rows& rows, const std::string& text) {
     }
   }
   return false;
+}
+
+// Whether the text stands on the screen, also when it runs on from one row to the next, as a
+// long line does at the end of a 40-column row.
+bool shows_across_rows(const Rows& rows, const std::string& text) {
+  std::string all;
+  for (const std::string& row : rows) {
+    all += (row + std::string(40, ' ')).substr(0, std::max<std::size_t>(row.size(), 40));
+  }
+  return all.find(text) != std::string::npos;
 }
 
 std::string joined(const Rows& rows) {
@@ -227,11 +241,13 @@ int script_number(const std::string& title) {
   return 0;
 }
 
-// One game from the script offers to the end menu. The first offer is taken, each role goes
-// to the first free candidate of the sex it asks for, the budget is $5,000,000 (every script's
-// minimum or more), and the initials are typed if the film enters a table.
+// One game from the script offers to the end menu (or to another last screen). The first offer
+// is taken, each role goes to the first free candidate of the sex it asks for, the budget is
+// $5,000,000 (every script's minimum or more), and the initials are typed if the film enters a
+// table.
 bool play_one_game(Player& player, const std::filesystem::path& folder, Transcript& transcript,
-                   const std::function<void(Player&)>& type_initials) {
+                   const std::function<void(Player&)>& type_initials,
+                   const std::string& last_screen = "P)LAY AGAIN") {
   if (!player.wait_for("Which do you want to produce(1 - 3)?")) {
     return false;
   }
@@ -389,7 +405,8 @@ bool play_one_game(Player& player, const std::filesystem::path& folder, Transcri
   if (asked) {
     type_initials(player);
   }
-  return player.wait_for("P)LAY AGAIN");
+  return player.wait_until([&](const Rows& rows) { return shows_across_rows(rows, last_screen); },
+                           last_screen);
 }
 
 // The tables the file on disk holds, read with the game's own reader.
@@ -707,6 +724,83 @@ TEST(WholeGame, TwoGamesSavingTogetherBothKeepTheirEntries) {
     EXPECT_TRUE(entries_with(board, first_title, "AAA")) << first_title;
     EXPECT_TRUE(entries_with(board, second_title, "BBB")) << second_title;
     EXPECT_FALSE(board.check_failed);
+  }
+}
+
+// The game as a player without privileges starts it: "nobody" when the tests run as the
+// superuser, who may write any file, else the tests' own user.
+std::vector<std::string> as_plain_user(const std::string& program) {
+  if (!testing_support::running_as_superuser()) {
+    return {program};
+  }
+  const std::string user = std::to_string(testing_support::nobody);
+  return {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "--", program};
+}
+
+// A whole game played by a player whose score file is protected: read-only, or another user's,
+// in the player's own folder. The game plays to its save, which fails with one line naming
+// TOPSC.dat and the system's reason, status 1 and the terminal given back; the file stays as
+// it was and no temporary file is left.
+TEST(WholeGame, AProtectedScoreFileIsNotReplaced) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool the_players_own;
+  };
+  for (const Case c : {Case{"read-only", 0444, true}, Case{"another user's", 0644, false}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.the_players_own && !testing_support::running_as_superuser()) {
+      continue;  // only the superuser can give a file to someone else
+    }
+    ScratchFolder folder;
+    copy_data_files(folder.path());
+    {
+      // Every value 0, so that the film enters the revenues and the game saves.
+      console::ScriptedConsole con;
+      ScoreBoard board;
+      board.score_tables = default_score_tables();
+      for (int table = 1; table <= score_table_count; ++table) {
+        for (int rank = 1; rank <= score_rank_count; ++rank) {
+          board.score_tables[table][rank].value = 0;
+        }
+      }
+      EXPECT_EQ(con.run([&] { save_score_file(board); }).kind, console::RunOutcome::Kind::returned);
+    }
+    std::filesystem::remove(folder.path() / "TOPSC.lock");  // the player makes their own
+    const std::filesystem::path score_file = folder.path() / "TOPSC.dat";
+    const std::string before = read_file(score_file);
+    ::chmod(score_file.c_str(), c.mode);
+    testing_support::give_to_plain_user(folder.path());
+    if (c.the_players_own) {
+      testing_support::give_to_plain_user(score_file);
+    }
+
+    testing_tmux::SessionOptions options;
+    options.columns = 40;
+    options.rows = 25;
+    options.working_directory = folder.path().string();
+    options.env["ZARNO_SEED"] = replay_seed;
+    TmuxSession session(as_plain_user(std::string(RUN_DIR) + "/zarno"), options);
+    Transcript transcript;
+    Player player(session, transcript);
+    const std::string failure_line = "open " + score_file.string() + ": " + std::strerror(EACCES);
+    ASSERT_TRUE(player.wait_for("Do you need instructions(Y/N)?"));
+    player.key("n");
+    EXPECT_TRUE(play_one_game(
+        player, folder.path(), transcript, [](Player& p) { p.enter("abc"); }, failure_line));
+    ASSERT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
+    EXPECT_EQ(session.exit_status(), 1);
+    EXPECT_TRUE(transcript.initials_asked.back());
+    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_FALSE(session.alternate_screen());
+    EXPECT_EQ(read_file(score_file), before);
+    EXPECT_EQ(folder.file_names(),
+              (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat", "TOPSC.lock",
+                                        "movies.dat", "moviesst.dat"}))
+        << "the old score file, its lock file, and no temporary file";
   }
 }
 
