@@ -61,6 +61,22 @@ int exit_status(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Plays the ends of two games in processes of their own, released at one moment, and waits
+// for both.
+void end_two_games_together(const Film& first, const Film& second) {
+  int start_pipe[2];
+  ASSERT_EQ(::pipe(start_pipe), 0);
+  const pid_t a = start_game_end(first, start_pipe[0]);
+  const pid_t b = start_game_end(second, start_pipe[0]);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  ::close(start_pipe[0]);
+  ASSERT_EQ(::write(start_pipe[1], "go", 2), 2);
+  ::close(start_pipe[1]);
+  EXPECT_EQ(exit_status(a), 0);
+  EXPECT_EQ(exit_status(b), 0);
+}
+
 // The titles of one table in the file, rank 1 first.
 std::vector<std::string> titles_of_table(const std::vector<std::string>& lines, int table) {
   std::vector<std::string> titles;
@@ -86,17 +102,7 @@ TEST(ScoreFileConcurrency, TwoGamesSavingTogetherBothKeepTheirEntries) {
       ASSERT_EQ(con.run([&] { reset_scores_dialogue(board); }).kind,
                 console::RunOutcome::Kind::returned);
     }
-    int start_pipe[2];
-    ASSERT_EQ(::pipe(start_pipe), 0);
-    const pid_t a = start_game_end(first, start_pipe[0]);
-    const pid_t b = start_game_end(second, start_pipe[0]);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    ::close(start_pipe[0]);
-    ASSERT_EQ(::write(start_pipe[1], "go", 2), 2);
-    ::close(start_pipe[1]);
-    EXPECT_EQ(exit_status(a), 0);
-    EXPECT_EQ(exit_status(b), 0);
+    end_two_games_together(first, second);
 
     const std::string name = round % 2 == 0 ? "topsc.dat" : "TOPSC.dat";
     const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / name));
@@ -173,17 +179,7 @@ TEST(ScoreFileConcurrency, TwoGamesOfOneTitleAndInitialsSavingTogether) {
   for (int round = 1; round <= rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ScratchFolder folder;
-    int start_pipe[2];
-    ASSERT_EQ(::pipe(start_pipe), 0);
-    const pid_t a = start_game_end(first, start_pipe[0]);
-    const pid_t b = start_game_end(second, start_pipe[0]);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    ::close(start_pipe[0]);
-    ASSERT_EQ(::write(start_pipe[1], "go", 2), 2);
-    ::close(start_pipe[1]);
-    EXPECT_EQ(exit_status(a), 0);
-    EXPECT_EQ(exit_status(b), 0);
+    end_two_games_together(first, second);
     const std::vector<std::string> lines = crlf_lines(read_file(folder.path() / "TOPSC.dat"));
     ASSERT_EQ(lines.size(), 61u);
     std::vector<std::string> initials = initials_of_table(lines, greatest_revenues);
