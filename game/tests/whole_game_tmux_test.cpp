@@ -793,7 +793,8 @@ TEST(WholeGame, AProtectedScoreFileIsNotReplaced) {
         player, folder.path(), transcript, [](Player& p) { p.enter("abc"); }, failure_line));
     ASSERT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
     EXPECT_EQ(session.exit_status(), 1);
-    EXPECT_TRUE(transcript.initials_asked.back());
+    ASSERT_EQ(transcript.initials_asked.size(), 1u);
+    EXPECT_TRUE(transcript.initials_asked[0]);
     EXPECT_TRUE(session.cursor_visible());
     EXPECT_FALSE(session.alternate_screen());
     EXPECT_EQ(read_file(score_file), before);
