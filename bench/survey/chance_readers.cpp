@@ -3,49 +3,22 @@
 // a flash figure, and how many it tells "Well done".
 //
 //   chance_readers [readers] [seed]     10,000 readers and seed 1 by default
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/scripted/scripted_console.h"
-#include "survey/copy_blocks.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/tests/survey_folder.h"
 #include "survey/texts.h"
 
 namespace {
 
 constexpr char flash_copy_name[] = "FLASHCPY";  // the flash test's blocks of the copy file
-
-std::vector<std::string> shipped_lines(const char* name) {
-  std::ifstream in(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Blocks 3 to 5 of the copy file (instructions, items, closing page), which the flash test reads.
-void write_flash_blocks() {
-  const std::vector<std::string> copy = shipped_lines("RDQCOPY1");
-  using survey::copy_blocks::Block;
-  using survey::copy_blocks::block_lines;
-  const int first = block_lines(Block::title_page) + block_lines(Block::reader_form);
-  const int count = block_lines(Block::flash_instructions) + block_lines(Block::flash_items) +
-                    block_lines(Block::flash_closing_page);
-  std::ofstream out(flash_copy_name, std::ios::binary);
-  for (int i = first; i < first + count; ++i) out << copy.at(static_cast<std::size_t>(i)) << "\r\n";
-}
 
 survey::SurveyState reader_state(const std::vector<std::string>& text_table) {
   survey::SurveyState state;
@@ -93,13 +66,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: chance_readers [readers] [seed]\n");
     return 2;
   }
-  const std::vector<std::string> text_table = shipped_lines("RDQVERB1");
-  char folder[] = "/tmp/chance_readers.XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
-    std::perror("chance_readers: work folder");
-    return 1;
-  }
-  write_flash_blocks();
+  const std::vector<std::string> text_table =
+      survey_testing::file_lines(survey_testing::shipped_data("RDQVERB1"));
+  const survey_testing::SurveyFolder folder;
+  folder.write_lines(flash_copy_name, survey_testing::shipped_flash_blocks());
 
   std::mt19937 random(seed);
   int given_figure = 0;
@@ -111,8 +81,6 @@ int main(int argc, char** argv) {
     told_well_done += page.well_done ? 1 : 0;
     rose_past_level_1 += page.rose_past_level_1 ? 1 : 0;
   }
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(folder);
 
   std::printf("%d readers pressing 1 to 4 at random through the phrase-flash test (seed %u)\n",
               readers, seed);

@@ -138,6 +138,14 @@ struct FlashRunResult {
   std::vector<float> levels;
 };
 
+// The flash test from the copy file written, over the keys scripted so far.
+console::RunOutcome run_flash_test(console::ScriptedConsole& con, survey::SurveyState& s) {
+  return con.run([&] {
+    phase_fixtures::open_copy_file();
+    survey::flash_test(s);
+  });
+}
+
 FlashRunResult run_flash(console::ScriptedConsole& con, const std::string& rights,
                          float calibration = 1) {
   phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
@@ -145,10 +153,7 @@ FlashRunResult run_flash(console::ScriptedConsole& con, const std::string& right
   result.state = phase_fixtures::prepared_state();
   result.state.calibration = calibration;
   con.type(flash_keys(rights));
-  result.outcome = con.run([&] {
-    phase_fixtures::open_copy_file();
-    survey::flash_test(result.state);
-  });
+  result.outcome = run_flash_test(con, result.state);
   for (int n = 1; n <= 20; ++n) {
     result.exposures.push_back(slot(result.state, 13 + 4 * (n - 1)));
     result.levels.push_back(slot(result.state, 14 + 4 * (n - 1)));
@@ -334,23 +339,14 @@ TEST(FlashGuessing, ALevelCountsOnlyWithAnswersGuessingCannotExplain) {
 // every item right keeps the results every level gave before guessing was weighed.
 TEST(FlashGuessing, AReaderWithEveryItemRightKeepsTheResults) {
   survey_testing::SurveyFolder folder;
-  using survey::copy_blocks::Block;
-  using survey::copy_blocks::block_lines;
-  const std::vector<std::string> copy =
-      survey_testing::file_lines(survey_testing::shipped_data("RDQCOPY1"));
-  const auto first =
-      static_cast<std::ptrdiff_t>(block_lines(Block::title_page) + block_lines(Block::reader_form));
-  const auto count = static_cast<std::ptrdiff_t>(block_lines(Block::flash_instructions) +
-                                                 block_lines(Block::flash_items) +
-                                                 block_lines(Block::flash_closing_page));
-  phase_fixtures::write_lines(
-      phase_fixtures::copy_name,
-      std::vector<std::string>(copy.begin() + first, copy.begin() + first + count));
+  const std::vector<std::string> blocks = survey_testing::shipped_flash_blocks();
+  folder.write_lines(phase_fixtures::copy_name, blocks);
 
   // Every item right takes the levels 1, 1, 1, 1, 1, 2, 2, 2, 2, 3 ... 5; the key is the first
   // choice that shows what is flashed at the item's level.
   const std::vector<int> levels = {1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5};
-  const auto items = copy.begin() + first + block_lines(Block::flash_instructions);
+  const auto items = blocks.begin() + survey::copy_blocks::block_lines(
+                                          survey::copy_blocks::Block::flash_instructions);
   std::string keys = "xx";
   for (int n = 1; n <= 20; ++n) {
     const std::string& target_line = items[5 * (n - 1)];
@@ -364,10 +360,7 @@ TEST(FlashGuessing, AReaderWithEveryItemRightKeepsTheResults) {
   console::ScriptedConsole con;
   survey::SurveyState s = phase_fixtures::prepared_state();
   con.type(keys);
-  const auto outcome = con.run([&] {
-    phase_fixtures::open_copy_file();
-    survey::flash_test(s);
-  });
+  const auto outcome = run_flash_test(con, s);
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted) << con.dump();
   for (int n = 1; n <= 20; ++n) {
     EXPECT_EQ(slot(s, 16 + 4 * (n - 1)), 1) << "item " << n;
@@ -412,10 +405,7 @@ TEST(FlashExposure, ItemsWithoutOrWithSeveralMatchingChoices) {
   console::ScriptedConsole con;
   survey::SurveyState s = phase_fixtures::prepared_state();
   con.type(keys);
-  const auto outcome = con.run([&] {
-    phase_fixtures::open_copy_file();
-    survey::flash_test(s);
-  });
+  const auto outcome = run_flash_test(con, s);
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
   const std::vector<float> first_items = {50, 1, 4, 0, 65, 1, 1, 1, 46, 1, 2, 1};
   for (std::size_t i = 0; i < first_items.size(); ++i) {
@@ -459,10 +449,7 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
     std::string keys = flash_keys(c.rights);
     keys.pop_back();
     con.type(keys);
-    const auto outcome = con.run([&] {
-      phase_fixtures::open_copy_file();
-      survey::flash_test(s);
-    });
+    const auto outcome = run_flash_test(con, s);
     ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::keys_exhausted);
     EXPECT_EQ(con.text_at(6, 9, static_cast<int>(c.greeting_row.size()) + 1), c.greeting_row + " ");
     EXPECT_EQ(con.text_at(7, 9, 4), "<74>");
@@ -484,10 +471,7 @@ TEST(FlashPages, InstructionsAndClosingPageComeFromTheCopyFile) {
     console::ScriptedConsole con;
     survey::SurveyState s = phase_fixtures::prepared_state();
     con.type(std::string(static_cast<std::size_t>(keys_given), 'x'));
-    con.run([&] {
-      phase_fixtures::open_copy_file();
-      survey::flash_test(s);
-    });
+    run_flash_test(con, s);
     if (keys_given == 0) {  // page 1: rows 4-7, 9, 10, 12 after six spaces
       EXPECT_EQ(con.text_at(9, 9, 8), "      I1");
       EXPECT_EQ(con.text_at(12, 9, 8), "      I4");
@@ -597,10 +581,7 @@ TEST(FlashDisplay, APhraseTheNoticeCoveredIsShownAgain) {
   con.shrink_window(0.1);       // from the pause before the phrase until it has gone
   con.type("r");                // ready again, once the get-ready screen is back
   con.type(keys.substr(3));
-  const auto outcome = con.run([&] {
-    phase_fixtures::open_copy_file();
-    survey::flash_test(s);
-  });
+  const auto outcome = run_flash_test(con, s);
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
   EXPECT_EQ(s.flash_showings[1], 2);
   for (int n = 2; n <= 20; ++n) EXPECT_EQ(s.flash_showings[static_cast<std::size_t>(n)], 1) << n;
@@ -621,10 +602,7 @@ TEST(FlashDisplay, GetReadyScreenFramesTheBanner) {
   console::ScriptedConsole con;
   survey::SurveyState s = phase_fixtures::prepared_state();
   con.type("xx");
-  con.run([&] {
-    phase_fixtures::open_copy_file();
-    survey::flash_test(s);
-  });
+  run_flash_test(con, s);
   EXPECT_EQ(con.text_at(12, 9, 47), std::string(22, '_') + "<8>" + std::string(22, '_'));
   EXPECT_EQ(con.cell(12, 9).fg, 1);   // body
   EXPECT_EQ(con.cell(12, 31).fg, 4);  // accent

@@ -11,6 +11,7 @@
 
 #include "console/scripted/scripted_console.h"
 #include "console/testing/work_folder.h"
+#include "survey/copy_blocks.h"
 
 namespace survey_testing {
 
@@ -29,6 +30,18 @@ inline std::vector<std::string> file_lines(const std::filesystem::path& path) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// The shipped copy file's blocks that the flash test reads: its instructions, its twenty items
+// and its closing page.
+inline std::vector<std::string> shipped_flash_blocks() {
+  using survey::copy_blocks::Block;
+  using survey::copy_blocks::block_lines;
+  const std::vector<std::string> copy = file_lines(shipped_data("RDQCOPY1"));
+  const auto first =
+      copy.begin() + block_lines(Block::title_page) + block_lines(Block::reader_form);
+  return {first, first + block_lines(Block::flash_instructions) + block_lines(Block::flash_items) +
+                     block_lines(Block::flash_closing_page)};
 }
 
 // The text without its trailing spaces, as a screen row is compared.
