@@ -144,6 +144,54 @@ std::optional<Picture> parse_ppm(const std::string& bytes) {
   return picture;
 }
 
+// The terminal's command line: a window of the size asked for at the top left, white on black,
+// running the shell's script. kitty takes its settings as -o and the program without -e.
+std::vector<std::string> terminal_arguments(const WindowOptions& options,
+                                            const std::string& script) {
+  const std::string columns = std::to_string(options.columns);
+  const std::string rows = std::to_string(options.rows);
+  const std::string geometry = columns + "x" + rows + "+0+0";
+  std::vector<std::string> arguments;
+  switch (options.program) {
+    case TerminalProgram::xterm:
+      arguments = {"xterm", "-geometry", geometry, "-tn",  options.term,
+                   "-bg",   "black",     "-fg",    "white"};
+      if (!options.alternate_screen)
+        arguments.insert(arguments.end(), {"-xrm", "XTerm*titeInhibit: true"});
+      arguments.push_back("-e");
+      break;
+    case TerminalProgram::mlterm:
+      arguments = {
+          "mlterm", "--geometry=" + geometry, "--term=" + options.term, "--bg=black", "--fg=white",
+          "-e"};
+      break;
+    case TerminalProgram::rxvt_unicode:
+      arguments = {"urxvt", "+sb",   "-geometry", geometry, "-tn", options.term,
+                   "-bg",   "black", "-fg",       "white",  "-e"};
+      break;
+    case TerminalProgram::st:
+      arguments = {"st", "-g", geometry, "-e"};
+      break;
+    case TerminalProgram::kitty:
+      arguments = {"kitty",
+                   "-o",
+                   "remember_window_size=no",
+                   "-o",
+                   "initial_window_width=" + columns + "c",
+                   "-o",
+                   "initial_window_height=" + rows + "c",
+                   "-o",
+                   "background=black",
+                   "-o",
+                   "foreground=white",
+                   "-o",
+                   "term=" + options.term};
+      break;
+  }
+  arguments.insert(arguments.end(), {"/bin/sh", "-c", script});
+  return arguments;
+}
+
 }  // namespace
 
 Picture::Pixel Picture::pixel(int x, int y) const {
@@ -184,28 +232,14 @@ XtermWindow::XtermWindow(const std::string& shell_command, const WindowOptions& 
       shell_quoted(options.working_directory.empty() ? std::string(".")
                                                      : options.working_directory) +
       " && " + shell_command;
-  std::vector<std::string> arguments = {
-      "xterm",
-      "-geometry",
-      std::to_string(options.columns) + "x" + std::to_string(options.rows) + "+0+0",
-      "-tn",
-      options.term,
-      "-bg",
-      "black",
-      "-fg",
-      "white"};
-  if (!options.alternate_screen) {
-    arguments.insert(arguments.end(), {"-xrm", "XTerm*titeInhibit: true"});
-  }
-  arguments.insert(arguments.end(), {"-e", "/bin/sh", "-c", script});
-  xterm_ = spawn(arguments, environment_with(settings));
+  xterm_ = spawn(terminal_arguments(options, script), environment_with(settings));
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < give_up && window_id_.empty()) {
     window_id_ = first_line(folder_ + "/window");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (window_id_.empty()) {
-    failure_ = "xterm did not start";
+    failure_ = std::string(program_name(options.program)) + " did not start";
     return;
   }
   // Without a window manager the keyboard goes where the pointer is.
@@ -285,8 +319,29 @@ void XtermWindow::send_signal_to_program(int signal_number) const {
     kill(pid, signal_number);
 }
 
+const char* program_name(TerminalProgram program) {
+  switch (program) {
+    case TerminalProgram::xterm:
+      return "xterm";
+    case TerminalProgram::mlterm:
+      return "mlterm";
+    case TerminalProgram::rxvt_unicode:
+      return "urxvt";
+    case TerminalProgram::st:
+      return "st";
+    case TerminalProgram::kitty:
+      return "kitty";
+  }
+  return "xterm";
+}
+
+bool x_tools_available(TerminalProgram program) {
+  return on_path("Xvfb") && on_path(program_name(program)) && on_path("import") &&
+         on_path("xdotool");
+}
+
 bool x_tools_available() {
-  return on_path("Xvfb") && on_path("xterm") && on_path("import") && on_path("xdotool");
+  return x_tools_available(TerminalProgram::xterm);
 }
 
 std::string screenshot_path(const std::string& name) {

@@ -1,6 +1,6 @@
-// End-to-end tests of what a person sees in a real terminal window: a program runs in xterm on
-// a private X server (Xvfb, started for the window and ended with it), keys are typed into the
-// window, and what the window shows is taken as a picture of its pixels.
+// End-to-end tests of what a person sees in a real terminal window: a program runs in xterm (or
+// another terminal) on a private X server (Xvfb, started for the window and ended with it), keys
+// are typed into the window, and what the window shows is taken as a picture of its pixels.
 #pragma once
 
 #include <sys/types.h>
@@ -15,9 +15,13 @@
 
 namespace testing_x {
 
+// The terminals a window can be, each as Debian installs it.
+enum class TerminalProgram { xterm, mlterm, rxvt_unicode, st, kitty };
+
 struct WindowOptions : testing_harness::ProgramOptions {
+  TerminalProgram program = TerminalProgram::xterm;
   // Off: xterm ignores the switch to the alternate screen, so that what a program leaves on the
-  // terminal stays in sight after it ends.
+  // terminal stays in sight after it ends (xterm only).
   bool alternate_screen = true;
 };
 
@@ -76,6 +80,9 @@ class XtermWindow {
 
 // Xvfb, xterm, import (ImageMagick) and xdotool are all installed.
 bool x_tools_available();
+// The same with this terminal in place of xterm; its program's name for messages.
+bool x_tools_available(TerminalProgram program);
+const char* program_name(TerminalProgram program);
 
 // Where a test keeps a picture to be looked at: NAME.png in the build's test-screenshots folder
 // (made when missing).

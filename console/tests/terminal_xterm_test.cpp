@@ -3,10 +3,14 @@
 // narrow screen and a too small one the notice, and every way out leaves the lines single width
 // again for whatever the shell shows next.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/testing/xterm_window.h"
 
@@ -141,6 +145,35 @@ TEST(WideLinesInXterm, EveryWayOutLeavesSingleWidthLines) {
     const int bar = count_in_row(*picture, picture->height * 23 / 50, is_white);
     EXPECT_LE(bar, picture->width * 55 / 100) << bar << " of " << picture->width << " pixels";
   }
+}
+
+// Letters beyond ASCII typed into kitty one after another, at a person's pace, all reach the
+// program (as the PC's bytes: Z o \x89 \x87 1 \x82). kitty sends them as UTF-8, since nothing
+// asks for its own keyboard protocol. Typed by xdotool with no pause between keys, kitty itself
+// sends nothing for the second of two such letters in a row: xdotool lends one spare key code to
+// each letter in turn, and kitty looks the key up after the code has changed again.
+TEST(KeysInKitty, AccentedLettersTypedOneAfterAnotherAllArrive) {
+  if (!testing_x::x_tools_available(testing_x::TerminalProgram::kitty))
+    GTEST_SKIP() << "Xvfb, kitty, import (ImageMagick) or xdotool is not installed";
+  const std::string keys = ::testing::TempDir() + "kitty-keys.txt";
+  std::filesystem::remove(keys);
+  WindowOptions options;
+  options.program = testing_x::TerminalProgram::kitty;
+  options.env = {{"PROBE_KEYS", keys}, {"LC_ALL", "C.UTF-8"}};
+  XtermWindow window("exec " + probe, options);
+  ASSERT_TRUE(window.started()) << window.failure();
+  const std::optional<Picture> picture = window.steady_picture(shows_probe);
+  ASSERT_TRUE(picture && shows_probe(*picture));
+  window.type_text("Zo\u00eb\u00e71\u00e9");
+  const std::vector<std::string> expected = {"90", "111", "137", "135", "49", "130"};
+  std::vector<std::string> read;
+  for (int tries = 0; tries < 100 && read.size() < expected.size(); ++tries) {
+    usleep(100 * 1000);
+    std::ifstream in(keys);
+    read.clear();
+    for (std::string line; std::getline(in, line);) read.push_back(line);
+  }
+  EXPECT_EQ(read, expected);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "console/testing/xterm_window.h"
@@ -14,6 +15,7 @@ namespace {
 
 using testing_x::Picture;
 using testing_x::screenshot_path;
+using testing_x::TerminalProgram;
 using testing_x::WindowOptions;
 using testing_x::XtermWindow;
 
@@ -54,9 +56,11 @@ bool shows_title(const Picture& picture) {
 // Rows of the title screen with no text on them, as fractions of the window's height.
 constexpr double blank_rows[] = {0.08, 0.5, 0.6};
 
-Picture title_picture(const std::map<std::string, std::string>& env, const std::string& name) {
+Picture title_picture(const std::map<std::string, std::string>& env, const std::string& name,
+                      TerminalProgram program = TerminalProgram::xterm) {
   game_test::DataFolder folder;
   WindowOptions options;
+  options.program = program;
   options.working_directory = folder.path().string();
   options.env = env;
   XtermWindow window("exec " + std::string(RUN_DIR) + "/zarno", options);
@@ -102,6 +106,42 @@ TEST(WideScreenInXterm, NarrowTheTitleIsTheColumnInTheMiddleWithBlackMargins) {
     EXPECT_TRUE(is_black(picture.pixel(left / 2, y)));
     EXPECT_TRUE(is_black(picture.pixel(picture.width - 1 - right / 2, y)));
   }
+}
+
+// With ZARNO_WIDE unset, the terminals that draw double-width lines whole get the wide screen;
+// those that draw only their left half keep the narrow one, as xterm's narrow drawing shows it.
+TEST(WideScreenInOtherTerminals, AutoDrawsWideOnlyWhereTheLinesAreDrawnWhole) {
+  const struct {
+    TerminalProgram program;
+    bool wide;
+  } terminals[] = {{TerminalProgram::mlterm, true},
+                   {TerminalProgram::rxvt_unicode, false},
+                   {TerminalProgram::st, false},
+                   {TerminalProgram::kitty, false}};
+  int tried = 0;
+  for (const auto& terminal : terminals) {
+    const std::string name = testing_x::program_name(terminal.program);
+    SCOPED_TRACE(name);
+    if (!testing_x::x_tools_available(terminal.program)) {
+      std::cout << name << " is not installed: not tried\n";
+      continue;
+    }
+    ++tried;
+    const Picture picture = title_picture({}, "title-auto-" + name, terminal.program);
+    ASSERT_GT(picture.width, 0);
+    for (double at : blank_rows) {
+      const Span span = grey_span(picture, static_cast<int>(at * picture.height));
+      if (terminal.wide) {
+        EXPECT_GE(span.length(), picture.width * 95 / 100)
+            << "grey from " << span.first << " to " << span.last << " of " << picture.width;
+      } else {
+        EXPECT_GE(span.length(), picture.width * 45 / 100) << span.length();
+        EXPECT_LE(span.length(), picture.width * 55 / 100) << span.length();
+      }
+    }
+  }
+  if (tried == 0)
+    GTEST_SKIP() << "none of mlterm, urxvt, st and kitty is installed";
 }
 
 // Ctrl-Z and fg typed in a shell: the program stops, gives the terminal back, and when it

@@ -4,6 +4,7 @@
 //   colour_probe [40]   the 40-column screen with a red margin instead of 80 columns
 //
 // PROBE_WIDE ("on", "off" or "auto") chooses how the 40-column screen is drawn on a wide window.
+// PROBE_KEYS names a file that gets a line for every key read, its byte values as on row 20.
 //
 // Keys with a further meaning: "h" and "v" hide and show the cursor, "f" fails (opens a missing
 // file), "w" writes a line to an output file left open whose close fails (a file-size limit is
@@ -28,6 +29,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <variant>
@@ -122,9 +124,18 @@ void show_hidden_time(const console::HiddenMark& since) {
   console::print_text("HIDDEN " + std::to_string(milliseconds) + " MS          ");
 }
 
+// Written at once, so that a test reads each key as soon as it came.
+void log_key(const std::string& key) {
+  static const char* const log = std::getenv("PROBE_KEYS");
+  if (log == nullptr)
+    return;
+  std::ofstream(log, std::ios::app) << byte_values(key) << "\n";
+}
+
 void echo_keys(const console::HiddenMark& since) {
   for (;;) {
     const std::string key = console::read_key();
+    log_key(key);
     console::locate(20, 1);
     console::print_text("KEY " + byte_values(key) + "          ");
     if (key == "q")
