@@ -699,6 +699,19 @@ TEST_F(TerminalTest, TheTimeTheNoticeShowedCountsAsHidden) {
   EXPECT_LE(hidden, milliseconds(seen_again - shrunk)) << row;
 }
 
+// tmux takes no request to resize its window: none is sent to it, nor to any terminal not known
+// to take it.
+TEST_F(TerminalTest, TheSizeRequestIsSentOnlyWhereItIsTaken) {
+  auto session = start_probe();
+  ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
+  session->start_recording_output();
+  session->resize(60, 20);
+  ASSERT_TRUE(session->wait_for_text("80 x 24", patience_seconds)) << session->screen_text();
+  session->resize(80, 25);
+  ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
+  EXPECT_EQ(session->recorded_output().find("\x1b[8;"), std::string::npos);
+}
+
 // One row short of the 24 the view needs: the notice, on one row of the 40 columns it asks for,
 // and broken between words where the window is narrower.
 TEST_F(TerminalTest, TheNoticeFitsTheWindowBrokenBetweenWords) {

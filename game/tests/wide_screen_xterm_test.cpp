@@ -57,10 +57,11 @@ bool shows_title(const Picture& picture) {
 constexpr double blank_rows[] = {0.08, 0.5, 0.6};
 
 Picture title_picture(const std::map<std::string, std::string>& env, const std::string& name,
-                      TerminalProgram program = TerminalProgram::xterm) {
+                      TerminalProgram program = TerminalProgram::xterm, int rows = 25) {
   game_test::DataFolder folder;
   WindowOptions options;
   options.program = program;
+  options.rows = rows;
   options.working_directory = folder.path().string();
   options.env = env;
   XtermWindow window("exec " + std::string(RUN_DIR) + "/zarno", options);
@@ -74,10 +75,13 @@ Picture title_picture(const std::map<std::string, std::string>& env, const std::
 TEST(WideScreenInXterm, WideTheTitlesGreySpansTheWindowsWidth) {
   if (!testing_x::x_tools_available())
     GTEST_SKIP() << "Xvfb, xterm, import (ImageMagick) or xdotool is not installed";
-  for (const char* setting : {"on", "auto"}) {
-    SCOPED_TRACE(std::string("ZARNO_WIDE=") + setting);
+  // 24 rows: the size xterm opens at, the screen less its blank bottom row.
+  for (const auto& [setting, rows] : {std::pair{"on", 25}, {"auto", 25}, {"auto", 24}}) {
+    SCOPED_TRACE(std::string("ZARNO_WIDE=") + setting + ", " + std::to_string(rows) + " rows");
     const Picture picture =
-        title_picture({{"ZARNO_WIDE", setting}}, std::string("title-wide-") + setting);
+        title_picture({{"ZARNO_WIDE", setting}},
+                      "title-wide-" + std::string(setting) + "-" + std::to_string(rows),
+                      TerminalProgram::xterm, rows);
     ASSERT_GT(picture.width, 0);
     std::cout << "ZARNO_WIDE=" << setting << ": " << picture.width << " x " << picture.height
               << " pixels\n";

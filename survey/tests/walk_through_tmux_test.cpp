@@ -19,9 +19,12 @@ class WalkThrough : public ::testing::Test {
   void SetUp() override {
     if (!testing_tmux::tmux_available())
       GTEST_SKIP() << "tmux is not installed";
+  }
+
+  void start(int rows) {
     SessionOptions options;
     options.columns = 80;
-    options.rows = 25;
+    options.rows = rows;
     options.working_directory = RUN_DIR;
     options.erase = testing_tmux::Erase::every_cell_written;  // blank cells keep their colour
     session = std::make_unique<TmuxSession>(
@@ -47,10 +50,20 @@ class WalkThrough : public ::testing::Test {
         << session->screen_text();
   }
 
+  bool contains_all(const std::vector<std::string>& texts) const {
+    const std::string shown = session->screen_text();
+    for (const std::string& text : texts) {
+      if (shown.find(text) == std::string::npos)
+        return false;
+    }
+    return true;
+  }
+
   std::unique_ptr<TmuxSession> session;
 };
 
 TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
+  start(25);
   see_then_press("Enter Selection", "9");  // ignored
   ASSERT_TRUE(session->wait_for_text("3 - IBM PC-AT"));
   session->send_text("2");
@@ -102,6 +115,43 @@ TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
     return session->screen_text().find("(   )") == std::string::npos;
   })) << session->screen_text();
   EXPECT_EQ(session->screen_text().find("READER REGISTRATION FORM"), std::string::npos);
+  EXPECT_FALSE(session->program_exited());
+}
+
+// The window a terminal opens with: every page of the launcher and the form asks in sight, and
+// an entry is typed where its dots are.
+TEST_F(WalkThrough, InTwentyFourRowsEveryPromptIsInSight) {
+  start(24);
+  ASSERT_TRUE(session->wait_for_text("Enter Selection")) << session->screen_text();
+  ASSERT_TRUE(testing_tmux::wait_until([&] {
+    return contains_all({"1 - ", "2 - ", "3 - IBM PC-AT"});
+  })) << session->screen_text();
+  session->send_text("2");
+  see_then_press(std::string(63, '_'), "k");
+  see_then_press("WELCOME TO THE READING SKILLS SURVEY", "k");
+  see_then_press("HOW THE SURVEY RUNS", "k");
+  see_then_press("THE READING PASSAGES", "k");
+  see_then_press("Press any key to continue.", "k");
+  see_then_press("PRESS ANY KEY TO BEGIN", "k");
+  ASSERT_TRUE(session->wait_for_text("READER REGISTRATION FORM")) << session->screen_text();
+  for (const char* entry : {"Ann", "Leigh", "f", "Hill Road School", "Orton", "8"}) {
+    ASSERT_TRUE(testing_tmux::wait_until([&] {
+      return session->cursor_visible() &&
+             session->row(session->cursor_row()).find("(Enter)") != std::string::npos;
+    })) << entry
+        << "\n"
+        << session->screen_text();
+    session->send_text(entry);
+    session->send_keys("Enter");
+  }
+  ASSERT_TRUE(session->wait_for_text("press X")) << session->screen_text();
+  EXPECT_TRUE(contains_all({"<1> Ann", "<2> Leigh", "<4> Hill Road School", "<6> 8"}))
+      << session->screen_text();
+  session->send_text("x");
+  ASSERT_TRUE(testing_tmux::wait_until([&] {
+    return session->screen_text().find("READER REGISTRATION FORM") == std::string::npos;
+  })) << session->screen_text();
+  EXPECT_EQ(session->screen_text().find("enlarge"), std::string::npos);
   EXPECT_FALSE(session->program_exited());
 }
 
