@@ -298,6 +298,15 @@ void XtermWindow::press_key(const std::string& key_name) const {
   run_tool({"xdotool", "key", key_name});
 }
 
+void XtermWindow::put_on_keys(const std::vector<std::string>& key_names) const {
+  // Key codes that Xvfb's own keyboard leaves without a character.
+  constexpr int unused_key_codes[] = {93, 97, 103, 120, 132, 149, 154, 168};
+  for (std::size_t i = 0; i < key_names.size() && i < std::size(unused_key_codes); ++i) {
+    run_tool(
+        {"xmodmap", "-e", "keycode " + std::to_string(unused_key_codes[i]) + " = " + key_names[i]});
+  }
+}
+
 void XtermWindow::resize(int columns, int rows) const {
   run_tool({"xdotool", "windowsize", "--usehints", window_id_, std::to_string(columns),
             std::to_string(rows)});

@@ -60,6 +60,9 @@ class XtermWindow {
   // Typed into the window as a person types: text, or a key by its X name ("Return").
   void type_text(const std::string& text) const;
   void press_key(const std::string& key_name) const;
+  // Puts each character (by its X name, "eacute") on a key of its own, as a keyboard that has
+  // them does. Without, xdotool lends one spare key to each such character in turn while typing.
+  void put_on_keys(const std::vector<std::string>& key_names) const;
   // The terminal changes size, as when the user drags the window's corner.
   void resize(int columns, int rows) const;
 

@@ -147,15 +147,16 @@ TEST(WideLinesInXterm, EveryWayOutLeavesSingleWidthLines) {
   }
 }
 
-// Letters beyond ASCII typed into kitty one after another, at a person's pace, all reach the
-// program (as the PC's bytes: Z o \x89 \x87 1 \x82). kitty sends them as UTF-8, since nothing
-// asks for its own keyboard protocol. Typed by xdotool with no pause between keys, kitty itself
-// sends nothing for the second of two such letters in a row: xdotool lends one spare key code to
-// each letter in turn, and kitty looks the key up after the code has changed again.
+// Letters beyond ASCII typed into kitty one after another on keys of their own, as on a keyboard
+// that has them, all reach the program (as the PC's bytes: Z o \x89 \x87 1 \x82): kitty sends
+// them as UTF-8, since nothing asks for its own keyboard protocol. Left to xdotool, which lends
+// one spare key code to each such letter in turn, kitty itself sends nothing for some of them
+// (the second of two in a row, and more when the machine is busy): it looks the key up after the
+// code has changed again.
 TEST(KeysInKitty, AccentedLettersTypedOneAfterAnotherAllArrive) {
   if (!testing_x::x_tools_available(testing_x::TerminalProgram::kitty))
     GTEST_SKIP() << "Xvfb, kitty, import (ImageMagick) or xdotool is not installed";
-  const std::string keys = ::testing::TempDir() + "kitty-keys.txt";
+  const std::string keys = ::testing::TempDir() + "kitty-keys-" + std::to_string(getpid()) + ".txt";
   std::filesystem::remove(keys);
   WindowOptions options;
   options.program = testing_x::TerminalProgram::kitty;
@@ -164,6 +165,7 @@ TEST(KeysInKitty, AccentedLettersTypedOneAfterAnotherAllArrive) {
   ASSERT_TRUE(window.started()) << window.failure();
   const std::optional<Picture> picture = window.steady_picture(shows_probe);
   ASSERT_TRUE(picture && shows_probe(*picture));
+  window.put_on_keys({"ediaeresis", "ccedilla", "eacute"});
   window.type_text("Zo\u00eb\u00e71\u00e9");
   const std::vector<std::string> expected = {"90", "111", "137", "135", "49", "130"};
   std::vector<std::string> read;
@@ -174,6 +176,7 @@ TEST(KeysInKitty, AccentedLettersTypedOneAfterAnotherAllArrive) {
     for (std::string line; std::getline(in, line);) read.push_back(line);
   }
   EXPECT_EQ(read, expected);
+  std::filesystem::remove(keys);
 }
 
 }  // namespace
