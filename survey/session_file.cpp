@@ -33,6 +33,7 @@ enum class Column : std::size_t {
   level,
   nominal_ms,
   measured_ms,
+  showings,
   category,
   choice,
   right,
@@ -40,6 +41,8 @@ enum class Column : std::size_t {
   words,
   rate,
   reading,
+  rate_status,
+  hidden_seconds,
   field,
   value
 };
@@ -84,12 +87,17 @@ std::string clock_text(int hours, int minutes, int seconds) {
 void add_flash_items(const SurveyState& state, std::vector<csv::Row>& rows) {
   for (int n = 1; n <= flash_items; ++n) {
     const record::FlashItemSlots item = record::flash_item(n);
+    const auto index = static_cast<std::size_t>(n);
+    // As the console measured it, from the moment the phrase reached the screen to its clearing.
+    const double shown = state.flash_shown_seconds[index];
     rows.push_back(
         RowBuilder()
             .set(Column::record, "flash")
             .set(Column::item, whole(n))
             .set(Column::level, figure(state.slot(item.level)))
             .set(Column::nominal_ms, milliseconds(exposure_seconds(state.slot(item.exposure))))
+            .set(Column::measured_ms, shown > 0 ? milliseconds(shown) : "")
+            .set(Column::showings, whole(state.flash_showings[index]))
             .set(Column::choice, figure(state.slot(item.answer)))
             .set(Column::right, figure(state.slot(item.right)))
             .fields);
@@ -113,6 +121,24 @@ void add_questions(const SurveyState& state, int passage_no, std::vector<csv::Ro
   }
 }
 
+std::string rate_status_text(RateStatus status) {
+  switch (status) {
+    case RateStatus::left_too_soon:
+      return "left too soon";
+    case RateStatus::not_measured:
+      return "not measured";
+    case RateStatus::measured:
+      break;
+  }
+  return "measured";
+}
+
+// Seconds to a tenth.
+std::string seconds_text(double seconds) {
+  const long long tenths = std::llround(seconds * 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 void add_passages(const SurveyState& state, std::vector<csv::Row>& rows) {
   for (int p = 1; p <= 3; ++p) {
     rows.push_back(
@@ -123,6 +149,8 @@ void add_passages(const SurveyState& state, std::vector<csv::Row>& rows) {
             .set(Column::words, figure(passage_words))
             .set(Column::rate, figure(state.slot(record::passage(p).rate)))
             .set(Column::reading, p == 3 ? "paced" : "timed")
+            .set(Column::rate_status, rate_status_text(state.timing(p).status))
+            .set(Column::hidden_seconds, seconds_text(state.timing(p).hidden_seconds))
             .fields);
   }
 }
@@ -199,11 +227,13 @@ ReportFigures report_figures(const SurveyState& state, float minutes) {
   const auto add = [&figures, &next](std::string value) { figures[next++] = std::move(value); };
   add(figure(minutes));
   add(figure(last_level));
+  add(state.levels_only_guessed() ? "1" : "0");
   add(level_completed ? "1/" + figure(state.slot(record::last_level_figure)) : "");
   add(level_completed ? figure(state.slot(record::last_level_value)) : "");
   add(best_rate > 0 ? figure(3 * best_rate) : "");
-  for (const record::PassageSlots& passage : record::passages) {
-    add(figure(state.slot(passage.rate)));
+  for (int p = 1; p <= 3; ++p) {
+    const record::PassageSlots& passage = record::passage(p);
+    add(state.rate_measured(p) ? figure(state.slot(passage.rate)) : "");
     add(figure(state.slot(passage.right) * 10));
     add(figure(state.slot(passage.category_d)));
     add(figure(state.slot(passage.category_c)));

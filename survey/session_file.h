@@ -19,13 +19,15 @@ namespace survey {
 // The columns of every row; each kind of row fills its own. The summary's rows name their
 // field and its value.
 inline constexpr std::string_view session_columns[] = {
-    "record", "passage", "item",  "level", "nominal_ms", "measured_ms", "category", "choice",
-    "right",  "seconds", "words", "rate",  "reading",    "field",       "value"};
+    "record",   "passage",  "item",        "level",          "nominal_ms", "measured_ms",
+    "showings", "category", "choice",      "right",          "seconds",    "words",
+    "rate",     "reading",  "rate_status", "hidden_seconds", "field",      "value"};
 
 // The report's figures as the summary names them, in the order they are written; --results
 // gives each session's in these columns.
 inline constexpr std::string_view report_figure_fields[] = {"minutes",
                                                             "flash_level",
+                                                            "flash_guessed",
                                                             "flash_figure",
                                                             "phrase_rate",
                                                             "within_reach",

@@ -76,7 +76,7 @@ TEST_F(ThreeSessions, OneRowEachInTheOrderTaken) {
   ASSERT_EQ(rows->size(), 4u) << table.out;
   EXPECT_EQ(rows->front(), survey::results_table_columns());
   EXPECT_EQ(survey::csv::row(rows->front()).substr(0, 45),
-            "reader,date,time,minutes,flash_level,flash_fi");
+            "reader,date,time,minutes,flash_level,flash_gu");
   const std::vector<std::array<std::string, 4>> expected = {
       {"Ann Lee, Jr", "2026-03-10", "10:00:00", "150"},
       {"Bea Lee, Jr", "2026-03-10", "11:30:00", "250"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,7 @@ TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
     named[std::string(survey::report_figure_fields[i])] = figures[i];
   EXPECT_EQ(named["minutes"], "12.5");
   EXPECT_EQ(named["flash_level"], "0");
+  EXPECT_EQ(named["flash_guessed"], "0");
   EXPECT_EQ(named["flash_figure"], "");
   EXPECT_EQ(named["phrase_rate"], "");
   EXPECT_EQ(named["within_reach"], "");
@@ -109,6 +111,45 @@ TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
   EXPECT_EQ(named["within_reach"], "594");
   EXPECT_EQ(named["best_rate"], "198");
   EXPECT_EQ(named["passage_1_percent"], "80");
+
+  // A passage left too soon: the report gives it no rate, and neither does the summary.
+  s.timing(1).status = survey::RateStatus::left_too_soon;
+  const survey::ReportFigures left = survey::report_figures(s, 12.5f);
+  for (std::size_t i = 0; i < left.size(); ++i)
+    named[std::string(survey::report_figure_fields[i])] = left[i];
+  EXPECT_EQ(named["passage_1_rate"], "");
+  EXPECT_EQ(named["best_rate"], "");
+  EXPECT_EQ(named["passage_1_percent"], "80");
+}
+
+// The flash rows carry the time the console measured each phrase on the screen and how often
+// it was shown; the passage rows whether their rate stands and the time hidden from the reader.
+TEST(SessionFile, RowsCarryWhatWasMeasured) {
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  s.flash_shown_seconds[3] = 0.21934;
+  s.flash_showings[3] = 2;
+  s.passage_seconds[2] = 25;
+  s.timing(2).status = survey::RateStatus::left_too_soon;
+  s.timing(2).hidden_seconds = 5.04;
+  s.timing(3).status = survey::RateStatus::not_measured;
+  const std::vector<survey::csv::Row> rows = survey::session_rows(s, {"2026-03-10", "", ""}, 1);
+  const survey::csv::Row& columns = rows.front();
+  const auto at = [&columns](const survey::csv::Row& row, const std::string& name) {
+    return row[static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                        columns.begin())];
+  };
+  const survey::csv::Row& item_3 = rows[3];
+  EXPECT_EQ(at(item_3, "item"), "3");
+  EXPECT_EQ(at(item_3, "measured_ms"), "219.3");
+  EXPECT_EQ(at(item_3, "showings"), "2");
+  EXPECT_EQ(at(rows[1], "measured_ms"), "") << "not measured";
+  const survey::csv::Row& passage_2 = rows[1 + 20 + 30 + 1];
+  ASSERT_EQ(at(passage_2, "record"), "passage");
+  EXPECT_EQ(at(passage_2, "seconds"), "25");
+  EXPECT_EQ(at(passage_2, "rate_status"), "left too soon");
+  EXPECT_EQ(at(passage_2, "hidden_seconds"), "5.0");
+  EXPECT_EQ(at(rows[1 + 20 + 30], "rate_status"), "measured");
+  EXPECT_EQ(at(rows[1 + 20 + 30 + 2], "rate_status"), "not measured");
 }
 
 // A survey started on its own chose no machine; the file says so rather than naming type 1.
@@ -118,7 +159,7 @@ TEST(SessionFile, NoMachineChosenWithoutTheLauncher) {
   std::map<std::string, std::string> summary;
   for (const survey::csv::Row& row : survey::session_rows(s, {"2026-03-10", "", ""}, 1)) {
     if (row[0] == "summary")
-      summary[row[13]] = row[14];
+      summary[row[16]] = row[17];
   }
   EXPECT_EQ(summary["machine_type"], "");
   EXPECT_EQ(summary["machine"], "none chosen");
@@ -149,8 +190,8 @@ TEST(SessionFile, ASecondSessionInTheSameSecondGetsAFileOfItsOwn) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, kept[1].text);
   EXPECT_EQ(text.substr(0, text.find("\r\n")),
-            "record,passage,item,level,nominal_ms,measured_ms,category,choice,right,seconds,words,"
-            "rate,reading,field,value");
+            "record,passage,item,level,nominal_ms,measured_ms,showings,category,choice,right,"
+            "seconds,words,rate,reading,rate_status,hidden_seconds,field,value");
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
     ASSERT_EQ(row.size(), rows->front().size());
     ++kinds[row[0]];
     if (row[0] == "summary")
-      summary[row[13]] = row[14];
+      summary[row[16]] = row[17];
   }
   EXPECT_EQ(kinds["flash"], 20);
   EXPECT_EQ(kinds["question"], 30);

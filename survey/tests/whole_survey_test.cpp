@@ -166,6 +166,8 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
     EXPECT_EQ(flashes[i][column("item")], std::to_string(i + 1));
     EXPECT_EQ(flashes[i][column("choice")], i % 2 == 1 ? "1" : "2");
     EXPECT_FALSE(flashes[i][column("level")].empty());
+    EXPECT_FALSE(flashes[i][column("measured_ms")].empty());
+    EXPECT_EQ(flashes[i][column("showings")], "1");
   }
   EXPECT_EQ(flashes[0][column("nominal_ms")], "219.3");  // 50 counts: 50 / 335 s + 70 ms
   ASSERT_EQ(questions.size(), 30u);
@@ -179,6 +181,7 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   EXPECT_EQ(passages[0][column("seconds")], "42");
   EXPECT_EQ(passages[0][column("rate")], "198");
   EXPECT_EQ(passages[0][column("reading")], "timed");
+  EXPECT_EQ(passages[0][column("rate_status")], "measured");
   EXPECT_EQ(passages[1][column("seconds")], "40");
   EXPECT_EQ(passages[1][column("words")], "139");
   EXPECT_EQ(passages[2][column("reading")], "paced");

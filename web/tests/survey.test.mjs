@@ -104,11 +104,14 @@ test("the survey from the launcher's page to the saved report", async t => {
   while (!existsSync(savedResults) && Date.now() < deadline) await new Promise(r => setTimeout(r, 50));
   const rows = readFileSync(savedResults, "utf8").split("\r\n");
   assert.equal(rows.pop(), "", "every row ends in CR LF");
-  assert.equal(rows[0], "record,passage,item,level,nominal_ms,measured_ms,category,choice,right," +
-                        "seconds,words,rate,reading,field,value");
+  assert.equal(rows[0], "record,passage,item,level,nominal_ms,measured_ms,showings,category," +
+                        "choice,right,seconds,words,rate,reading,rate_status,hidden_seconds," +
+                        "field,value");
   const count = kind => rows.filter(row => row.startsWith(kind + ",")).length;
   assert.deepEqual([count("flash"), count("question"), count("passage")], [20, 30, 3]);
-  assert.ok(rows.includes(`summary${",".repeat(13)}first_name,${firstName}`), "kept in UTF-8");
+  assert.ok(rows.includes(`summary${",".repeat(16)}first_name,${firstName}`), "kept in UTF-8");
+  const flashRows = rows.filter(row => row.startsWith("flash,")).map(row => row.split(","));
+  assert.ok(flashRows.every(row => Number(row[5]) > 0), "each phrase's time on the screen measured");
   const keptFiles = await page.evaluate(() => new Promise((resolve, reject) => {
     const request = indexedDB.open("/QSTNR1");
     request.onerror = () => reject(request.error);
