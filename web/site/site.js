@@ -105,11 +105,11 @@ const StudioSite = (() => {
   const heldTurns = new Map();
 
   // Resolves to true once the turn is this page's, or to false when another page holds it and
-  // the page would not wait.
+  // the page would not wait. A lock the browser refuses is a turn granted, as without the API.
   function takeTurn(name, wait) {
     if (!navigator.locks) return Promise.resolve(true);
     if (heldTurns.has(name)) return Promise.resolve(true);
-    return new Promise((resolve, reject) => {
+    return new Promise(resolve => {
       navigator.locks.request(name, wait ? {} : { ifAvailable: true }, lock => {
         if (!lock) {
           resolve(false);
@@ -117,7 +117,10 @@ const StudioSite = (() => {
         }
         resolve(true);
         return new Promise(release => heldTurns.set(name, release));
-      }).catch(reject);
+      }).catch(error => {
+        console.warn("the pages of this browser cannot take turns:", error);
+        resolve(true);
+      });
     });
   }
 
