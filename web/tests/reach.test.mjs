@@ -38,14 +38,19 @@ function keysWithInitials(transcript, initials) {
   return keys.map((key, i) => (i >= at && i < at + 3 ? initials[i - at] : key));
 }
 
-async function playKeys(page, keys) {
+// Plays keys from..to (the whole game by default) and waits for the next key read.
+async function playKeys(page, keys, from = 0, to = keys.length) {
   await page.bringToFront();
-  for (let i = 0; i < keys.length; ++i) {
+  for (let i = from; i < to; ++i) {
     await waitForKeyRead(page, i + 1);
     if (keys[i]) await typeKey(page, keys[i]);
   }
-  await waitForKeyRead(page, keys.length);
+  await waitForKeyRead(page, to);
 }
+
+const initialsEnd = keys => keys.findIndex((key, i) => i > 3 && key === "\r" &&
+                                          keys.slice(i - 3, i).join("") !== "xyz" &&
+                                          /^[a-z]{3}$/.test(keys.slice(i - 3, i).join("")));
 
 test("two pages of one browser save one after the other, and both entries are kept", async () => {
   const [first, second] = [7, 8].map(transcriptOf);
@@ -69,6 +74,25 @@ test("two pages of one browser save one after the other, and both entries are ke
   assert.deepEqual([...pageA.errors, ...pageB.errors], []);
   await pageA.close();
   await pageB.close();
+});
+
+test("two pages that save at the same moment take turns, and both entries are kept", async t => {
+  const [first, second] = [7, 8].map(transcriptOf);
+  const fresh = await startBrowser();
+  t.after(() => fresh.close());
+  const pages = [await openPage(fresh.browser, `${site.url}zarno.html?seed=7`),
+                 await openPage(fresh.browser, `${site.url}zarno.html?seed=8`)];
+  const games = [keysWithInitials(first, "aaa"), keysWithInitials(second, "bbb")];
+  const enters = games.map(initialsEnd);
+  assert.ok(enters.every(at => at > 0), "both games type initials and Enter");
+  // Each page up to the Enter that ends its initials, and then both Enters at once.
+  for (const [i, page] of pages.entries()) await playKeys(page, games[i], 0, enters[i]);
+  await Promise.all(pages.map(page => typeKey(page, "\r")));
+  for (const [i, page] of pages.entries()) await playKeys(page, games[i], enters[i] + 1);
+  const kept = await keptScoreFile(pages[0]);
+  assert.match(kept, /\r\nAAA\r\n/, "the first page's entry");
+  assert.match(kept, /\r\nBBB\r\n/, "the second page's entry");
+  assert.deepEqual([...pages[0].errors, ...pages[1].errors], []);
 });
 
 // The keys a phone's keyboard lacks are buttons; everything else is typed into the text field
