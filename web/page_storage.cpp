@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -28,15 +29,40 @@ EM_ASYNC_JS(void, page_write_back, (), {
 });
 // clang-format on
 
+// Copies one file whole with the C library's calls, returning 0 or the system's error number:
+// the standard library's copy_file would bring its streams and their locales into the page, a
+// fifth of its code, for this one use.
+int copy_whole_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in)
+    return errno;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (!out) {
+    const int error = errno;
+    std::fclose(in);
+    return error;
+  }
+  int error = 0;
+  char buffer[4096];
+  for (std::size_t count; error == 0 && (count = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    if (std::fwrite(buffer, 1, count, out) != count)
+      error = errno;
+  }
+  if (error == 0 && std::ferror(in))
+    error = EIO;
+  if (std::fclose(out) != 0 && error == 0)
+    error = errno;
+  std::fclose(in);
+  return error;
+}
+
 std::string lay_out_packed_files(const std::filesystem::path& folder) {
   std::error_code error;
   if (!std::filesystem::exists(packed_folder, error))
     return {};
   for (const auto& entry : std::filesystem::directory_iterator(packed_folder, error)) {
-    std::filesystem::copy_file(entry.path(), folder / entry.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-      return "copy " + entry.path().filename().string() + ": " + error.message();
+    if (const int failure = copy_whole_file(entry.path(), folder / entry.path().filename()))
+      return "copy " + entry.path().filename().string() + ": " + std::strerror(failure);
   }
   return error ? "read " + std::string(packed_folder) + ": " + error.message() : std::string();
 }

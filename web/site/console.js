@@ -517,6 +517,7 @@ const StudioPage = (() => {
 })();
 
 // Emscripten's settings for the program's script, which follows this one. A page opened as a
-// file does not try to load the program.
+// file does not try to load the program. The build lets a page hand the runtime these settings
+// only (INCOMING_MODULE_JS_API in web/CMakeLists.txt): a new one must be added there too.
 var Module = { onAbort: what => StudioPage.failToStart(what) };
 if (StudioPage.unserved) Module.instantiateWasm = () => ({});

@@ -2,7 +2,7 @@
 // browser tests: a static server for the built site on the loopback address, a browser with a
 // fresh profile, and the moves a player makes on a page.
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, cpSync, readdirSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, cpSync, readdirSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, resolve } from "node:path";
@@ -27,7 +27,8 @@ const contentTypes = {
 };
 
 // Serves the site folder on 127.0.0.1 at a free port; resolves to { url, close, replace }, where
-// replace(name, body) serves that body for the file from then on (a new build's file).
+// replace(name, body) serves that body for the file from then on (a new build's file). A file
+// with a .gz beside it goes gzipped to a browser that takes gzip, as the README's servers do.
 export function serveSite() {
   const replaced = new Map();
   const server = createServer((request, response) => {
@@ -38,9 +39,15 @@ export function serveSite() {
       return;
     }
     try {
-      const body = replaced.get(path.slice(1)) ?? readFileSync(file);
-      response.writeHead(200, { "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream" });
-      response.end(body);
+      const headers = { "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream" };
+      let body = replaced.get(path.slice(1));
+      if (body === undefined && /\bgzip\b/.test(request.headers["accept-encoding"] ?? "") &&
+          existsSync(file + ".gz")) {
+        body = readFileSync(file + ".gz");
+        Object.assign(headers, { "Content-Encoding": "gzip", Vary: "Accept-Encoding" });
+      }
+      response.writeHead(200, headers);
+      response.end(body ?? readFileSync(file));
     } catch {
       response.writeHead(404).end();
     }
