@@ -63,6 +63,12 @@ expect "dupl al" "alpha.txt alpine.dat"
 expect "dupl alpha.txt,alpi" "alpha.txt,alpine.dat"
 expect "dupl alpha.txt,su" "alpha.txt,sub/"
 expect "dupl alpha.txt,sub/in" "alpha.txt,sub/inner.txt"
+# The list before the last comma as readline itself leaves it after a completion, with the comma
+# quoted, or inside an open quote: readline quotes the whole candidate again, so it must be plain.
+expect 'dupl alpha.txt\,alpi' "alpha.txt,alpine.dat"
+expect "dupl 'alpha.txt,alpi" "alpha.txt,alpine.dat"
+expect 'dupl "alpha.txt",su' "alpha.txt,sub/"
+expect 'dupl alpha.txt\,b:l' "letter.txt"
 expect "dupl alpha.txt " "alpha.txt alpine.dat sub"
 expect "dupl b:l" "letter.txt"
 expect "dupl B:" "disk/ letter.txt"
