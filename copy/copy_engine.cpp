@@ -149,22 +149,31 @@ std::optional<CopyEngine::ChosenTarget> CopyEngine::choose_target(const CopyJob&
 
 namespace {
 
-void report_given_up(const CopyJob& job, CopyOutcome outcome) {
+// What a failed copy left at the target's name: a new target's partial copy is gone, while
+// an existing target was never touched, since the copy was written beside it.
+std::string_view fate_of_target(TargetKind kind) {
+  return kind == TargetKind::existing ? "unchanged" : "deleted";
+}
+
+void report_given_up(const CopyJob& job, CopyOutcome outcome, TargetKind kind) {
   if (!job.options.quiet)
     sys::put_text("\n");
   if (outcome == CopyOutcome::read_failed) {
-    sys::put_texts("Can't read ", source_name(job), "; ", target_name(job), " deleted\n");
+    sys::put_texts("Can't read ", source_name(job), "; ", target_name(job), " ",
+                   fate_of_target(kind), "\n");
   } else {
-    sys::put_texts("Can't write ", target_name(job), "; deleted\n");
+    sys::put_texts("Can't write ", target_name(job), "; ", fate_of_target(kind), "\n");
   }
 }
 
 // Returns when the user has changed disks; Ctrl-C ends the program with the source untouched.
-void wait_for_disk_change(const CopyJob& job) {
+void wait_for_disk_change(const CopyJob& job, TargetKind kind) {
   sys::discard_typeahead();
   sys::put_prompt("\n\nTarget disk full; ");
   sys::put_prompt_name(target_name(job).text);
-  sys::put_prompt(" deleted\nChange disks; strike a key when ready (^C aborts): ");
+  sys::put_prompt(" ");
+  sys::put_prompt(fate_of_target(kind));
+  sys::put_prompt("\nChange disks; strike a key when ready (^C aborts): ");
   // A signal that came since the copy failed would otherwise wait for the key.
   if (sys::ending_signal_pending())
     sys::end_by_signal();
@@ -255,7 +264,7 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
       sys::put_text("\n");
     report_cant_create(job);
   } else {
-    report_given_up(job, outcome);
+    report_given_up(job, outcome, target.kind);
   }
   return Attempt::given_up;
 }
@@ -270,7 +279,7 @@ bool CopyEngine::copy_until_done(const CopyJob& job, sys::FileHandle& source) {
     if (attempt != Attempt::retry)
       return attempt == Attempt::copied;
     flush_moved_folders();
-    wait_for_disk_change(job);
+    wait_for_disk_change(job, target->kind);
   }
 }
 

@@ -120,7 +120,7 @@ TEST_F(Replacement, ABadCopyOnAFullDiskKeepsTheOldTarget) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.output,
             "Overwriting BIG.BIN --> OUT\\BIG.BIN ... \r\n\r\nTarget disk full; OUT\\BIG.BIN "
-            "deleted\r\nChange disks; strike a key when ready (^C aborts): ^C\r\n");
+            "unchanged\r\nChange disks; strike a key when ready (^C aborts): ^C\r\n");
   expect_old_target_kept();
   EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"BIG.BIN"});
 }
@@ -132,7 +132,20 @@ TEST_F(Replacement, ASourceThatCannotBeReadKeepsTheOldTarget) {
   RunResult result = run_dupl({"big.bin", "out"}, options);
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines({"Overwriting BIG.BIN --> OUT\\BIG.BIN ... ",
-                                       "Can't read BIG.BIN; OUT\\BIG.BIN deleted"}));
+                                       "Can't read BIG.BIN; OUT\\BIG.BIN unchanged"}));
+  expect_old_target_kept();
+  EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"BIG.BIN"});
+}
+
+TEST_F(Replacement, ACopyThatCannotBeClosedWellKeepsTheOldTarget) {
+  RunResult result = run_dupl_in_child({"big.bin", "out"}, options, [] {
+    sys::FaultHooks hooks;
+    hooks.close_fails = [] { return true; };
+    sys::set_fault_hooks(hooks);
+  });
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output, crlf_lines({"Overwriting BIG.BIN --> OUT\\BIG.BIN ... ",
+                                       "Can't write OUT\\BIG.BIN; unchanged"}));
   expect_old_target_kept();
   EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"BIG.BIN"});
 }
