@@ -5,16 +5,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "console/testing/scoped_setting.h"
 #include "console/testing/work_folder.h"
 #include "survey/copy_blocks.h"
+#include "survey/csv.h"
 #include "survey/pages.h"
 #include "survey/survey_state.h"
 
@@ -72,6 +76,12 @@ inline survey::SurveyState prepared_state() {
 }
 
 using testing_support::ScopedSetting;
+
+// Where a named column stands in the header row of a CSV table (its size when it has none).
+inline std::size_t column_of(const survey::csv::Row& columns, std::string_view name) {
+  return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                  columns.begin());
+}
 
 inline void open_copy_file() {
   console::open_input(survey::copy_file, copy_name);

@@ -83,8 +83,7 @@ TEST_F(ThreeSessions, OneRowEachInTheOrderTaken) {
       {"Cy", "2026-03-10", "14:05:00", "350"},
   };
   const auto& columns = rows->front();
-  const auto rate_column = static_cast<std::size_t>(
-      std::find(columns.begin(), columns.end(), "passage_1_rate") - columns.begin());
+  const std::size_t rate_column = phase_fixtures::column_of(columns, "passage_1_rate");
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const survey::csv::Row& row = (*rows)[i + 1];
     ASSERT_EQ(row.size(), columns.size());

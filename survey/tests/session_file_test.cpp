@@ -84,12 +84,18 @@ TEST(SessionFile, NamedByDateTimeAndReader) {
 
 // A reader who completed no level and no passage with 7 right: the report says those figures
 // were not measured, and so does the file, with empty fields.
-TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
-  survey::SurveyState s = phase_fixtures::prepared_state();
+// The report's figures of a state, each under its field's name.
+std::map<std::string, std::string> named_figures(const survey::SurveyState& s) {
   const survey::ReportFigures figures = survey::report_figures(s, 12.5f);
   std::map<std::string, std::string> named;
   for (std::size_t i = 0; i < figures.size(); ++i)
     named[std::string(survey::report_figure_fields[i])] = figures[i];
+  return named;
+}
+
+TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  std::map<std::string, std::string> named = named_figures(s);
   EXPECT_EQ(named["minutes"], "12.5");
   EXPECT_EQ(named["flash_level"], "0");
   EXPECT_EQ(named["flash_guessed"], "0");
@@ -103,20 +109,23 @@ TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
   s.survey_record[200] = 960;
   s.survey_record[93] = 198;
   s.survey_record[124] = 8;
-  const survey::ReportFigures measured = survey::report_figures(s, 12.5f);
-  for (std::size_t i = 0; i < measured.size(); ++i)
-    named[std::string(survey::report_figure_fields[i])] = measured[i];
+  s.survey_record[125] = 3;  // conclusions
+  s.survey_record[126] = 2;  // details
+  s.survey_record[127] = 1;  // the main idea found
+  named = named_figures(s);
   EXPECT_EQ(named["flash_figure"], "1/8");
   EXPECT_EQ(named["phrase_rate"], "960");
   EXPECT_EQ(named["within_reach"], "594");
   EXPECT_EQ(named["best_rate"], "198");
   EXPECT_EQ(named["passage_1_percent"], "80");
+  EXPECT_EQ(named["passage_1_conclusions"], "3");
+  EXPECT_EQ(named["passage_1_details"], "2");
+  EXPECT_EQ(named["passage_1_main_idea"], "1");
+  EXPECT_EQ(named["passage_2_main_idea"], "0");
 
   // A passage left too soon: the report gives it no rate, and neither does the summary.
   s.timing(1).status = survey::RateStatus::left_too_soon;
-  const survey::ReportFigures left = survey::report_figures(s, 12.5f);
-  for (std::size_t i = 0; i < left.size(); ++i)
-    named[std::string(survey::report_figure_fields[i])] = left[i];
+  named = named_figures(s);
   EXPECT_EQ(named["passage_1_rate"], "");
   EXPECT_EQ(named["best_rate"], "");
   EXPECT_EQ(named["passage_1_percent"], "80");
@@ -135,8 +144,7 @@ TEST(SessionFile, RowsCarryWhatWasMeasured) {
   const std::vector<survey::csv::Row> rows = survey::session_rows(s, {"2026-03-10", "", ""}, 1);
   const survey::csv::Row& columns = rows.front();
   const auto at = [&columns](const survey::csv::Row& row, const std::string& name) {
-    return row[static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
-                                        columns.begin())];
+    return row[phase_fixtures::column_of(columns, name)];
   };
   const survey::csv::Row& item_3 = rows[3];
   EXPECT_EQ(at(item_3, "item"), "3");

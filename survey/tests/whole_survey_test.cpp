@@ -144,8 +144,7 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   ASSERT_FALSE(rows->empty());
   const survey::csv::Row& columns = rows->front();
   const auto column = [&columns](const std::string& name) {
-    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
-                                    columns.begin());
+    return phase_fixtures::column_of(columns, name);
   };
   std::vector<survey::csv::Row> flashes, questions, passages;
   std::map<std::string, std::string> summary;
