@@ -26,32 +26,19 @@ constexpr int results_file = 3;
 constexpr std::size_t column_count = std::size(session_columns);
 constexpr const char* results_folder_name = "results";
 
-enum class Column : std::size_t {
-  record,
-  passage,
-  item,
-  level,
-  nominal_ms,
-  measured_ms,
-  showings,
-  category,
-  choice,
-  right,
-  seconds,
-  words,
-  rate,
-  reading,
-  rate_status,
-  hidden_seconds,
-  field,
-  value
-};
-static_assert(static_cast<std::size_t>(Column::value) + 1 == column_count);
+// The place of a named column; a name that is not a column does not build.
+consteval std::size_t column(std::string_view name) {
+  for (std::size_t i = 0; i < column_count; ++i) {
+    if (session_columns[i] == name)
+      return i;
+  }
+  throw "not a column of the session file";
+}
 
 struct RowBuilder {
   csv::Row fields = csv::Row(column_count);
-  RowBuilder& set(Column column, std::string text) {
-    fields[static_cast<std::size_t>(column)] = std::move(text);
+  RowBuilder& set(std::size_t at, std::string text) {
+    fields[at] = std::move(text);
     return *this;
   }
 };
@@ -92,14 +79,14 @@ void add_flash_items(const SurveyState& state, std::vector<csv::Row>& rows) {
     const double shown = state.flash_shown_seconds[index];
     rows.push_back(
         RowBuilder()
-            .set(Column::record, "flash")
-            .set(Column::item, whole(n))
-            .set(Column::level, figure(state.slot(item.level)))
-            .set(Column::nominal_ms, milliseconds(exposure_seconds(state.slot(item.exposure))))
-            .set(Column::measured_ms, shown > 0 ? milliseconds(shown) : "")
-            .set(Column::showings, whole(state.flash_showings[index]))
-            .set(Column::choice, figure(state.slot(item.answer)))
-            .set(Column::right, figure(state.slot(item.right)))
+            .set(column("record"), "flash")
+            .set(column("item"), whole(n))
+            .set(column("level"), figure(state.slot(item.level)))
+            .set(column("nominal_ms"), milliseconds(exposure_seconds(state.slot(item.exposure))))
+            .set(column("measured_ms"), shown > 0 ? milliseconds(shown) : "")
+            .set(column("showings"), whole(state.flash_showings[index]))
+            .set(column("choice"), figure(state.slot(item.answer)))
+            .set(column("right"), figure(state.slot(item.right)))
             .fields);
   }
 }
@@ -111,12 +98,12 @@ void add_questions(const SurveyState& state, int passage_no, std::vector<csv::Ro
     const auto code =
         static_cast<unsigned char>(std::clamp(state.slot(question.category), 0.0f, 255.0f));
     rows.push_back(RowBuilder()
-                       .set(Column::record, "question")
-                       .set(Column::passage, whole(passage_no))
-                       .set(Column::item, whole(q))
-                       .set(Column::category, std::string(1, static_cast<char>(code)))
-                       .set(Column::choice, figure(state.slot(question.answer)))
-                       .set(Column::right, figure(state.slot(question.right)))
+                       .set(column("record"), "question")
+                       .set(column("passage"), whole(passage_no))
+                       .set(column("item"), whole(q))
+                       .set(column("category"), std::string(1, static_cast<char>(code)))
+                       .set(column("choice"), figure(state.slot(question.answer)))
+                       .set(column("right"), figure(state.slot(question.right)))
                        .fields);
   }
 }
@@ -143,14 +130,14 @@ void add_passages(const SurveyState& state, std::vector<csv::Row>& rows) {
   for (int p = 1; p <= 3; ++p) {
     rows.push_back(
         RowBuilder()
-            .set(Column::record, "passage")
-            .set(Column::passage, whole(p))
-            .set(Column::seconds, whole(state.passage_seconds[static_cast<std::size_t>(p)]))
-            .set(Column::words, figure(passage_words))
-            .set(Column::rate, figure(state.slot(record::passage(p).rate)))
-            .set(Column::reading, p == 3 ? "paced" : "timed")
-            .set(Column::rate_status, rate_status_text(state.timing(p).status))
-            .set(Column::hidden_seconds, seconds_text(state.timing(p).hidden_seconds))
+            .set(column("record"), "passage")
+            .set(column("passage"), whole(p))
+            .set(column("seconds"), whole(state.passage_seconds[static_cast<std::size_t>(p)]))
+            .set(column("words"), figure(passage_words))
+            .set(column("rate"), figure(state.slot(record::passage(p).rate)))
+            .set(column("reading"), p == 3 ? "paced" : "timed")
+            .set(column("rate_status"), rate_status_text(state.timing(p).status))
+            .set(column("hidden_seconds"), seconds_text(state.timing(p).hidden_seconds))
             .fields);
   }
 }
@@ -162,9 +149,9 @@ std::string machine_name(int type) {
 
 void add_summary_row(std::vector<csv::Row>& rows, std::string_view field, std::string value) {
   rows.push_back(RowBuilder()
-                     .set(Column::record, "summary")
-                     .set(Column::field, std::string(field))
-                     .set(Column::value, std::move(value))
+                     .set(column("record"), "summary")
+                     .set(column("field"), std::string(field))
+                     .set(column("value"), std::move(value))
                      .fields);
 }
 
