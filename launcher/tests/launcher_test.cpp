@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "console/scripted/scripted_console.h"
+#include "console/testing/rows_shown_tally.h"
 #include "console/testing/work_folder.h"
 #include "launcher/chain/chain_block.h"
 
@@ -368,6 +371,23 @@ TEST(ChainBlock, OnlyTheMenusSpeedFactorsAreTaken) {
         launcher::chain_from_slots({std::string("1"), std::string(), c.handed});
     EXPECT_EQ(chain.speed_factor, c.taken) << c.handed;
   }
+}
+
+// The menu and the shipped introduction as a terminal of 24 rows shows them: no screen leaves out
+// a prompt, and the figure says how many leave out a row with something on it.
+TEST(IntroPages, InTwentyFourRowsNoPromptIsLeftOut) {
+  WorkFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "launcher" / "data" / "INTRO.COP",
+                             folder.path() / "INTRO.COP");
+  ScriptedConsole con;
+  con.type("2kkkk");
+  ASSERT_EQ(run_launcher(con).kind, RunOutcome::Kind::program_started);
+  const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
+      con.presented(), {"Enter Selection", "press any key", "Press any key"});
+  std::cout << "The launcher in 24 rows: " << tally.hiding_text << " of " << tally.screens
+            << " screens leave out a row with something on it\n";
+  EXPECT_GE(tally.screens, 5);
+  EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{});
 }
 
 }  // namespace
