@@ -226,6 +226,24 @@ void show_end_screen(const SurveyState& state, const KeptSession& kept) {
   console::close_all();
 }
 
+// Why no best rate is named: no passage was understood well enough, or those that were gave
+// no reading rate (left too soon, or the moving window ran without delays).
+struct NoBestTexts {
+  Text sentence;
+  Text rest;
+  Text advice;
+};
+
+NoBestTexts no_best_texts(const SurveyState& state) {
+  for (int passage_no = 1; passage_no <= 3; ++passage_no) {
+    if (state.slot(record::passage(passage_no).right) > 6) {
+      return {texts::report_no_reading_rate_1, texts::report_no_reading_rate_2,
+              texts::report_no_reading_rate_3};
+    }
+  }
+  return {texts::report_no_best_1, texts::report_no_best_2, texts::report_no_best_3};
+}
+
 }  // namespace
 
 BestRate find_best_rate(const SurveyState& state) {
@@ -315,13 +333,17 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
 
   const BestRate best = find_best_rate(state);
   rate_text(state, best.best_rate);
-  const bool has_best = best.best_rate > 0;
-  at(best_note) = has_best ? state.text(texts::report_best_note) : "";
-  at(best_sentence) = has_best ? best.best_line : state.text(texts::report_no_best_1);
-  at(best_rating) = has_best ? state.text(texts::report_on_our_scale) + state.rate_word
-                             : state.text(texts::report_no_best_2);
-  at(best_care) =
-      has_best ? state.text(texts::report_keep_care) : state.text(texts::report_no_best_3);
+  if (best.best_rate > 0) {
+    at(best_note) = state.text(texts::report_best_note);
+    at(best_sentence) = best.best_line;
+    at(best_rating) = state.text(texts::report_on_our_scale) + state.rate_word;
+    at(best_care) = state.text(texts::report_keep_care);
+  } else {
+    const NoBestTexts why = no_best_texts(state);
+    at(best_sentence) = state.text(why.sentence);
+    at(best_rating) = state.text(why.rest);
+    at(best_care) = state.text(why.advice);
+  }
 
   const ScoreComparison comparison = score_comparison(state);
   at(scores_compared) =

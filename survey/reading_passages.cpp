@@ -335,6 +335,27 @@ void paced_display(SurveyState& state,
   state.slot(record::passage_3.rate) = state.reading_rate;
 }
 
+// Without a machine type (the survey started on its own) the display runs without waits.
+bool runs_without_delays(const SurveyState& state) {
+  return state.chain.speed_factor <= 0;
+}
+
+// The introduction speaks of a steady pace; without delays there is none, and the reader is
+// told before the display runs.
+constexpr int no_delays_note_row = 15;
+
+// Rows 2 to 8 of the paced rate page speak of the speed set for the reader and of comparing it
+// with the timed rates: without delays neither was there, and one true line stands instead.
+constexpr int first_row_about_the_pace = 2;
+constexpr int last_row_about_the_pace = 8;
+
+void show_no_pace_set(SurveyState& state) {
+  for (int r = first_row_about_the_pace; r <= last_row_about_the_pace; ++r) {
+    page_line(state, r).clear();
+  }
+  page_line(state, first_row_about_the_pace + 1) = state.text(texts::paced_no_pace_set);
+}
+
 void paced_passage(SurveyState& state) {
   const ScoreComparison comparison = score_comparison(state);
   clear_page(state);
@@ -342,6 +363,9 @@ void paced_passage(SurveyState& state) {
                         state.text(texts::passage_3_intro_middle) + comparison.b;
   page_line(state, 2) = comparison.c;
   read_page_rows(state, copy_blocks::passage_3_introduction);
+  if (runs_without_delays(state)) {
+    page_line(state, no_delays_note_row) = state.text(texts::paced_without_delays_note);
+  }
   show_page(state);
   std::array<std::string, pace_line_count + 1> pace_lines{};
   for (int i = 1; i <= pace_line_count; ++i) {
@@ -353,11 +377,14 @@ void paced_passage(SurveyState& state) {
   read_page_rows(state, copy_blocks::paced_rate_page);
   prompt_continue(state);
   paced_display(state, pace_lines);
-  page_line(state, 1) = state.rate_measured(3)
-                            ? state.text(texts::paced_rate_start) +
-                                  console::number_text(state.slot(record::passage_3.rate)) +
-                                  state.text(texts::paced_rate_end)
-                            : state.text(texts::paced_not_measured);
+  if (state.rate_measured(3)) {
+    page_line(state, 1) = state.text(texts::paced_rate_start) +
+                          console::number_text(state.slot(record::passage_3.rate)) +
+                          state.text(texts::paced_rate_end);
+  } else {
+    page_line(state, 1) = state.text(texts::paced_not_measured);
+    show_no_pace_set(state);
+  }
   console::clear_screen();
   show_page_kept(state);
   prompt_continue(state);

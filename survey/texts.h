@@ -11,6 +11,8 @@ enum class Text : int {
   review_change = 3,
   review_accept = 4,
   correction_prompt = 5,
+  paced_without_delays_note = 6,
+  paced_no_pace_set = 7,
   watch_banner = 8,
   flash_question = 9,
   flash_heading = 10,
@@ -142,7 +144,10 @@ enum class Text : int {
   end_or = 142,
   end_skip = 144,
   ready_printer = 145,
+  report_no_reading_rate_3 = 147,
   report_keys = 148,
+  report_no_reading_rate_1 = 149,
+  report_no_reading_rate_2 = 150,
 };
 
 // Each score comparison is three texts from its first: how the scores compare, a word of

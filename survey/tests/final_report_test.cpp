@@ -220,6 +220,8 @@ TEST(FinalReport, NothingMeasuredIsNamedAsSuch) {
   EXPECT_EQ(lines[15], "<108><53>");
   EXPECT_EQ(lines[16], "<109>");
   EXPECT_EQ(lines[42], "<126>");
+  EXPECT_EQ(lines[43], "<127>");
+  EXPECT_EQ(lines[44], "<128>");
 }
 
 // Levels completed by the rise rule with answers that guessing explains: the report counts none
@@ -237,7 +239,9 @@ TEST(FinalReport, LevelsOnlyGuessedAreNamedAsSuch) {
 }
 
 // Started on its own, the survey measured no paced rate: the report says so, and the paced
-// passage, answered well, gives no best rate and no rate within reach.
+// passage, answered well, gives no best rate and no rate within reach. The lines under the best
+// rate's heading say that the passage answered well gave no reading rate, not that none was
+// answered well.
 TEST(FinalReport, APacedRateNotMeasuredIsNoBestRate) {
   survey::SurveyState s = finished_state();
   set(s, 124, 6);
@@ -249,7 +253,9 @@ TEST(FinalReport, APacedRateNotMeasuredIsNoBestRate) {
   EXPECT_EQ(lines[34], "<112><53>");
   EXPECT_EQ(lines[15], "<108><53>");
   EXPECT_EQ(lines[41], "");
-  EXPECT_EQ(lines[42], "<126>");
+  EXPECT_EQ(lines[42], "<149>");
+  EXPECT_EQ(lines[43], "<150>");
+  EXPECT_EQ(lines[44], "<147>");
   EXPECT_EQ(survey::find_best_rate(s).best_rate, 0);
 }
 
@@ -267,6 +273,12 @@ TEST(FinalReport, APassageLeftTooSoonGivesNoBestRate) {
   s.timing(2).status = survey::RateStatus::left_too_soon;
   set(s, 196, 6);
   EXPECT_EQ(survey::find_best_rate(s).best_rate, 0);
+  // Both passages answered well and both left too soon: no best rate, and the report says why.
+  const survey::ReportLines none = survey::compose_report(s, 36000);
+  EXPECT_EQ(none[41], "");
+  EXPECT_EQ(none[42], "<149>");
+  EXPECT_EQ(none[43], "<150>");
+  EXPECT_EQ(none[44], "<147>");
 }
 
 // The name on line 5 has a space only between two parts that were given.

@@ -630,7 +630,9 @@ TEST(ReadingPassages, PacedDisplayTakesTheSameTimeForEveryMachineType) {
 }
 
 // Started on its own the survey has a speed factor of 0: the display runs without delays, as
-// fast as the screen is drawn, which is no reading rate. The page says so and the slot stays 0.
+// fast as the screen is drawn, which is no reading rate. The page says so and the slot stays 0;
+// the lines of the page that speak of a speed set for the reader give way to one saying none
+// was, and the introduction says beforehand that the window will run without delays.
 TEST(ReadingPassages, PacedDisplayWithoutDelaysMeasuresNoRate) {
   phase_fixtures::WorkFolder folder;
   phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
@@ -642,7 +644,31 @@ TEST(ReadingPassages, PacedDisplayWithoutDelaysMeasuresNoRate) {
   EXPECT_EQ(slot(s, 165), 0);
   EXPECT_EQ(s.timing(3).status, survey::RateStatus::not_measured);
   EXPECT_EQ(con.text_at(6, 9, 5), "<63> ");
-  EXPECT_EQ(con.text_at(7, 9, 3), "H1 ");
+  EXPECT_EQ(con.text_at(8, 9, 4), "<7> ");
+  for (const int row : {7, 9, 11, 12, 13})
+    EXPECT_EQ(con.text_at(row, 9, 64), std::string(64, ' ')) << "row " << row;
+  EXPECT_EQ(con.text_at(15, 9, 3), "H7 ");
+  EXPECT_EQ(con.text_at(19, 9, 3), "H10");
+
+  bool note_on_introduction = false;
+  for (const console::Screen& frame : con.presented()) {
+    note_on_introduction =
+        note_on_introduction || (frame.row_text(9).find("G1") != std::string::npos &&
+                                 frame.row_text(20).substr(8, 4) == "<6> ");
+  }
+  EXPECT_TRUE(note_on_introduction);
+}
+
+// With a machine type chosen, the introduction has no such note.
+TEST(ReadingPassages, PacedIntroductionWithAMachineTypeHasNoNote) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  script_walk(con, Walk{}, keys_to_third_introduction);
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  EXPECT_EQ(con.text_at(9, 9, 3), "G1 ");
+  EXPECT_EQ(con.text_at(20, 9, 64), std::string(64, ' '));
 }
 
 TEST(ReadingPassages, EmptyCategoryLineEndsTheSurvey) {
