@@ -19,20 +19,22 @@ constexpr int session_file_number = 3;
 constexpr std::string_view program_name = "QSTNR1";
 constexpr std::string_view session_extension = ".csv";
 
-// A session file's summary, field by field.
+// A session file's summary, field by field. Its columns are found by name, so that a file with
+// fewer or more of them (kept by another version of the survey) is read all the same.
 std::optional<std::map<std::string, std::string>> summary_of(const std::vector<csv::Row>& rows) {
-  const csv::Row columns(std::begin(session_columns), std::end(session_columns));
-  if (rows.empty() || rows.front() != columns)
+  if (rows.empty() || rows.front().empty() || rows.front().front() != "record")
     return std::nullopt;
-  const auto at = [](std::string_view name) {
-    return static_cast<std::size_t>(
-        std::find(std::begin(session_columns), std::end(session_columns), name) -
-        std::begin(session_columns));
+  const csv::Row& columns = rows.front();
+  const auto at = [&columns](std::string_view name) {
+    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                    columns.begin());
   };
-  const std::size_t record = at("record"), field = at("field"), value = at("value");
+  const std::size_t field = at("field"), value = at("value");
+  if (field == columns.size() || value == columns.size())
+    return std::nullopt;
   std::map<std::string, std::string> summary;
   for (const csv::Row& row : rows) {
-    if (row.size() == columns.size() && row[record] == "summary")
+    if (row.size() == columns.size() && row.front() == "summary")
       summary[row[field]] = row[value];
   }
   if (!summary.contains("date") || !summary.contains("finished"))

@@ -111,6 +111,26 @@ TEST_F(ThreeSessions, AFileThatIsNoSessionIsNamedAndLeftOut) {
   EXPECT_EQ(rows->size(), 4u);
 }
 
+// A session kept with other columns (an earlier survey had fewer) is read by the names of its
+// columns; a figure it lacks is empty.
+TEST_F(ThreeSessions, ASessionWithOtherColumnsIsReadByTheirNames) {
+  std::ofstream(results + "/2026-03-09_090000_Dee.csv") << "record,item,field,value\r\n"
+                                                           "flash,1,,\r\n"
+                                                           "summary,,first_name,Dee\r\n"
+                                                           "summary,,date,2026-03-09\r\n"
+                                                           "summary,,finished,09:00:00\r\n"
+                                                           "summary,,passage_1_rate,240\r\n";
+  const Table table = results_table();
+  EXPECT_EQ(table.status, 0) << table.errors;
+  const auto rows = survey::csv::parse(table.out);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 5u);
+  const survey::csv::Row& dee = (*rows)[1];
+  EXPECT_EQ(dee[0], "Dee");
+  EXPECT_EQ(dee[phase_fixtures::column_of(rows->front(), "passage_1_rate")], "240");
+  EXPECT_EQ(dee[phase_fixtures::column_of(rows->front(), "minutes")], "");
+}
+
 TEST(ResultsTable, NoFolderToReadIsAFailure) {
   phase_fixtures::WorkFolder folder;
   const std::string missing = (folder.path() / "none here").string();
