@@ -218,6 +218,10 @@ Known HostPaths::look_up_name(FolderNames* folder, std::string_view& name) {
 }
 
 bool HostPaths::map_place(FilePlace place, HostName& result, NameMatch match) {
+  // The system would read such a name only up to its NUL byte, as another file's name.
+  if (place.folder.find('\0') != std::string_view::npos ||
+      place.name.find('\0') != std::string_view::npos)
+    return false;
   LatestMapping& cached = latest_;
   const bool match_name = match == NameMatch::in_any_case;
   if (cached.valid && cached.match_name == match_name && cached.name == place.name &&

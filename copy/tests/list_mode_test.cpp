@@ -61,7 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a.txt"}},
         ListCase{
             "a comma separates nothing", "src/a.txt,b.txt\n", {"src/a.txt,b.txt: Not found"}, {}},
-        ListCase{"no input at all", "", {}, {}}),
+        ListCase{"no input at all", "", {}, {}},
+        // No file name holds a NUL byte: the line must not name the file before it.
+        ListCase{"a NUL byte in the name names no file",
+                 std::string("src/a.txt\0x\n", 12),
+                 {"src/a.txt^@x: Not found"},
+                 {}},
+        ListCase{"a NUL byte in a folder names no file",
+                 std::string("src\0/a.txt\n", 11),
+                 {"src^@/a.txt: Not found"},
+                 {}}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace
