@@ -52,9 +52,12 @@ const StudioPage = (() => {
     cursor.hidden = true;
     screen.appendChild(cursor);
     buildTouchInput();
+    buildSpokenRows();
+    refitWithPageLines();
     window.addEventListener("resize", fit);
     document.addEventListener("keydown", onKey);
     fit();
+    frame.focus({ preventScroll: true });  // the keys go to the program from the start
   }
 
   // The screen keeps the PC's 4:3 shape and fills the window; 40 columns are drawn twice as
@@ -70,7 +73,8 @@ const StudioPage = (() => {
     const keys = touch ? touchPanel.getBoundingClientRect() : { width: 0, height: 0 };
     const share = touch ? 1 : 0.96;
     const room = { width: window.innerWidth * share - (landscape ? keys.width : 0),
-                   height: window.innerHeight * share - (landscape ? 0 : keys.height) };
+                   height: (window.innerHeight - linesUnderScreen()) * share -
+                           (landscape ? 0 : keys.height) };
     const shownWidth = Math.min(room.width, room.height * 4 / 3);
     const shownHeight = shownWidth * 3 / 4;
     frame.style.width = shownWidth + "px";
@@ -81,6 +85,20 @@ const StudioPage = (() => {
     // console.css), however small the screen is drawn.
     screen.style.setProperty("--bleed-x", Math.ceil(1 / scale.x) + "px");
     screen.style.setProperty("--bleed-y", Math.ceil(1 / scale.y) + "px");
+  }
+
+  // The page's own lines under the screen keep their room: the key that leaves the screen, and
+  // the panels the programs show (the printout, a replay's link, the survey's results). The
+  // screen is fitted again whenever one of them comes, goes or changes its size. A touch device
+  // gives the screen the whole width or height, and the lines follow the keys.
+  const pageLines = () => document.querySelectorAll("#page-keys, #replay, #printout, #results");
+  function linesUnderScreen() {
+    if (!touchPanel.hidden) return 0;
+    return [...pageLines()].reduce((sum, line) => sum + line.getBoundingClientRect().height, 0);
+  }
+  function refitWithPageLines() {
+    const watcher = new ResizeObserver(fit);
+    for (const line of pageLines()) watcher.observe(line);
   }
 
   // cells: four numbers a cell (the character as Unicode, foreground, background, blinking);
@@ -98,9 +116,12 @@ const StudioPage = (() => {
     element.replaceChildren(...runs.map(run => {
       const span = document.createElement("span");
       span.className = run.look;
-      span.textContent = run.text;
+      // A blinking run's text blinks in an element of its own, over the run's background.
+      if (run.look.endsWith("blink")) span.append(document.createElement("span"));
+      (span.firstChild ?? span).textContent = run.text;
       return span;
     }));
+    noteRowForSpeech(row, runs.map(run => run.text).join(""));
     foregrounds[row - 1] = Array.from({ length: columns }, (_, col) => cells[4 * col + 1]);
     if (Number(cursor.dataset.row) === row) colourCursor();
   }
@@ -147,10 +168,72 @@ const StudioPage = (() => {
 
   function onKey(event) {
     if (state.ended) return;
+    if (isLeaveKey(event)) {
+      event.preventDefault();
+      leaveScreen();
+      return;
+    }
+    if (!keysGoToProgram(event)) return;
     const key = keyOf(event);
     if (key === null) return;
     event.preventDefault();
     queueKey(key);
+  }
+
+  // ---- the keyboard's way out of the screen, for a reader who has no mouse: Ctrl+], which the
+  // page names under the screen and in the screen's description (the key that leaves a remote
+  // terminal's session too), moves the focus to the page's own link; Tab and Shift+Tab go on
+  // from there, back to the screen among the rest.
+  function isLeaveKey(event) {
+    return event.ctrlKey && !event.altKey && !event.metaKey &&
+           (event.key === "]" || event.code === "BracketRight");
+  }
+
+  // With the screen gone, its key goes too, and the keyboard is on the closing screen's link.
+  function leaveEndedScreen(closing) {
+    document.getElementById("page-keys").hidden = true;
+    if (frame.contains(document.activeElement)) closing.querySelector("a").focus();
+  }
+
+  function leaveScreen() {
+    const link = document.getElementById("leave-to");
+    if (link && link.getClientRects().length) link.focus();
+    else document.activeElement?.blur();
+  }
+
+  // Keys typed on the screen (or with nothing focused, or into the typed field) are the
+  // program's; on the page's links and buttons they are the browser's.
+  function keysGoToProgram(event) {
+    const target = event.target;
+    return target === document || target === document.body ||
+           target === document.documentElement || frame.contains(target) || target === typedField;
+  }
+
+  // ---- what a screen reader hears: after each change of the screen, the rows whose text
+  // changed, top to bottom, their runs of blanks cut to one, in a live region of their own (the
+  // rows themselves are not live: a redrawn row would be read again whole, blanks and all).
+  let spoken;
+  const spokenText = [];         // per row, its text as last spoken
+  const rowsToSpeak = new Set();
+  function buildSpokenRows() { spoken = document.getElementById("spoken"); }
+
+  function noteRowForSpeech(row, text) {
+    const words = text.replace(/\s+/g, " ").trim();
+    if (words === (spokenText[row] ?? "")) return;
+    spokenText[row] = words;
+    if (!words) return;
+    if (!rowsToSpeak.size) queueMicrotask(speakChangedRows);  // once the whole change is drawn
+    rowsToSpeak.add(row);
+  }
+
+  function speakChangedRows() {
+    const lines = [...rowsToSpeak].sort((a, b) => a - b).map(row => {
+      const line = document.createElement("p");
+      line.textContent = spokenText[row];
+      return line;
+    });
+    rowsToSpeak.clear();
+    if (spoken) spoken.replaceChildren(...lines);
   }
 
   // Copies the next key into bytes: its length, or 0 when none is waiting. A PC pair or an
@@ -417,6 +500,7 @@ const StudioPage = (() => {
     closing.querySelector(".forget").hidden = !(status !== 0 && keptFolder !== null);
     frame.hidden = true;
     closing.hidden = false;
+    leaveEndedScreen(closing);
     document.body.style.backgroundColor = "";
   }
 

@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
+import { after, before } from "node:test";
 import puppeteer from "puppeteer-core";
 
 export const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -61,6 +62,21 @@ export function serveSite() {
       server.closeAllConnections();
     }),
   })));
+}
+
+// The site served and a browser started before the tests of a file, both closed after them:
+// { site, chromium } once the tests run.
+export function siteAndBrowserForTests() {
+  const shared = {};
+  before(async () => {
+    shared.site = await serveSite();
+    shared.chromium = await startBrowser();
+  });
+  after(async () => {
+    await shared.chromium?.close();
+    await shared.site?.close();
+  });
+  return shared;
 }
 
 // The browser headless with a profile of its own, removed when the browser is closed; files the

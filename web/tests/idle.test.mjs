@@ -1,21 +1,13 @@
 // A program waiting for a key leaves the page at rest: no timer and no frame wakes the main
 // thread, as a terminal program waiting in poll() takes no processor time. Measured at the
-// launcher's menu and at the survey's prompts: its first prompt, and a field of its form.
+// launcher's menu and at the survey's prompts: its first prompt, its title with a blinking
+// prompt, and a field of its form.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { inFirefox, openPage, serveSite, startBrowser } from "./browser.mjs";
+import { test } from "node:test";
+import { inFirefox, siteAndBrowserForTests } from "./browser.mjs";
 import { copy, intro, Reader, text, trimmed } from "./survey_reader.mjs";
 
-let site, chromium;
-
-before(async () => {
-  site = await serveSite();
-  chromium = await startBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
+const shared = siteAndBrowserForTests();
 
 // Counts, in every document of the page, the timers and animation frames that run.
 function countWakes() {
@@ -62,9 +54,9 @@ async function atRest(page) {
 }
 
 test("at a prompt the main thread sleeps until a key comes", async t => {
-  const page = await chromium.browser.newPage();
+  const page = await shared.chromium.browser.newPage();
   await page.evaluateOnNewDocument(countWakes);
-  await page.goto(`${site.url}RDQINTRO.html`);
+  await page.goto(`${shared.site.url}RDQINTRO.html`);
   const reader = new Reader(page);
   const prompts = [];
   const measure = async where => {
@@ -84,7 +76,9 @@ test("at a prompt the main thread sleeps until a key comes", async t => {
   await reader.waitFor([text(33), "HOW LONG IT TAKES"]);
   await measure("the survey's first prompt");
   await reader.typeText("x");
-  await reader.press([trimmed(copy[0]), trimmed(copy[5])], "x");
+  await reader.waitFor([trimmed(copy[0]), trimmed(copy[5])]);
+  await measure("the survey's title, its prompt blinking");
+  await reader.typeText("x");
   await reader.waitFor([text(0)]);
   await measure("the survey form's first field");
   // A blink animated on the main thread (not by the compositor) kept it 5 % busy; the rest

@@ -62,13 +62,17 @@ test("the screen keeps its 4:3 shape, fills the window, and 40 columns are drawn
       const frame = document.getElementById("frame").getBoundingClientRect();
       const row = document.querySelector("#screen .row").getBoundingClientRect();
       const columns = StudioPage.frameShown().columns;
-      return { frame: [frame.width, frame.height], row: row.width, columns };
+      const lines = document.getElementById("page-keys").getBoundingClientRect().height;
+      return { frame: [frame.width, frame.height], row: row.width, columns, lines };
     });
     const [frameWidth, frameHeight] = shown.frame;
     assert.equal(shown.columns, 40);
     assert.ok(Math.abs(frameWidth / frameHeight - 4 / 3) < 0.01, `${width}x${height}: ${shown.frame}`);
     assert.ok(frameWidth <= width && frameHeight <= height, `${width}x${height}: ${shown.frame}`);
-    assert.ok(frameWidth >= 0.95 * width || frameHeight >= 0.95 * height,
+    // The line that names the key leaving the screen keeps its room under it.
+    assert.ok(shown.lines > 0 && frameHeight + shown.lines <= height,
+              `${width}x${height}: the line under the screen, ${shown.lines} px`);
+    assert.ok(frameWidth >= 0.95 * width || frameHeight >= 0.95 * (height - shown.lines),
               `${width}x${height}: the screen fills the window one way`);
     assert.ok(Math.abs(shown.row - frameWidth) < 2, `${width}x${height}: 40 columns span the screen`);
   }

@@ -92,7 +92,8 @@ export async function throughTheFlashTest(page, reader) {
     const row = StudioPage.screenRows().findIndex(r => r.text.includes("PRESS ANY KEY TO BEGIN"));
     const spans = [...document.querySelectorAll("#screen .row")[row].children];
     const span = spans.find(s => s.textContent.includes("PRESS ANY KEY TO BEGIN"));
-    return { blink: span.classList.contains("blink"), animation: getComputedStyle(span).animationName };
+    return { blink: span.classList.contains("blink"),
+             animation: getComputedStyle(span.firstElementChild).animationName };
   });
   assert.deepEqual(blinking, { blink: true, animation: "text-blink" }, "the title's prompt blinks");
   await reader.typeText("x");
