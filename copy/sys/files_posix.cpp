@@ -48,6 +48,12 @@ bool writable_regular_file(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) != 0;
 }
 
+// Whether this user may write the file: another user's file that only its owner may write is
+// read-only here too, although a writable folder would let its name be replaced or removed.
+bool user_may_write(const HostName& host) {
+  return ::faccessat(host.folder, host.relative, W_OK, AT_EACCESS) == 0;
+}
+
 FileIdentity identity_in(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -115,7 +121,7 @@ TargetLook look_of(const HostName& host, const struct stat& info, std::string_vi
       return {TargetStatus::link, identity_in(leads_to), stored, {}};
     return {TargetStatus::link, std::nullopt, stored, {}};
   }
-  if (!writable_regular_file(info))
+  if (!writable_regular_file(info) || !user_may_write(host))
     return {TargetStatus::refused, std::nullopt, stored, {}};
   return {TargetStatus::existing, identity_in(info), stored, {}};
 }
@@ -361,6 +367,10 @@ std::optional<FileHandle> Files::status_of(FilePlace place) {
 PlaceStatus Files::move_file(FilePlace from, FilePlace to, Placing placing, unsigned permissions) {
   if (fault_hooks.move_refused != nullptr && fault_hooks.move_refused())
     return PlaceStatus::failed;
+  // A source this user may not write is copied, and then not deleted.
+  HostName source;
+  if (!paths_->map_as_written(from, source) || !user_may_write(source))
+    return PlaceStatus::failed;
   PlaceStatus moved = rename_file(from, to, placing);
   const unsigned wanted = copy_permissions(permissions);
   if (moved != PlaceStatus::placed || wanted == (permissions & 0777))
@@ -533,7 +543,7 @@ bool Files::delete_file(FilePlace place) {
       ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
       S_ISDIR(info.st_mode))
     return false;
-  if (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+  if (!S_ISLNK(info.st_mode) && ((info.st_mode & S_IWUSR) == 0 || !user_may_write(host)))
     return false;
   if (::unlinkat(host.folder, host.relative, 0) != 0)
     return false;

@@ -267,6 +267,36 @@ INSTANTIATE_TEST_SUITE_P(
             "in a folder that cannot be listed", {"locked/*", "out"}, {"Can't read LOCKED/*"}}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
+// Another user's file in a folder this user may write: its owner may write it, this user may
+// not, so it is read-only here: neither replaced nor, under -d, deleted.
+TEST(OtherUsersFile, IsNeitherReplacedNorDeleted) {
+  RunOptions options{{}, "", {}};
+  options.user = unprivileged_user();
+  if (!options.user)
+    GTEST_SKIP() << "only root can give a file to another user";
+  TempFolder folder;
+  options.directory = folder.root();
+  folder.write("mine.txt", "mine");
+  folder.write("theirs.txt", "theirs");
+  folder.make_folder("out");
+  folder.write("out/mine.txt", "theirs");
+  folder.give_to(*options.user);
+  for (const char* theirs : {"out/mine.txt", "theirs.txt"}) {
+    ASSERT_EQ(::lchown(folder.path(theirs).c_str(), 0, 0), 0);
+    fs::permissions(folder.path(theirs), static_cast<fs::perms>(0644));
+  }
+  RunResult copied = run_dupl({"mine.txt", "out"}, options);
+  EXPECT_EQ(copied.exit_code, 3);
+  EXPECT_EQ(copied.output, crlf_lines({"Can't create OUT\\mine.txt"}));
+  EXPECT_EQ(folder.read("out/mine.txt"), "theirs");
+
+  RunResult moved = run_dupl({"-d", "theirs.txt", "out"}, options);
+  EXPECT_EQ(moved.exit_code, 3);
+  EXPECT_EQ(moved.output, crlf_lines({"Copying theirs.txt --> OUT\\theirs.txt ... 6 bytes",
+                                      "Can't delete theirs.txt"}));
+  EXPECT_EQ(folder.read("theirs.txt"), "theirs");
+}
+
 // Folders nested deeper than the system takes in one path, made and removed one step at a
 // time from the folder before.
 class DeepFolders {
