@@ -340,9 +340,9 @@ bool runs_without_delays(const SurveyState& state) {
   return state.chain.speed_factor <= 0;
 }
 
-// The introduction speaks of a steady pace; without delays there is none, and the reader is
-// told before the display runs.
-constexpr int no_delays_note_row = 15;
+// Row 13 of the introduction says that the window sets the speed; without delays it sets
+// none, and the reader is told so there before the display runs.
+constexpr int no_delays_note_row = 13;
 
 // Rows 2 to 8 of the paced rate page speak of the speed set for the reader and of comparing it
 // with the timed rates: without delays neither was there, and one true line stands instead.

@@ -654,12 +654,12 @@ TEST(ReadingPassages, PacedDisplayWithoutDelaysMeasuresNoRate) {
   for (const console::Screen& frame : con.presented()) {
     note_on_introduction =
         note_on_introduction || (frame.row_text(9).find("G1") != std::string::npos &&
-                                 frame.row_text(20).substr(8, 4) == "<6> ");
+                                 frame.row_text(18).substr(8, 4) == "<6> ");
   }
   EXPECT_TRUE(note_on_introduction);
 }
 
-// With a machine type chosen, the introduction has no such note.
+// With a machine type chosen, the introduction keeps the line that the window sets the speed.
 TEST(ReadingPassages, PacedIntroductionWithAMachineTypeHasNoNote) {
   phase_fixtures::WorkFolder folder;
   phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
@@ -668,7 +668,7 @@ TEST(ReadingPassages, PacedIntroductionWithAMachineTypeHasNoNote) {
   script_walk(con, Walk{}, keys_to_third_introduction);
   ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(con.text_at(9, 9, 3), "G1 ");
-  EXPECT_EQ(con.text_at(20, 9, 64), std::string(64, ' '));
+  EXPECT_EQ(con.text_at(18, 9, 3), "G8 ");
 }
 
 TEST(ReadingPassages, EmptyCategoryLineEndsTheSurvey) {
