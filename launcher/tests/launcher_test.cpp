@@ -390,4 +390,24 @@ TEST(IntroPages, InTwentyFourRowsNoPromptIsLeftOut) {
   EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{});
 }
 
+// The survey keeps each session's form and results in a file unless told to keep none: the
+// welcome page says that they may be kept, and never that nothing is.
+TEST(IntroPages, TheShippedWelcomeSaysTheResultsMayBeKept) {
+  WorkFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "launcher" / "data" / "INTRO.COP",
+                             folder.path() / "INTRO.COP");
+  ScriptedConsole con;
+  con.type("2k");
+  run_launcher(con);
+  bool said_kept = false;
+  for (const console::Screen& screen : con.presented()) {
+    for (int row = 1; row <= 25; ++row) {
+      const std::string text = screen.row_text(row);
+      EXPECT_EQ(text.find("Nothing you type is kept"), std::string::npos) << text;
+      said_kept = said_kept || text.find("may be kept in a file") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(said_kept);
+}
+
 }  // namespace
