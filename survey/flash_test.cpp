@@ -339,6 +339,12 @@ void show_results(SurveyState& state, int last_level) {
   console::print_text(state.text(texts::your_result));
   console::locate(10, 9);
   console::print_line(level_sentence(state, last_level, figure));
+  if (last_level == 0 && state.levels_only_guessed()) {
+    // The rule under the result, so that a reader who missed one phrase at each level is not
+    // left thinking the answers were taken for guesses.
+    console::locate(11, 9);
+    console::print_line(state.text(texts::flash_guessing_rule));
+  }
   const std::array<std::pair<int, Text>, 6> rows = {{{12, texts::figure_explained_1},
                                                      {13, texts::figure_explained_2},
                                                      {14, texts::figure_explained_3},

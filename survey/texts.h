@@ -144,6 +144,7 @@ enum class Text : int {
   end_or = 142,
   end_skip = 144,
   ready_printer = 145,
+  flash_guessing_rule = 146,
   report_no_reading_rate_3 = 147,
   report_keys = 148,
   report_no_reading_rate_1 = 149,

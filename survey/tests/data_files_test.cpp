@@ -45,7 +45,7 @@ int whole_number(const std::string& text, bool* ok) {
 
 // ---- the text table
 
-const std::vector<int> unused_entries = {143, 146};
+const std::vector<int> unused_entries = {143};
 
 bool unused(int k) {
   return std::find(unused_entries.begin(), unused_entries.end(), k) != unused_entries.end();

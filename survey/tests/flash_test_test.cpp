@@ -424,18 +424,26 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
     std::string last_name;
     std::string greeting_row;
     std::string level_row;
+    std::string rule_row;
   };
+  const std::string no_rule;  // the row under the level sentence stays empty
   const std::vector<ResultsCase> cases = {
-      {std::string(20, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<55>"},
-      {std::string(20, 'W'), "", "", "<54><73>", "<55>"},
-      // Level 1 completed by answers that guessing explains once in twenty tries.
-      {"RRRW" + std::string(16, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<81>"},
-      {"WWWWRRWRWRRWRRWWRRRW", "Wren", "Halloway", "<72>, Wren Halloway<73>", "<71><76>1/12<77>"},
-      {std::string(20, 'R'), "Wren", "Halloway", "<72>, Wren Halloway<73>",
-       "<69> 4<70><76>1/8<77>"},
-      {std::string(20, 'R'), "", "", "<72><73>", "<69> 4<70><76>1/8<77>"},
-      {std::string(20, 'R'), "", "Halloway", "<72>, Halloway<73>", "<69> 4<70><76>1/8<77>"},
-      {std::string(20, 'R'), "Wren", "", "<72>, Wren<73>", "<69> 4<70><76>1/8<77>"},
+      {std::string(20, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<55>", no_rule},
+      {std::string(20, 'W'), "", "", "<54><73>", "<55>", no_rule},
+      // Level 1 completed by answers that guessing explains once in twenty tries: the rule by
+      // which no level counts is told under the result.
+      {"RRRW" + std::string(16, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<81>",
+       "<146>"},
+      // One mistake at each level: 15 of 20 right, but no level on its own clears the rule.
+      {"RRRWRRRWRRRWRRRWRRRW", "Wren", "Halloway", "<54>, Wren Halloway<73>", "<81>", "<146>"},
+      {"WWWWRRWRWRRWRRWWRRRW", "Wren", "Halloway", "<72>, Wren Halloway<73>", "<71><76>1/12<77>",
+       no_rule},
+      {std::string(20, 'R'), "Wren", "Halloway", "<72>, Wren Halloway<73>", "<69> 4<70><76>1/8<77>",
+       no_rule},
+      {std::string(20, 'R'), "", "", "<72><73>", "<69> 4<70><76>1/8<77>", no_rule},
+      {std::string(20, 'R'), "", "Halloway", "<72>, Halloway<73>", "<69> 4<70><76>1/8<77>",
+       no_rule},
+      {std::string(20, 'R'), "Wren", "", "<72>, Wren<73>", "<69> 4<70><76>1/8<77>", no_rule},
   };
   for (const ResultsCase& c : cases) {
     SCOPED_TRACE(c.rights + " for \"" + c.first_name + "\" \"" + c.last_name + "\"");
@@ -455,6 +463,7 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
     EXPECT_EQ(con.text_at(7, 9, 4), "<74>");
     EXPECT_EQ(con.text_at(9, 9, 4), "<75>");
     EXPECT_EQ(con.text_at(10, 9, static_cast<int>(c.level_row.size()) + 1), c.level_row + " ");
+    EXPECT_EQ(con.text_at(11, 9, 6), (c.rule_row + "      ").substr(0, 6));
     EXPECT_EQ(con.text_at(12, 9, 4), "<78>");
     EXPECT_EQ(con.text_at(14, 9, 4), "<80>");
     EXPECT_EQ(con.text_at(16, 9, 4), "<82>");
