@@ -201,7 +201,9 @@ TEST(Services, TypingNeverScrollsTheScreen) {
 
 TEST(Services, ReadLineTakesAtMostTwoHundredFiftyFiveCharacters) {
   ScriptedConsole console;
-  console.type(std::string(300, 'x') + "\r");
+  std::string typed(300, 'x');
+  typed += '\r';
+  console.type(typed);
   EXPECT_EQ(read_line(""), std::string(255, 'x'));
 }
 

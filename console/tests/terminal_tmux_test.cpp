@@ -21,13 +21,14 @@
 
 #include "console/testing/tmux_session.h"
 #include "console/testing/work_folder.h"
+#include "console/tests/test_programs.h"
 
 namespace {
 
 using testing_tmux::SessionOptions;
 using testing_tmux::TmuxSession;
 
-const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/colour_probe";
+using console::testing_support::probe;
 
 // How long a test waits for what it expects to see. Generous: on a loaded machine a program and
 // tmux may be slow to start, and a wait ends as soon as the text is there.

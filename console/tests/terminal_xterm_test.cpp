@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/testing/xterm_window.h"
+#include "console/tests/test_programs.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using testing_x::screenshot_path;
 using testing_x::WindowOptions;
 using testing_x::XtermWindow;
 
-const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/colour_probe";
+using console::testing_support::probe;
 
 // The probe's margin (border 4) and the reverse bar the shell prints after it.
 bool is_red(const Picture::Pixel& p) {

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "console/testing/tmux_session.h"
+#include "console/tests/test_programs.h"
 
 namespace {
 
 using testing_tmux::SessionOptions;
 using testing_tmux::TmuxSession;
 
-const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/colour_probe";
+using console::testing_support::probe;
 constexpr double patience_seconds = 60;
 
 // What the second copy of the probe sends when it takes over the first one's 40-column screen.

@@ -37,7 +37,7 @@ std::filesystem::path source(const std::string& folder, const std::string& name)
   return std::filesystem::path(SOURCE_DIR) / folder / "data" / name;
 }
 
-std::string trimmed(std::string text) {
+std::string without_margins(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -119,7 +119,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_EQ(copy.size(), 432u);
   ASSERT_GE(intro.size(), 19u);
   const auto raw = [&texts](int k) { return texts[static_cast<std::size_t>(k)]; };
-  const auto text = [&raw](int k) { return trimmed(raw(k)); };
+  const auto text = [&raw](int k) { return without_margins(raw(k)); };
   const std::string go_on = text(33);
 
   phase_fixtures::WorkFolder printer_folder;
@@ -140,13 +140,13 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.press({"Enter Selection"}, "4")) << reader.screen();
   const std::string key_prompt = "Press any key to go on.";
   ASSERT_TRUE(reader.press({std::string(63, '_'), key_prompt}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(intro[0]), key_prompt}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(intro[9]), key_prompt}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(intro[18]), key_prompt}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(intro[0]), key_prompt}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(intro[9]), key_prompt}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(intro[18]), key_prompt}, "x")) << reader.screen();
 
   // The survey: its first prompt under the last page, the title page, the form.
   ASSERT_TRUE(reader.press({go_on}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(copy[0]), trimmed(copy[5])}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(copy[0]), without_margins(copy[5])}, "x")) << reader.screen();
   ASSERT_TRUE(reader.wait_for({text(0)})) << reader.screen();
   // Typed in UTF-8, kept as the PC's letter, echoed and shown back as the same letter.
   const std::string first_name = "Jos\u00e9";
@@ -158,7 +158,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.press({text(4)}, "X")) << reader.screen();
 
   // The flash test: two instruction pages, twenty items, the results page.
-  ASSERT_TRUE(reader.press({trimmed(copy[22]), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(copy[22]), go_on}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({go_on}, "x")) << reader.screen();
   for (int n = 1; n <= 20; ++n) {
     ASSERT_TRUE(reader.press({text(8), text(34)}, "x")) << "item " << n << "\n" << reader.screen();
@@ -172,13 +172,13 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
       << reader.screen();
 
   // The passages: the closing page, get ready, passage 1 read in a second or two.
-  ASSERT_TRUE(reader.press({trimmed(copy[136]), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(copy[136]), go_on}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({text(38), go_on}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.wait_for({trimmed(copy[146]), text(57)})) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({without_margins(copy[146]), text(57)})) << reader.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   session.send_text("x");
   // Left too soon to have been read: the page says so instead of giving a rate.
-  ASSERT_TRUE(reader.press({trimmed(text(58)), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(text(58)), go_on}, "x")) << reader.screen();
   const auto answer_questions = [&](int passage) {
     for (int q = 1; q <= 10; ++q) {
       const std::string heading = raw(12) + console::number_text(static_cast<float>(q)) + ":";
@@ -191,17 +191,17 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   };
   answer_questions(1);
 
-  ASSERT_TRUE(reader.press({trimmed(copy[236]), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(copy[236]), go_on}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({text(38), go_on}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.wait_for({trimmed(copy[239])})) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({without_margins(copy[239])})) << reader.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   session.send_text("x");
-  ASSERT_TRUE(reader.press({trimmed(text(59)), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(text(59)), go_on}, "x")) << reader.screen();
   answer_questions(2);
 
   // Passage 3 through the moving window, then its rate page, questions and results.
-  ASSERT_TRUE(reader.press({trimmed(text(29)), go_on}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({trimmed(text(31)), go_on}, "x", 300)) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(text(29)), go_on}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(text(31)), go_on}, "x", 300)) << reader.screen();
   answer_questions(3);
 
   // The report: four pages, the last wraps to the first, then the end screen and printing.
