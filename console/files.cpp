@@ -24,6 +24,7 @@
 #include "console/character_set.h"
 #include "console/console.h"
 #include "console/data_folder.h"
+#include "console/fault_hooks.h"
 #include "console/host.h"
 #include "console/service_state.h"
 
@@ -405,6 +406,17 @@ struct CloseResult {
   int error = 0;
 };
 
+FaultHooks fault_hooks;
+
+int flush_to_disk(std::FILE* output) {
+  const int result = ::fsync(fileno(output));
+  if (fault_hooks.flush_fails != nullptr && fault_hooks.flush_fails()) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
 int finish_writing(std::FILE* output, bool to_disk) {
   int error = 0;
   errno = 0;
@@ -412,7 +424,7 @@ int finish_writing(std::FILE* output, bool to_disk) {
     error = errno ? errno : EIO;
   if (std::fflush(output) != 0 && error == 0)
     error = errno;
-  if (to_disk && error == 0 && ::fsync(fileno(output)) != 0)
+  if (to_disk && error == 0 && flush_to_disk(output) != 0)
     error = errno;
   if (std::fclose(output) != 0 && error == 0)
     error = errno;
@@ -589,6 +601,10 @@ void open_output(int n, std::string_view name) {
   file.mode = Mode::output;
   file.name = std::string(name);
   file.output = output;
+}
+
+void set_fault_hooks(const FaultHooks& hooks) {
+  fault_hooks = hooks;
 }
 
 void open_replacement(int n, std::string_view name) {

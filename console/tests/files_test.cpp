@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/fault_hooks.h"
 #include "console/scripted/scripted_console.h"
 #include "console/testing/plain_user.h"
 #include "console/testing/work_folder.h"
@@ -537,6 +538,47 @@ TEST_F(Files, AReplacementThatFailsCanBeHandedBack) {
   });
   EXPECT_FALSE(none);
   EXPECT_EQ(file_bytes("RESULTS.CSV"), "new\r\n");
+}
+
+// What the target holds each time a replacement's flush to the disk is asked about; the flush
+// fails when flush_fails is set.
+std::vector<std::string> target_at_flush;
+bool flush_fails = false;
+
+bool note_flush() {
+  target_at_flush.push_back(file_bytes("RESULTS.CSV"));
+  return flush_fails;
+}
+
+struct FlushCase {
+  bool fails;
+  std::string target_after;
+  std::string failure;  // empty when the replacement succeeds
+};
+
+// The new contents reach the disk before they take the target's place: the flush comes while
+// the target still holds the old contents, and a flush that fails leaves them there.
+TEST_F(Files, AReplacementIsOnTheDiskBeforeItTakesItsTargetsPlace) {
+  const std::vector<FlushCase> cases = {
+      {false, "new\r\n", ""},
+      {true, "old\r\n", std::string("write RESULTS.CSV: ") + std::strerror(EIO)},
+  };
+  for (const FlushCase& flush : cases) {
+    SCOPED_TRACE(flush.fails ? "the flush fails" : "the flush succeeds");
+    write_file("RESULTS.CSV", "old\r\n");
+    target_at_flush.clear();
+    flush_fails = flush.fails;
+    set_fault_hooks(FaultHooks{.flush_fails = note_flush});
+    std::optional<Failure> failure;
+    console.run([&failure] {
+      failure = replace_file_or_failure(3, "RESULTS.CSV", [](int n) { write_line(n, {"new"}); });
+    });
+    set_fault_hooks(FaultHooks{});
+    EXPECT_EQ(target_at_flush, std::vector<std::string>{"old\r\n"});
+    EXPECT_EQ(failure ? failure_message(*failure) : "", flush.failure);
+    EXPECT_EQ(file_bytes("RESULTS.CSV"), flush.target_after);
+    EXPECT_EQ(file_names_in("."), std::vector<std::string>{"RESULTS.CSV"});
+  }
 }
 
 // The files of a folder in byte order, its folders left out; a folder that is not there is a

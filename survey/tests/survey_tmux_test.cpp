@@ -146,7 +146,8 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
 
   // The survey: its first prompt under the last page, the title page, the form.
   ASSERT_TRUE(reader.press({go_on}, "x")) << reader.screen();
-  ASSERT_TRUE(reader.press({without_margins(copy[0]), without_margins(copy[5])}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({without_margins(copy[0]), without_margins(copy[5])}, "x"))
+      << reader.screen();
   ASSERT_TRUE(reader.wait_for({text(0)})) << reader.screen();
   // Typed in UTF-8, kept as the PC's letter, echoed and shown back as the same letter.
   const std::string first_name = "Jos\u00e9";
