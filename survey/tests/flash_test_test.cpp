@@ -212,6 +212,12 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
        // Level 1 is completed by the rise rule, but three right of four, at one chance in four
        // each, come from guessing once in twenty tries: it does not count.
        {{215, 11}, {216, 1000}, {1, 0}, {2, 0}, {200, 0}, {205, 0}, {206, 0}}},
+      {"two right of four at one level keep it",
+       "RWRW" + std::string(16, 'W'),
+       1,
+       {50, 35, 45, 36, 43, 51, 61, 73, 87, 104, 124, 148, 177, 212, 254, 304, 364, 436, 523, 627},
+       std::vector<float>(20, 1),
+       {{215, 1045}, {216, 0}, {200, 0}, {205, 0}, {206, 0}}},
       {"a rise at level 5 ends the test past it",
        "RRRWRRRWRRRWRRRWRRRW",
        1,
