@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "console/character_set.h"
 #include "console/console.h"
 #include "console/data_folder.h"
@@ -93,19 +94,6 @@ OpenFile* file_open_as(int n, Mode mode, const char* operation, const char* miss
 
 // ---- names
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char ch) {
-      return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-    };
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
-}
-
 bool exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -130,7 +118,7 @@ std::string resolve_name(std::string_view name) {
     return path;
   std::vector<std::string> matches;
   while (const dirent* entry = ::readdir(directory)) {
-    if (same_name_ignoring_case(entry->d_name, base))
+    if (ascii::equal_ignoring_case(entry->d_name, base))
       matches.emplace_back(entry->d_name);
   }
   ::closedir(directory);

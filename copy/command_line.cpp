@@ -2,17 +2,15 @@
 // wherever it stands.
 #include "copy/command_line.h"
 
+#include "common/ascii_case.h"
+
 namespace copy {
 
 namespace {
 
-char upper_letter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 const OptionLetter* option_for(char letter) {
   for (const OptionLetter& option : option_letters) {
-    if (upper_letter(option.letter) == upper_letter(letter))
+    if (ascii::upper(option.letter) == ascii::upper(letter))
       return &option;
   }
   return nullptr;

@@ -35,12 +35,4 @@ struct CopyJob {
   std::optional<std::size_t> target_name_slot;
 };
 
-// Upper case for letters a to z only, in place; other characters stay as they are.
-inline void convert_to_upper(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
 }  // namespace copy

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/ascii_case.h"
 #include "copy/command_line.h"
 #include "copy/copy_engine.h"
 #include "copy/sys/sys.h"
@@ -84,7 +85,7 @@ bool classify_target(const std::vector<std::string>& words, const CommandLine& l
     target.typed.pop_back();
   }
   target.shown = target.typed;
-  convert_to_upper(target.shown);
+  ascii::convert_to_upper(target.shown);
   if (files.is_directory(target.typed)) {
     target.write_at(target.typed.size(), std::string_view(&separator, 1));
     job.target_name_slot = target.typed.size();
@@ -139,7 +140,7 @@ void compose_source(std::string_view specification, ShownCase shown_case, Prefix
   source.typed.append(name_part);
   source.shown.assign(source.typed);
   if (shown_case == ShownCase::upper)
-    convert_to_upper(source.shown);
+    ascii::convert_to_upper(source.shown);
 }
 
 // Whether every file of the run so far was copied.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/ascii_case.h"
 #include "copy/sys/host.h"
 
 namespace copy::sys {
@@ -101,7 +102,7 @@ std::string_view find_folded_folder(const std::string& parent, std::string_view 
   struct stat info {};
   while (const dirent* entry = ::readdir(directory)) {
     std::string_view name(entry->d_name);
-    if (!equal_ignoring_case(name, component) || (!found.empty() && name >= found))
+    if (!ascii::equal_ignoring_case(name, component) || (!found.empty() && name >= found))
       continue;
     candidate = parent;
     candidate.append(name);
@@ -152,7 +153,7 @@ void match_components(std::string& host, std::string_view directory) {
 
 bool folder_of_drive(char drive, std::string& host) {
   std::string setting = "DUPL_DRIVE_";
-  setting.push_back(fold_case(drive));
+  setting.push_back(ascii::upper(drive));
   const char* folder = std::getenv(setting.c_str());
   if (folder == nullptr || *folder == '\0')
     return false;
@@ -174,7 +175,7 @@ DirectoryMapping* HostPaths::mapping_for(std::string_view folder_text) {
   }
   std::string& key = key_scratch_;
   key.clear();
-  key.push_back(drive == 0 ? '\0' : fold_case(drive));
+  key.push_back(drive == 0 ? '\0' : ascii::upper(drive));
   key.append(directory);
   for (DirectoryMapping& mapping : directories_) {
     if (mapping.key == key)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
+
 namespace copy::sys {
 namespace {
 
@@ -12,27 +14,13 @@ constexpr std::size_t longest_name = 255;
 std::uint32_t folded_hash(std::string_view name) {
   std::uint32_t hash = 2166136261u;
   for (char c : name) {
-    hash ^= static_cast<unsigned char>(fold_case(c));
+    hash ^= static_cast<unsigned char>(ascii::upper(c));
     hash *= 16777619u;
   }
   return hash;
 }
 
 }  // namespace
-
-char fold_case(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold_case(a[i]) != fold_case(b[i]))
-      return false;
-  }
-  return true;
-}
 
 std::string_view NameIndex::name_at(std::size_t entry) const {
   auto length = static_cast<unsigned char>(arena_[entry + 1]);
@@ -59,7 +47,7 @@ std::optional<std::string_view> NameIndex::find(std::string_view name) const {
   probe(name, [&](std::size_t entry) {
     std::string_view stored = name_at(entry);
     Presence presence = presence_at(entry);
-    if (presence == Presence::absent || !equal_ignoring_case(stored, name))
+    if (presence == Presence::absent || !ascii::equal_ignoring_case(stored, name))
       return false;
     if (stored == name) {
       exact_match = stored;
@@ -81,7 +69,7 @@ std::vector<std::string_view> NameIndex::twins(std::string_view name) const {
   probe(name, [&](std::size_t entry) {
     std::string_view stored = name_at(entry);
     Presence presence = presence_at(entry);
-    if (presence == Presence::present && stored != name && equal_ignoring_case(stored, name))
+    if (presence == Presence::present && stored != name && ascii::equal_ignoring_case(stored, name))
       found.push_back(stored);
     return false;
   });

@@ -47,7 +47,4 @@ class NameIndex {
   std::size_t entries_ = 0;
 };
 
-bool equal_ignoring_case(std::string_view a, std::string_view b);
-char fold_case(char c);
-
 }  // namespace copy::sys

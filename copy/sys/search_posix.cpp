@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/ascii_case.h"
 #include "copy/sys/host.h"
 #include "copy/sys/host_path.h"
 #include "copy/sys/name_index.h"
@@ -71,7 +72,7 @@ std::optional<FoundEntry> DirectorySearch::find_one_name(FilePlace place) {
   bool found = false;
   while (const dirent* entry = ::readdir(stream_of(stream_))) {
     std::string_view name(entry->d_name);
-    if (name == "." || name == ".." || !equal_ignoring_case(name, place.name))
+    if (name == "." || name == ".." || !ascii::equal_ignoring_case(name, place.name))
       continue;
     if (!found || name < found_name_) {
       found_name_.assign(name);

@@ -1,7 +1,7 @@
 // Pattern matching with one backtracking point: the latest "*" seen.
 #include "copy/sys/wildcard.h"
 
-#include "copy/sys/name_index.h"
+#include "common/ascii_case.h"
 
 namespace copy::sys {
 
@@ -17,7 +17,7 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
       star = p++;
       star_name = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || fold_case(pattern[p]) == fold_case(name[n]))) {
+               (pattern[p] == '?' || ascii::upper(pattern[p]) == ascii::upper(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

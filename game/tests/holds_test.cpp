@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/scripted/scripted_console.h"
+#include "console/testing/screen_text.h"
 #include "game/casting.h"
 #include "game/driver.h"
 #include "game/offers.h"
@@ -22,15 +23,7 @@ using console::Screen;
 using console::ScriptedConsole;
 using game::Hold;
 using game::hold_seconds;
-
-bool shows(const Screen& frame, const std::string& text) {
-  for (int row = 1; row <= Screen::rows; ++row) {
-    if (frame.row_text(row).find(text) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
+using testing_support::shows;
 
 int buying_rows(const Screen& frame) {
   int rows = 0;

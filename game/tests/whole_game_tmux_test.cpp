@@ -22,6 +22,7 @@
 
 #include "console/scripted/scripted_console.h"
 #include "console/testing/plain_user.h"
+#include "console/testing/screen_text.h"
 #include "console/testing/tmux_session.h"
 #include "game/holds.h"
 #include "game/score_file.h"
@@ -35,6 +36,7 @@ namespace {
 using ending_tests::crlf_lines;
 using ending_tests::read_file;
 using ending_tests::ScratchFolder;
+using testing_support::shows;
 using testing_tmux::TmuxSession;
 
 constexpr const char* replay_seed = "7";
@@ -58,15 +60,6 @@ using Rows = std::vector<std::string>;
 // Row n (from 1) of a screen as read, empty past the rows tmux gave.
 std::string row_of(const Rows& rows, int n) {
   return n >= 1 && n <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(n - 1)] : "";
-}
-
-bool shows(const Rows& rows, const std::string& text) {
-  for (const std::string& row : rows) {
-    if (row.find(text) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // Whether the text stands on the screen, also when it runs on from one row to the next, as a
@@ -176,11 +169,11 @@ class Player {
   }
 
   bool wait_for(const std::string& text) {
-    return wait_until([&](const Rows& rows) { return game::shows(rows, text); }, text);
+    return wait_until([&](const Rows& rows) { return testing_support::shows(rows, text); }, text);
   }
 
   // What the screen last waited for showed.
-  bool shows(const std::string& text) const { return game::shows(screen_, text); }
+  bool shows(const std::string& text) const { return testing_support::shows(screen_, text); }
   std::string row(int number) const { return row_of(screen_, number); }
 
   void key(const std::string& text) { session_.send_text(text); }

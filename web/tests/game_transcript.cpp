@@ -19,9 +19,12 @@
 #include "console/character_set.h"
 #include "console/host.h"
 #include "console/scripted/scripted_console.h"
+#include "console/testing/screen_text.h"
 #include "game/phases.h"
 
 namespace {
+
+using testing_support::shows;
 
 // A game that has not reached its end menu after this many keys has gone wrong.
 constexpr int most_keys = 3000;
@@ -30,14 +33,6 @@ struct Step {
   console::Screen screen;
   std::string key;  // empty at the end menu, where the run stops
 };
-
-bool shows(const console::Screen& screen, const std::string& text) {
-  for (int row = 1; row <= console::Screen::rows; ++row) {
-    if (screen.row_text(row).find(text) != std::string::npos)
-      return true;
-  }
-  return false;
-}
 
 class Player {
  public:
