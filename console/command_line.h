@@ -22,7 +22,7 @@ struct ProgramCommand {
 struct ProgramAbout {
   std::string_view name;         // as installed, for usage lines and the version
   std::string_view description;  // the lines --help shows under the usage line
-  std::string_view manual;       // the manual page, "zarno(6)"
+  std::string_view manual;       // the manual page as man takes it: section, then name ("6 zarno")
   std::span<const ProgramCommand> commands = {};
 };
 

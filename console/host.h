@@ -1,8 +1,10 @@
-// What the console services need from the machine they run on: the real terminal
-// (console/terminal/), the scripted console of the tests (console/scripted/) and the web page
-// (web/) each implement it. Files are the same on every host and do not go through here, but
-// for the turns at a file lock, which a host whose files are a copy of a shared store (a page's)
-// takes with the other users of that store.
+// What the console services need from the machine they run on. Its hosts: the real terminal
+// (console/terminal/), the scripted console of the tests (console/scripted/), the web page
+// (web/), the detached host that serves a process which installed none (services.cpp: no
+// display, no keys), and the web tests' player (web/tests/game_transcript.cpp), which picks
+// its keys screen by screen over a scripted console. Files are the same on every host and do
+// not go through here, but for the turns at a file lock, which a host whose files are a copy
+// of a shared store (a page's) takes with the other users of that store.
 #pragma once
 
 #include <optional>
