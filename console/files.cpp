@@ -504,7 +504,7 @@ bool all_digits(std::string_view text) {
 std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_view base) {
   const std::size_t fixed = 1 + base.size() + 1;  // ".<base>."
   if (entry.size() <= fixed + temporary_suffix.size() || entry.front() != '.' ||
-      !same_name_ignoring_case(entry.substr(1, base.size()), base) || entry[fixed - 1] != '.' ||
+      !ascii::equal_ignoring_case(entry.substr(1, base.size()), base) || entry[fixed - 1] != '.' ||
       !entry.ends_with(temporary_suffix))
     return std::nullopt;
   const std::string_view mark = entry.substr(fixed, entry.size() - fixed - temporary_suffix.size());
