@@ -373,12 +373,16 @@ TEST(ChainBlock, OnlyTheMenusSpeedFactorsAreTaken) {
   }
 }
 
+void copy_shipped_introduction(const WorkFolder& folder) {
+  std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "launcher" / "data" / "INTRO.COP",
+                             folder.path() / "INTRO.COP");
+}
+
 // The menu and the shipped introduction as a terminal of 24 rows shows them: no screen leaves out
 // a prompt, and the figure says how many leave out a row with something on it.
 TEST(IntroPages, InTwentyFourRowsNoPromptIsLeftOut) {
   WorkFolder folder;
-  std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "launcher" / "data" / "INTRO.COP",
-                             folder.path() / "INTRO.COP");
+  copy_shipped_introduction(folder);
   ScriptedConsole con;
   con.type("2kkkk");
   ASSERT_EQ(run_launcher(con).kind, RunOutcome::Kind::program_started);
@@ -394,8 +398,7 @@ TEST(IntroPages, InTwentyFourRowsNoPromptIsLeftOut) {
 // welcome page says that they may be kept, and never that nothing is.
 TEST(IntroPages, TheShippedWelcomeSaysTheResultsMayBeKept) {
   WorkFolder folder;
-  std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "launcher" / "data" / "INTRO.COP",
-                             folder.path() / "INTRO.COP");
+  copy_shipped_introduction(folder);
   ScriptedConsole con;
   con.type("2k");
   run_launcher(con);
