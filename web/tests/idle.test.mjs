@@ -81,13 +81,11 @@ test("at a prompt the main thread sleeps until a key comes", async t => {
   await reader.typeText("x");
   await reader.waitFor([text(0)]);
   await measure("the survey form's first field");
-  // A blink animated on the main thread (not by the compositor) kept it 5 % busy; the rest
-  // of a quiet page is a fraction of a per cent, even on a loaded machine.
-  for (const [where, rest] of prompts) {
+  // Nothing may wake a page that waits for a key: no timer, no animation frame (a blink
+  // animated on the main thread instead of by the compositor shows up as one or the other). The busy
+  // share is a figure for the reader of the log, not a bound: it grows with the machine's load.
+  for (const [where, rest] of prompts)
     assert.deepEqual({ timers: rest.timers, frames: rest.frames, waiting: rest.waiting },
                      { timers: 0, frames: 0, waiting: true }, where);
-    if (!inFirefox)
-      assert.ok(rest.busy < 0.02, `${where}: main thread busy ${(100 * rest.busy).toFixed(2)} %`);
-  }
   await page.close();
 });
