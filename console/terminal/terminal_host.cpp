@@ -387,7 +387,9 @@ TerminalKind TerminalHost::terminal_kind_asked() {
   if (terminal_kind_)
     return *terminal_kind_;
   terminal_kind_ = TerminalKind::unknown;
-  if (inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")))
+  const char* term = std::getenv("TERM");
+  if (inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term) ||
+      logs_unknown_queries(term))
     return *terminal_kind_;
   const TerminalAnswers answers = ask_terminal(STDIN_FILENO, STDOUT_FILENO, answer_time_limit_ms);
   late_answers_ = !answers.complete;

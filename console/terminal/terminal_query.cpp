@@ -87,6 +87,17 @@ TerminalAnswers scan_answers(std::string_view bytes) {
   return answers;
 }
 
+bool logs_unknown_queries(const char* term) {
+  if (term == nullptr)
+    return false;
+  const std::string_view name(term);
+  for (const std::string_view st : {"st", "stterm"}) {
+    if (name == st || (name.starts_with(st) && name.substr(st.size()).starts_with('-')))
+      return true;
+  }
+  return false;
+}
+
 TerminalAnswers ask_terminal(int input_fd, int output_fd, int time_limit_ms) {
   write_to_terminal(output_fd, queries);
   const double give_up = monotonic_ms() + time_limit_ms;

@@ -24,6 +24,12 @@ void write_to_terminal(int fd, std::string_view bytes);
 // The answers in the bytes read so far (pure).
 TerminalAnswers scan_answers(std::string_view bytes);
 
+// Whether the terminal type names st (st, st-256color, stterm-256color ...), which writes every
+// sequence it does not know, the version and secondary-attributes queries among them, to its
+// error output. It is not asked: it draws no double-width lines and takes no size request, as
+// a terminal that does not answer.
+bool logs_unknown_queries(const char* term);
+
 // Sends the queries and reads the answers for at most `time_limit_ms`.
 TerminalAnswers ask_terminal(int input_fd, int output_fd, int time_limit_ms);
 

@@ -477,6 +477,31 @@ TEST(TerminalAnswers, TheTerminalsTriedAreKnownByTheirAnswers) {
   }
 }
 
+// st writes each sequence it does not know to its error output, so it is not asked at all; the
+// other terminals tried answer or stay silent.
+TEST(TerminalAnswers, StIsNotAskedSinceItLogsTheQueriesAsErrors) {
+  struct Case {
+    const char* term;
+    bool logs;
+  };
+  const Case cases[] = {
+      {"st", true},
+      {"st-256color", true},
+      {"st-meta", true},
+      {"stterm-256color", true},
+      {"xterm-256color", false},
+      {"xterm-kitty", false},
+      {"rxvt-unicode-256color", false},
+      {"stx", false},
+      {"screen", false},
+      {"", false},
+      {nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(logs_unknown_queries(c.term), c.logs) << (c.term ? c.term : "-");
+  }
+}
+
 TEST(TerminalAnswers, VersionAndAttributesAreToldApartFromTypedKeys) {
   struct Case {
     std::string_view bytes;
