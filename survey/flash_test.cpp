@@ -9,9 +9,9 @@
 //
 // A test that ended at level 1 completed no level: slots 200, 205 and 206 stay 0 and the
 // results page and the report say that nothing was measured, instead of naming a level 1 that
-// was never completed. A completed level counts only when its answers are unlikely to come from
-// guessing (guessing_chance_limit); the last completed level is the highest that counts, and a
-// level that does not count gets no level value. A flash hidden by the size notice (the window
+// was never completed. A completed level counts only when the answers up to it are unlikely to
+// come from guessing (guessing_chance_limit); the last completed level is the highest that
+// counts, and a level that does not count gets no level value. A flash hidden by the size notice (the window
 // made too small while it showed) is shown again.
 #include "survey/flash_test.h"
 
@@ -259,20 +259,24 @@ void run_item(SurveyState& state, FlashRun& run, int n) {
 }
 
 // Each level's items, right answers and chance of coming from guessing; which were completed
-// (the test rose past them, ending in level ended_in) and which count.
+// (the test rose past them, ending in level ended_in) and which count. A level is judged with
+// the levels below it, on all the answers that led up to it: a reader who rises with one
+// mistake a level shows by the whole run what four answers alone could not.
 void count_levels(SurveyState& state, const FlashRun& run, int ended_in) {
+  std::vector<double> chances;  // of every item up to this level
+  int right_so_far = 0;
   for (int level = 1; level <= highest_level; ++level) {
     FlashLevel& counted = state.flash_levels[static_cast<std::size_t>(level)];
-    std::vector<double> chances;
     counted = FlashLevel{};
     for (int n = 1; n <= flash_items; ++n) {
       if (run.levels[static_cast<std::size_t>(n)] == level) {
         chances.push_back(run.guess_chance[static_cast<std::size_t>(n)]);
+        ++counted.items;
         counted.right += run.right[static_cast<std::size_t>(n)] ? 1 : 0;
       }
     }
-    counted.items = static_cast<int>(chances.size());
-    counted.guess_chance = chance_of_guessing(chances, counted.right);
+    right_so_far += counted.right;
+    counted.guess_chance = chance_of_guessing(chances, right_so_far);
     counted.completed = level < ended_in;
     counted.counted = counted.completed && counted.guess_chance <= guessing_chance_limit;
   }

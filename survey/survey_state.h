@@ -72,7 +72,7 @@ struct PassageTiming {
 struct FlashLevel {
   int items = 0;  // shown at this level
   int right = 0;
-  double guess_chance = 1;  // that pressing at random answers as many of them right
+  double guess_chance = 1;  // that pressing at random answers as many right up to this level
   bool completed = false;   // the test rose past it
   bool counted = false;     // completed, with answers unlikely to come from guessing
 };

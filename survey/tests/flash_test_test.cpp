@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -229,12 +230,13 @@ TEST(FlashExposure, SequencesFollowTheAnswers) {
         {218, 13},
         {219, 13},
         {220, 1000},
-        // Each level completed with three right of four: none counts.
+        // Each level completed with three right of four: the first alone could be guessed; from
+        // the second on, the answers that led up to each level could not.
         {1, 0},
-        {5, 0},
-        {200, 0},
-        {205, 0},
-        {206, 0}}},
+        {5, 872},
+        {200, 872},
+        {205, 11},
+        {206, 5}}},
       {"a second rise after level 5 stays in slot 220",
        std::string(19, 'R') + "W",
        10,
@@ -318,11 +320,17 @@ TEST(FlashGuessing, ALevelCountsOnlyWithAnswersGuessingCannotExplain) {
   const std::vector<std::pair<std::string, std::vector<LevelCase>>> cases = {
       {std::string(20, 'R'),
        {{1, 5, 5, 1.0 / 1024, true, true},
-        {2, 4, 4, 1.0 / 256, true, true},
-        {4, 4, 4, 1.0 / 256, true, true},
-        {5, 3, 3, 1.0 / 64, false, false}}},
+        // Each level judged on every answer up to it: 9, 17 and 20 items all right.
+        {2, 4, 4, std::ldexp(1.0, -18), true, true},
+        {4, 4, 4, std::ldexp(1.0, -34), true, true},
+        {5, 3, 3, std::ldexp(1.0, -40), false, false}}},
       {"RRRW" + std::string(16, 'W'),
-       {{1, 4, 3, 13.0 / 256, true, false}, {2, 16, 0, 1.0, false, false}}},
+       // Three or more right of twenty at a quarter each.
+       {{1, 4, 3, 13.0 / 256, true, false},
+        {2, 16, 0,
+         1 - std::pow(0.75, 20) - 20 * 0.25 * std::pow(0.75, 19) -
+             190 * 0.0625 * std::pow(0.75, 18),
+         false, false}}},
   };
   for (const auto& [rights, levels] : cases) {
     SCOPED_TRACE(rights);
@@ -440,8 +448,10 @@ TEST(FlashResults, PageNamesTheLevelAndItsFigure) {
       // which no level counts is told under the result.
       {"RRRW" + std::string(16, 'W'), "Wren", "Halloway", "<54>, Wren Halloway<73>", "<81>",
        "<146>"},
-      // One mistake at each level: 15 of 20 right, but no level on its own clears the rule.
-      {"RRRWRRRWRRRWRRRWRRRW", "Wren", "Halloway", "<54>, Wren Halloway<73>", "<81>", "<146>"},
+      // One mistake at each level: 15 of 20 right. Level 1 alone could be guessed, but the
+      // answers up to the last level could not, and that level is named.
+      {"RRRWRRRWRRRWRRRWRRRW", "Wren", "Halloway", "<72>, Wren Halloway<73>",
+       "<69> 5<70><76>1/11<77>", no_rule},
       {"WWWWRRWRWRRWRRWWRRRW", "Wren", "Halloway", "<72>, Wren Halloway<73>", "<71><76>1/12<77>",
        no_rule},
       {std::string(20, 'R'), "Wren", "Halloway", "<72>, Wren Halloway<73>", "<69> 4<70><76>1/8<77>",
