@@ -11,8 +11,8 @@
 // results page and the report say that nothing was measured, instead of naming a level 1 that
 // was never completed. A completed level counts only when the answers up to it are unlikely to
 // come from guessing (guessing_chance_limit); the last completed level is the highest that
-// counts, and a level that does not count gets no level value. A flash hidden by the size notice (the window
-// made too small while it showed) is shown again.
+// counts, and a level that does not count gets no level value. A flash hidden by the size
+// notice (the window made too small while it showed) is shown again.
 #include "survey/flash_test.h"
 
 #include <algorithm>
