@@ -1,11 +1,12 @@
 // The PC character set and UTF-8, both ways: typed letters, text files and printed lines.
 #include "console/character_set.h"
-#include "console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "console/console.h"
 
 namespace console {
 namespace {

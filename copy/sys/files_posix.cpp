@@ -376,8 +376,12 @@ PlaceStatus Files::move_file(FilePlace from, FilePlace to, Placing placing, unsi
   if (moved != PlaceStatus::placed || wanted == (permissions & 0777))
     return moved;
   HostName host;
-  if (paths_->map_as_written(to, host))
-    ::fchmodat(host.folder, host.relative, static_cast<mode_t>(wanted), 0);
+  if (paths_->map_as_written(to, host)) {
+    // The file is already in place under its new name: a mode that cannot be changed stays as
+    // the source had it, which is no reason to call the move failed.
+    [[maybe_unused]] const int changed =
+        ::fchmodat(host.folder, host.relative, static_cast<mode_t>(wanted), 0);
+  }
   return moved;
 }
 
