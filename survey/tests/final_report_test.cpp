@@ -388,17 +388,6 @@ class PrinterFile {
   ~PrinterFile() { unsetenv("PRINTER_FILE"); }
 };
 
-std::vector<std::string> lines_of(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(FinalReportPhase, PrintingSendsTheFiftySixLinesThenStartsPreview) {
   {
     console::ScriptedConsole con;
@@ -440,7 +429,7 @@ TEST(FinalReportPhase, ReportsPrintedOneAfterAnotherAreSeparatedByAFormFeed) {
     con.type("epx");
     ASSERT_EQ(run_report(con, s).kind, console::RunOutcome::Kind::program_started);
   }
-  const std::vector<std::string> got = lines_of(printed);
+  const std::vector<std::string> got = survey_testing::file_lines(printed);
   ASSERT_EQ(got.size(), 114u);
   EXPECT_EQ(got[56], "\f");
   EXPECT_EQ(got[57], got[0]);

@@ -16,22 +16,12 @@
 #include "console/testing/tmux_session.h"
 #include "survey/csv.h"
 #include "survey/tests/phase_fixtures.h"
+#include "survey/tests/survey_folder.h"
 
 namespace {
 
 using testing_tmux::SessionOptions;
 using testing_tmux::TmuxSession;
-
-std::vector<std::string> lines_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::filesystem::path source(const std::string& folder, const std::string& name) {
   return std::filesystem::path(SOURCE_DIR) / folder / "data" / name;
@@ -112,9 +102,10 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   if (!testing_tmux::tmux_available()) {
     GTEST_SKIP() << "tmux is not installed";
   }
-  const std::vector<std::string> texts = lines_of(source("survey", "RDQVERB1"));
-  const std::vector<std::string> copy = lines_of(source("survey", "RDQCOPY1"));
-  const std::vector<std::string> intro = lines_of(source("launcher", "INTRO.COP"));
+  const std::vector<std::string> texts = survey_testing::file_lines(source("survey", "RDQVERB1"));
+  const std::vector<std::string> copy = survey_testing::file_lines(source("survey", "RDQCOPY1"));
+  const std::vector<std::string> intro =
+      survey_testing::file_lines(source("launcher", "INTRO.COP"));
   ASSERT_GE(texts.size(), 149u);
   ASSERT_EQ(copy.size(), 432u);
   ASSERT_GE(intro.size(), 19u);
@@ -223,7 +214,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   // "preview" is not on this machine: the survey ends normally there.
   ASSERT_TRUE(session.wait_for_exit(60)) << reader.screen();
   EXPECT_EQ(session.exit_status(), 0);
-  const std::vector<std::string> report = lines_of(printed);
+  const std::vector<std::string> report = survey_testing::file_lines(printed);
   ASSERT_EQ(report.size(), 57u);
   EXPECT_EQ(report[56], "\f");
   EXPECT_EQ(report[0], "     " + texts[89]);
