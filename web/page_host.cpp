@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "console/character_set.h"
 #include "console/handover.h"
@@ -22,7 +23,8 @@ namespace {
 // How long a poll for a key idles when none is waiting, as on the terminal.
 constexpr double brief_wait_ms = 50;
 
-constexpr const char* programs_with_pages[] = {"zarno", "RDQINTRO", "QSTNR1"};
+// The programs that have a page, comma-separated, from the table of programs (web/CMakeLists.txt).
+constexpr std::string_view programs_with_pages = PROGRAMS_WITH_PAGES;
 
 // The longest key is a PC scan-code pair; the page never queues more than a few bytes a key.
 constexpr int longest_key = 8;
@@ -138,9 +140,12 @@ bool same_row(const console::Screen& a, const console::Screen& b, int row) {
 }  // namespace
 
 bool has_page(const std::string& program) {
-  for (const char* name : programs_with_pages) {
-    if (program == name)
+  std::string_view rest = programs_with_pages;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == program)
       return true;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
   return false;
 }

@@ -8,10 +8,11 @@ import { existsSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
+import { programsWithPages } from "../../web/tests/program_table.mjs";
 
 const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.argv[2] ?? join(sourceDir, "build-web/site");
-const pages = ["index.html", "zarno.html", "RDQINTRO.html", "QSTNR1.html"];
+const pages = ["index.html", ...programsWithPages().map(({ program }) => `${program}.html`)];
 
 // The site's own files a page loads, in the order it names them.
 function filesOf(page) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/data_folder.h"
+#include "console/testing/program_table.h"
 
 namespace console {
 namespace {
@@ -209,12 +210,18 @@ ProcessResult run_program(const std::string& command) {
   return result;
 }
 
+// The words a program takes beyond --help and --version, in its usage line.
+std::string usage_options(const std::string& program) {
+  return program == "QSTNR1" ? "[--help | --version | --results]" : "[--help | --version]";
+}
+
 TEST(CommandLine, ProgramsAnswerWithoutATerminal) {
-  const std::pair<std::string, std::string> programs[] = {
-      {"zarno", "[--help | --version]"},
-      {"RDQINTRO", "[--help | --version]"},
-      {"QSTNR1", "[--help | --version | --results]"}};
-  for (const auto& [name, options] : programs) {
+  const std::vector<testing_support::ProgramEntry> programs =
+      testing_support::programs_of_section("games");
+  ASSERT_FALSE(programs.empty()) << "the table of programs is not read";
+  for (const testing_support::ProgramEntry& entry : programs) {
+    const std::string& name = entry.program;
+    const std::string options = usage_options(name);
     SCOPED_TRACE(name);
     const std::string usage = "Usage: " + name + " " + options + "\n";
     const std::string program = std::string(RUN_DIR) + "/" + name;

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { test } from "node:test";
 import { inFirefox, openPage, siteAndBrowserForTests, waitForKeyRead } from "./browser.mjs";
+import { programsWithPages } from "./program_table.mjs";
 
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 const shared = siteAndBrowserForTests();
@@ -35,7 +36,7 @@ test("axe finds no violation on any page, its panels and its end", async () => {
   const index = await openPage(shared.chromium.browser, shared.site.url);
   assert.deepEqual(await violations(index), [], "the start page");
   await index.close();
-  for (const program of ["zarno", "RDQINTRO", "QSTNR1"]) {
+  for (const { program } of programsWithPages()) {
     const page = await openPage(shared.chromium.browser, `${shared.site.url}${program}.html`);
     await page.waitForFunction(() => StudioPage.state.keyReads >= 1 || StudioPage.state.ended,
                                { timeout: 60000 });

@@ -10,6 +10,7 @@ import {
   gameFolder, inFirefox, keptScoreFile, nativeTranscript, openPage, playAlong, serveSite,
   siteDir, startBrowser, stepTimeoutMs, typeKey, waitForKeyRead,
 } from "./browser.mjs";
+import { startedPages } from "./program_table.mjs";
 
 let site, browser;
 const folders = [];
@@ -201,8 +202,8 @@ test("after one visit the programs start without a network, and a new build repl
     await first.close();
     await ownSite.close();
 
-    for (const program of ["zarno.html?seed=7", "RDQINTRO.html"]) {
-      const page = await openPage(offline.browser, ownSite.url + program);
+    for (const { program } of startedPages()) {
+      const page = await openPage(offline.browser, `${ownSite.url}${program}.html`);
       await waitForKeyRead(page, 1);
       assert.deepEqual(page.errors, [], program);
       await page.close();
