@@ -521,5 +521,32 @@ TEST(ReRelease, TakingsBands) {
   EXPECT_EQ(rerelease_takings(1.3f, 50000, 0, 0), 13000);
 }
 
+// The base comes from the first draw and the band's share from the second: with the two draws
+// apart, each takings figure tells them apart.
+TEST(ReRelease, BaseAndBandEachFromTheirOwnDraw) {
+  struct Case {
+    float oscar_factor;
+    float total_gross;
+    float base_draw;
+    float band_draw;
+    float takings;  // worked by hand
+  };
+  const Case cases[] = {
+      // floor(0.4 * (floor(0.5 * 20000) + 9501) + floor(0 * 500)) = floor(7800.4)
+      {0.4f, 10000, 0, 0.5f, 7800},
+      // floor(1 * (floor(0 * 20) + 20) * 50000 / 100 + floor(0.5 * 500)) = 10000 + 250
+      {1, 50000, 0.5f, 0, 10250},
+      // floor(0.8 * (floor(0 * 6) + 15) * 100000 / 100 + floor(0.999 * 500)) = 12000 + 499
+      {0.8f, 100000, 0.999f, 0, 12499},
+      // floor(0.4 * (floor(0.999 * 6) + 15) * 100000 / 100 + 0) = floor(0.4 * 20000)
+      {0.4f, 100000, 0, 0.999f, 8000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rerelease_takings(c.oscar_factor, c.total_gross, c.base_draw, c.band_draw), c.takings)
+        << "factor " << c.oscar_factor << ", gross " << c.total_gross << ", draws " << c.base_draw
+        << " and " << c.band_draw;
+  }
+}
+
 }  // namespace
 }  // namespace game

@@ -238,6 +238,50 @@ TEST(ScoreFile, ASaveReadsTheFileAgainOnceItsTurnHasCome) {
   EXPECT_EQ(lines[3], "GUNS & RIFLES");
 }
 
+// A score file of these tables as another game would have written it, its check value right.
+std::string score_file_of(const ScoreTables& tables) {
+  std::string text;
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      const ScoreEntry& entry = tables[table][rank];
+      text += entry.title + "\r\n" + entry.initials + "\r\n" + console::number_text(entry.value) +
+              " \r\n";
+    }
+  }
+  return text + console::number_text(check_value(tables)) + " \r\n";
+}
+
+// The entries a save adds go into the file as it stands under the lock by the rule of the game
+// end: a value equal to rank 5 there does not enter, and the entry another game saved stays.
+TEST(ScoreFile, AnEntryEqualToRankFiveOnDiskDoesNotPushItOut) {
+  struct Case {
+    float rank5_on_disk;
+    const char* rank5_after;  // the title at rank 5 of the profits once this game has saved
+  };
+  // The film makes a profit of 20000 and a revenue of 40000.
+  const Case cases[] = {{20000, "FIFTH"}, {19999, "SPACE WARS"}, {20001, "FIFTH"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rank5_on_disk);
+    ScratchFolder folder;
+    ScoreTables saved_elsewhere = default_score_tables();
+    const char* titles[] = {"", "FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH"};
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      saved_elsewhere[1][rank] = {titles[rank], "OTH", static_cast<float>(31000 - 1000 * rank)};
+    }
+    saved_elsewhere[1][5].value = c.rank5_on_disk;
+    console::ScriptedConsole con;
+    con.before_turn([&](const std::string&) {
+      write_file(folder.path() / "TOPSC.dat", score_file_of(saved_elsewhere));
+    });
+    play_a_winning_film(con, "SPACE WARS");
+    const ScoreBoard board = loaded(con);
+    EXPECT_FALSE(board.check_failed);
+    EXPECT_EQ(board.score_tables[1][4].title, "FOURTH");
+    EXPECT_EQ(board.score_tables[1][5].title, c.rank5_after);
+    EXPECT_EQ(board.score_tables[2][1].title, "SPACE WARS") << "its other entry goes in";
+  }
+}
+
 std::string with_line(const std::string& file, int line_number, const std::string& line) {
   std::vector<std::string> lines = crlf_lines(file);
   lines[static_cast<std::size_t>(line_number - 1)] = line;
@@ -297,6 +341,33 @@ TEST(ScoreFile, HandEditedTitlesSurviveARewrite) {
   EXPECT_EQ(profits[3].title, "Stars, Again");
   EXPECT_EQ(profits[4].title, "  Spaced  ");
   EXPECT_EQ(profits[4].initials, "A\"B");
+}
+
+// Control characters (DEL among them) edited into a title or initials cannot stand in a line of
+// the file: a rewrite drops them and keeps the rest.
+TEST(ScoreFile, ControlCharactersEditedInAreDroppedAtTheRewrite) {
+  struct Case {
+    const char* edited;
+    const char* rewritten;
+  };
+  const Case cases[] = {
+      {"Rub\x7fout", "Rubout"},   {"\x7f\x7f", ""},     {"Tab\there", "Tabhere"},
+      {"\x1b[1mBold", "[1mBold"}, {"Bell\x07", "Bell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.edited)));
+    ScratchFolder folder;
+    console::ScriptedConsole con;
+    reset_to_defaults(con);
+    std::string edited = with_line(read_file("topsc.dat"), 10, c.edited);  // a title at rank 4
+    edited = with_line(edited, 26, c.edited);                              // initials at rank 4
+    write_file("topsc.dat", edited);
+    play_a_winning_film(con, "SPACE WARS");  // both move down to rank 5
+    const std::vector<std::string> lines = crlf_lines(read_file("topsc.dat"));
+    ASSERT_EQ(lines.size(), 61u);
+    EXPECT_EQ(lines[12], c.rewritten) << "table 1 rank 5 holds the edited title";
+    EXPECT_EQ(lines[28], c.rewritten) << "table 2 rank 5 holds the edited initials";
+  }
 }
 
 TEST(ScoreFile, CheckDependsOnEveryValueAndItsPlace) {

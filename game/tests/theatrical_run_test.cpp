@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,6 +112,28 @@ TEST(WeeklyTakings, DropRatesAndTheFloorOf200) {
   EXPECT_EQ(next_weekly_gross(-5000, 1299, weekly_drop_rate(3)), 200);
 }
 
+// The percentage taken off is floored: each case has a fraction of a half or more, which a
+// rounding would carry up and take a thousand dollars more.
+TEST(WeeklyTakings, ThePercentageDropIsFloored) {
+  struct Case {
+    float weekly_gross;
+    float taken_off;
+    int run_profile;
+    float week;  // worked by hand
+  };
+  const Case cases[] = {
+      {9950, 100, 2, 9161},  // 9850 - floor(689.5)
+      {1010, 100, 3, 774},   // 910 - floor(136.5)
+      {1135, 100, 1, 1015},  // 1035 - floor(20.7)
+      {1300, 100, 2, 1116},  // 1200 - floor(84.0): nothing to round
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(next_weekly_gross(c.weekly_gross, c.taken_off, weekly_drop_rate(c.run_profile)),
+              c.week)
+        << c.weekly_gross << " less " << c.taken_off << ", profile " << c.run_profile;
+  }
+}
+
 TEST(WeeklyTakings, FiveHundredHoldsTheFilmOver) {
   EXPECT_TRUE(stays_in_theaters(500));
   EXPECT_FALSE(stays_in_theaters(499));
@@ -188,6 +212,39 @@ TEST(TheatricalRun, ScreensAddUpToTheStoredGross) {
     }
     EXPECT_NE(message.find("after " + std::to_string(weeks) + " weeks."), std::string::npos)
         << con.dump();
+  }
+}
+
+// Only a negative publicity counts as -1: a film the reviews left at 0 keeps its bonus of 50.
+// The worked film (requirements 5, stars meeting them, budget 8000) then opens at a potential
+// of 36 * 38 + bonus + 80, and week 1 follows from the phase's first three draws.
+TEST(TheatricalRun, OnlyANegativePublicityCountsAsMinusOne) {
+  struct Case {
+    float publicity;
+    float stored;
+    float potential;  // worked by hand
+  };
+  const Case cases[] = {{-5, -1, 1408}, {-1, -1, 1408}, {0, 0, 1498}, {1, 1, 1588}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("publicity " + std::to_string(c.publicity));
+    console::ScriptedConsole con;
+    GameState game = film_with(5, 5);
+    game.publicity = c.publicity;
+    console::seed_random(11);
+    const float opening_draw = console::random();
+    const float profile_draw = console::random();
+    const float week_one_draw = console::random();
+    console::seed_random(11);
+    run_release(con, game);
+    EXPECT_EQ(game.publicity, c.stored);
+    const float before_week_one = (c.potential - std::floor(opening_draw * 950 + 1)) * 8;
+    const float rates[] = {0.02f, 0.07f, 0.15f};
+    const float rate = rates[static_cast<int>(std::floor(profile_draw * 3))];
+    float week_one = before_week_one - (std::floor(week_one_draw * 1200) + 100);
+    week_one = std::max(200.0f, week_one - std::floor(week_one * rate));
+    const RunShown shown = weeks_shown(con);
+    ASSERT_TRUE(shown.weekly.count(1));
+    EXPECT_EQ(amount_in(shown.weekly.at(1)), week_one) << shown.weekly.at(1);
   }
 }
 
