@@ -1,8 +1,12 @@
 #include "console/command_line.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "console/console.h"
@@ -86,13 +90,16 @@ void show_usage(const ProgramAbout& about, std::ostream& stream) {
   stream << "]\n";
 }
 
-std::string installed_folder_text() {
+// The folder stands alone on its line, which is then as long as the folder: a line cut short or
+// broken would not be a path to copy. What is said about it goes on the line before.
+std::string installed_folder_lines() {
   const std::string& folder = installed_data_folder();
   if (folder.empty())
-    return "(not found)";
+    return "the programs, which could not be found.\n";
   struct stat info {};
   const bool there = ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  return there ? folder : folder + " (not there)";
+  return std::string(there ? "the programs:\n" : "the programs, which is not there:\n") + "  " +
+         folder + "\n";
 }
 
 // "  -h, --help     what it does", the words in one column.
@@ -107,8 +114,7 @@ void show_help(const ProgramAbout& about, std::ostream& out) {
   show_usage(about, out);
   out << about.description << "\n\n"
       << "Data files are read from the current folder, else from the folder installed with\n"
-      << "the programs:\n"
-      << "  " << installed_folder_text() << "\n\n"
+      << installed_folder_lines() << "\n"
       << option_line("-h, --help", "show this help and end")
       << option_line("-V, --version", "show the version and end");
   for (const ProgramCommand& command : about.commands)
@@ -126,6 +132,30 @@ void show_refusal(const ProgramAbout& about, const std::string& refusal, std::os
   errors << about.name << ": " << refusal << "\n";
   show_usage(about, errors);
   errors << "Try '" << about.name << " --help' for more information.\n";
+}
+
+// The system's error number of a write that failed, or 0.
+int write_whole(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t count = ::write(descriptor, text.data(), text.size());
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0)
+      return errno;
+    if (count == 0)
+      return EIO;
+    text.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return 0;
+}
+
+int written_or_failed(std::string_view text, int descriptor, std::string_view name, int status) {
+  if (const int error = write_whole(descriptor, text); error != 0) {
+    const std::string line = std::string(name) + ": write error: " + std::strerror(error) + "\n";
+    write_whole(STDERR_FILENO, line);
+    return write_failure_status;
+  }
+  return status;
 }
 
 }  // namespace
@@ -157,9 +187,17 @@ std::optional<int> answer_arguments(const std::vector<std::string>& arguments,
 std::optional<int> answer_command_line(int argc, char** argv, const ProgramAbout& about) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  if (!arguments.empty())
-    find_installed_data_folder(argc > 0 && argv[0] != nullptr ? argv[0] : "");
-  return answer_arguments(arguments, about, std::cout, std::cerr);
+  if (arguments.empty())
+    return std::nullopt;
+  find_installed_data_folder(argc > 0 && argv[0] != nullptr ? argv[0] : "");
+  // The answer is written in one piece at the end, so that a write that fails is seen, with the
+  // system's reason, rather than lost in a stream's state.
+  std::ostringstream out;
+  const std::optional<int> status = answer_arguments(arguments, about, out, std::cerr);
+  if (!status)
+    return std::nullopt;
+  std::cerr.flush();
+  return written_or_failed(out.str(), STDOUT_FILENO, about.name, *status);
 }
 
 }  // namespace console

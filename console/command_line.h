@@ -27,6 +27,9 @@ struct ProgramAbout {
 };
 
 inline constexpr int usage_error_status = 2;
+// An answer that could not be written out (a full disk, a closed output): said on standard
+// error as "NAME: write error: REASON".
+inline constexpr int write_failure_status = 1;
 
 // The exit status when the arguments (without the program's own name) are answered here, or
 // nothing when the program is to run.

@@ -30,8 +30,8 @@ void show_help() {
   sys::put_text(usage_lines);
   sys::put_text(
       "\n"
-      "Copies each file of a comma-separated list (wildcards * and ?) or, with -i, of the\n"
-      "lines of standard input, to a target file, directory or drive.\n"
+      "Copies each file of a comma-separated list (wildcards * and ?) or, with -i, of\n"
+      "the lines of standard input, to a target file, directory or drive.\n"
       "Options, in either case, combined (-dq) or apart, anywhere on the line:\n");
   for (const OptionLetter& option : option_letters) {
     const char word[] = {' ', ' ', '-', option.letter, '\0'};
@@ -39,13 +39,15 @@ void show_help() {
   }
   sys::put_text(
       "  --help  this text\n"
-      "Drives: X: stands for the folder named by the setting DUPL_DRIVE_X (X from A to Z).\n"
+      "Drives: X: stands for the folder named by the setting DUPL_DRIVE_X (X from A\n"
+      "to Z).\n"
       "Return codes:\n"
       "  0  every file copied\n"
       "  1  usage error, or Ctrl-C at the disk-change prompt\n"
       "  2  not enough memory\n"
       "  3  some file not copied (not found, can't create, can't read or write, onto\n"
-      "     itself, or onto a file written earlier in the run), or a source not deleted\n");
+      "     itself, or onto a file written earlier in the run), or a source not\n"
+      "     deleted\n");
 }
 
 bool asks_for_help(const std::vector<std::string>& words) {
@@ -220,6 +222,11 @@ int run_dupl(std::vector<std::string> words) {
   sys::watch_ending_signals();
   if (asks_for_help(words)) {
     show_help();
+    // As other tools do: help that did not reach its reader is a failure, and said where it can be.
+    if (const std::optional<std::string> reason = sys::output_failure()) {
+      sys::put_error_line("dupl: write error: " + *reason);
+      return 1;
+    }
     return 0;
   }
   Run run;

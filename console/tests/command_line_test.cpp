@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "console/data_folder.h"
 #include "console/testing/program_table.h"
+#include "console/testing/work_folder.h"
 
 namespace console {
 namespace {
@@ -215,6 +217,22 @@ std::string usage_options(const std::string& program) {
   return program == "QSTNR1" ? "[--help | --version | --results]" : "[--help | --version]";
 }
 
+// Help is read in a terminal of 80 columns: no line wraps there, but the line that is the data
+// folder, which stands alone and whole however deep the folder lies.
+void expect_help_fits_eighty_columns(const std::string& help) {
+  const std::vector<std::string> lines = lines_of(help);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string line = lines[n];
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    const bool folder_line = n > 0 && lines[n - 1].starts_with("the programs") &&
+                             line.starts_with("  /") && line.find(' ', 2) == std::string::npos;
+    if (!folder_line) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
+}
+
 TEST(CommandLine, ProgramsAnswerWithoutATerminal) {
   const std::vector<testing_support::ProgramEntry> programs =
       testing_support::programs_of_section("games");
@@ -228,7 +246,7 @@ TEST(CommandLine, ProgramsAnswerWithoutATerminal) {
     const ProcessResult help = run_program(program + " -h");
     EXPECT_EQ(help.status, 0) << help.errors;
     EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
-    for (const std::string& line : lines_of(help.out)) EXPECT_LE(line.size(), 80u) << line;
+    expect_help_fits_eighty_columns(help.out);
     EXPECT_EQ(help.errors, "");
 
     const ProcessResult version = run_program(program + " -V");
@@ -254,6 +272,54 @@ TEST(CommandLine, ProgramsAnswerWithoutATerminal) {
       EXPECT_EQ(plain.errors, name + ": standard input and output must be a terminal\n");
     }
   }
+}
+
+// Every program's answers, as its users get them: help within 80 columns, and an answer that
+// cannot be written (a full disk) said on standard error with the system's reason and the
+// program's failure status, never a success or a silent failure.
+TEST(CommandLine, EveryProgramsAnswersFitAndAFailedWriteIsSaid) {
+  const std::vector<testing_support::ProgramEntry> programs = testing_support::program_table();
+  ASSERT_FALSE(programs.empty()) << "the table of programs is not read";
+  for (const testing_support::ProgramEntry& entry : programs) {
+    // Every program takes --help; the interactive ones, over the console, their version too.
+    std::vector<std::string> asked = {"--help"};
+    if (entry.section == "games")
+      asked.insert(asked.end(), {"-h", "--version", "-V"});
+    else
+      asked.push_back("-q --help");
+    for (const std::string& words : asked) {
+      SCOPED_TRACE(entry.program + " " + words);
+      const std::string command = std::string(RUN_DIR) + "/" + entry.program + " " + words;
+      const ProcessResult answer = run_program(command);
+      EXPECT_EQ(answer.status, 0) << answer.errors;
+      EXPECT_NE(answer.out, "");
+      expect_help_fits_eighty_columns(answer.out);
+
+      const ProcessResult full = run_program(command + " >/dev/full");
+      EXPECT_EQ(full.status, 1);
+      EXPECT_EQ(full.errors, entry.program + ": write error: No space left on device\n");
+    }
+  }
+}
+
+// A checkout or an installed tree in a deep folder: the help names the data folder whole on its
+// own line, and every other line still fits.
+TEST(CommandLine, HelpFromADeepFolderKeepsTheDataFolderWhole) {
+  testing_support::WorkFolder folder("help");
+  const std::filesystem::path deep =
+      folder.path() / "a-folder-whose-name-is-long" / "and-another-one-below-it" / "tree";
+  std::filesystem::create_directories(deep / "bin");
+  std::filesystem::create_directories(deep / "share" / project_name());
+  const std::string game = testing_support::programs_of_section("games").at(0).program;
+  std::filesystem::copy_file(std::string(RUN_DIR) + "/" + game, deep / "bin" / game);
+  const ProcessResult help = run_program((deep / "bin" / game).string() + " --help");
+  ASSERT_EQ(help.status, 0) << help.errors;
+  const std::string folder_line = "  " + (deep / "share" / project_name()).string();
+  ASSERT_GT(folder_line.size(), 80u);
+  bool named = false;
+  for (const std::string& line : lines_of(help.out)) named = named || line == folder_line;
+  EXPECT_TRUE(named) << help.out;
+  expect_help_fits_eighty_columns(help.out);
 }
 
 }  // namespace

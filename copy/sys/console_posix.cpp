@@ -27,6 +27,9 @@ int output_is_terminal = -1;
 
 volatile sig_atomic_t pending_signal = 0;
 
+// The reason the first write to standard output failed, or 0.
+int output_error = 0;
+
 void note_signal(int signal_number) {
   pending_signal = signal_number;
 }
@@ -37,8 +40,11 @@ void write_all(int descriptor, const char* data, std::size_t size) {
     // A reader that does not read must not keep a signal from ending the program.
     if (count < 0 && errno == EINTR && pending_signal == 0)
       continue;
-    if (count <= 0)
+    if (count <= 0) {
+      if (descriptor == STDOUT_FILENO && output_error == 0)
+        output_error = count < 0 ? errno : EIO;
       return;  // nowhere left to report to
+    }
     data += count;
     size -= static_cast<std::size_t>(count);
   }
@@ -272,6 +278,19 @@ void put_text(std::string_view text) {
 void put_name(std::string_view name) {
   append_name(name);
   write_finished_lines();
+}
+
+std::optional<std::string> output_failure() {
+  flush_output();
+  if (output_error == 0)
+    return std::nullopt;
+  return std::string(std::strerror(output_error));
+}
+
+void put_error_line(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  write_all(STDERR_FILENO, line.data(), line.size());
 }
 
 void put_prompt(std::string_view text) {

@@ -267,6 +267,11 @@ void put_texts(const Pieces&... pieces) {
   (append_piece(pieces), ...);
   flush_finished_lines();
 }
+// The system's reason when something written to standard output could not be written (a full
+// disk, a closed output), once what is held has been written out.
+std::optional<std::string> output_failure();
+// A line on standard error, for what cannot go to standard output.
+void put_error_line(std::string_view text);
 // Like put_text and put_name, and also on the controlling terminal when standard output is not that
 // terminal, so that a prompt is seen where its answer is read.
 void put_prompt(std::string_view text);
