@@ -68,6 +68,14 @@ std::string today_date() {
   return two_digits(now.month) + "-" + two_digits(now.day) + "-" + year;
 }
 
+TimedScreen::TimedScreen() {
+  current_host().set_screen_timed(true);
+}
+
+TimedScreen::~TimedScreen() {
+  current_host().set_screen_timed(false);
+}
+
 HiddenMark mark_hidden_time() {
   return HiddenMark{current_host().hidden_seconds()};
 }

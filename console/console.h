@@ -131,6 +131,16 @@ struct HiddenMark {
 };
 HiddenMark mark_hidden_time();
 double seconds_hidden_since(const HiddenMark& mark);
+// While one of these lives the screen is timed (a flashed phrase, a passage read against the
+// clock): shown whole, or not at all. A window too short to show every row with something on it
+// then shows the size notice, whose time counts as hidden, so that nothing is timed in part.
+class TimedScreen {
+ public:
+  TimedScreen();
+  ~TimedScreen();
+  TimedScreen(const TimedScreen&) = delete;
+  TimedScreen& operator=(const TimedScreen&) = delete;
+};
 // No timed wait lasts longer than this, whatever it was asked for (an endless one included);
 // one that is not a number or not positive does not wait.
 inline constexpr double longest_wait_seconds = 24 * 3600.0;

@@ -60,6 +60,10 @@ class Host {
   // it shows a notice in its place. While the notice shows, the time counts on to the moment
   // asked. A host that never hides the screen gives 0.
   virtual double hidden_seconds() = 0;
+  // A timed screen is shown whole or not at all: while it is timed, a display that would leave
+  // out a row with something on it shows the notice instead (and that time counts as hidden).
+  // A host that always shows the whole screen has nothing to do.
+  virtual void set_screen_timed(bool /*timed*/) {}
 
   // Where the report's lines go: the machine's printer, the page's download, or a record.
   virtual Printer& printer() = 0;

@@ -185,9 +185,13 @@ void show_get_ready(const SurveyState& state) {
 double flash_phrase(const std::string& phrase, float exposure) {
   console::busy_wait(50);
   const float column = static_cast<float>(64 - static_cast<int>(phrase.size())) * 0.5f + 9;
-  console::locate(12, centred_column(column));
-  console::print_line(phrase);
-  const double shown = console::wait_seconds(exposure_seconds(exposure));
+  double shown = 0;
+  {
+    const console::TimedScreen timed;
+    console::locate(12, centred_column(column));
+    console::print_line(phrase);
+    shown = console::wait_seconds(exposure_seconds(exposure));
+  }
   console::clear_screen();
   console::flush_screen();
   return shown;

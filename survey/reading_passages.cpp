@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -85,6 +86,7 @@ PassageStart show_passage(const SurveyState& state) {
 // ceiling is one of a passage left too soon to have been read: it is kept, not rated.
 void timed_reading(SurveyState& state, int passage_no) {
   std::array<std::string, 17> passage = state.page_lines;  // kept to be shown again
+  std::optional<console::TimedScreen> timed(std::in_place);
   PassageStart start = show_passage(state);
   if (passage_no == 1) {
     clear_page(state);
@@ -94,6 +96,7 @@ void timed_reading(SurveyState& state, int passage_no) {
   PassageTiming& timing = state.timing(passage_no);
   for (;;) {
     wait_for_key();
+    timed.reset();
     console::clear_screen();
     timing.hidden_seconds = console::seconds_hidden_since(start.hidden);
     seconds = seconds_seen(elapsed_seconds(start.clock), timing.hidden_seconds);
@@ -103,6 +106,7 @@ void timed_reading(SurveyState& state, int passage_no) {
     show_too_soon(state);
     wait_any_key();
     std::swap(state.page_lines, passage);
+    timed.emplace();
     start = show_passage(state);
     std::swap(state.page_lines, passage);
   }
@@ -304,6 +308,7 @@ void paced_display(SurveyState& state,
                    const std::array<std::string, pace_line_count + 1>& pace_lines) {
   const float speed = state.chain.speed_factor;
   const float calibration = state.calibration;
+  const console::TimedScreen timed;
   const ClockReading start = read_clock();
   console::clear_screen();
   int d = 1;

@@ -157,8 +157,12 @@ std::string ScriptedConsole::dump() const {
 
 void ScriptedConsole::present(const Screen& shown) {
   // Poll loops present the same frame over and over; one copy of each frame is enough.
-  if (presented_.empty() || !(presented_.back() == shown))
+  if (presented_.empty() || !(presented_.back() == shown)) {
     presented_.push_back(shown);
+    presented_timed_.push_back(screen_timed_);
+  } else if (screen_timed_) {
+    presented_timed_.back() = true;
+  }
 }
 
 std::optional<std::string> ScriptedConsole::take_key(KeyWait wait) {

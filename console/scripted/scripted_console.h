@@ -90,6 +90,8 @@ class ScriptedConsole final : public Host {
   const Cell& cell(int row, int col) const;
   // Every frame sent to the display by present(), for tests that need what was shown between.
   const std::vector<Screen>& presented() const { return presented_; }
+  // For each of those frames, whether the screen was timed while it showed (TimedScreen).
+  const std::vector<bool>& presented_timed() const { return presented_timed_; }
   // The screen text as rows joined by newlines, trailing spaces cut (handy in failure output).
   std::string dump() const;
 
@@ -108,6 +110,7 @@ class ScriptedConsole final : public Host {
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   double hidden_seconds() override;
+  void set_screen_timed(bool timed) override { screen_timed_ = timed; }
   // On the virtual clock a screen is shown exactly as long as the wait.
   std::optional<double> measured_exposure_seconds() override { return std::nullopt; }
   Printer& printer() override;
@@ -152,6 +155,8 @@ class ScriptedConsole final : public Host {
   LocalTime start_time_{};  // the local time at the virtual moment start_time_at_
   double start_time_at_ = 0;
   std::vector<Screen> presented_;
+  std::vector<bool> presented_timed_;
+  bool screen_timed_ = false;
   std::vector<std::string> unavailable_;
   int key_polls_ = 0;
   RecordedPrinter recorded_printer_;

@@ -1,10 +1,11 @@
-// The 25-row screen on a terminal of 24 rows: one row is left out, chosen so that what matters
-// stays in sight. A blank row goes first (the bottom one, then the top one, then one between,
-// from the bottom up), and once left out it stays out while it is blank, so that the picture
-// does not jump. Only a screen without any blank row loses one with something on it: the top or
-// the bottom row, whichever the print position is farther from and changed longer ago, and a mark
-// on the row next to it says that the picture goes on beyond it. The row of the print position
-// (where a line is typed or a prompt was written) is never left out. Pure: no I/O.
+// The 25-row screen on a terminal of 20 to 24 rows: rows are left out, chosen so that what
+// matters stays in sight. Blank rows go first (the bottom one, then the top one, then those
+// between, from the bottom up), then rows without words (rules and the sides of boxes), and once
+// left out they stay out while they are so, so that the picture does not jump. Where blank rows are
+// too few, the view is a run of the remaining rows that follows the print position (where a line is
+// typed or a prompt was written, never left out): it keeps in sight what changed last, that is what
+// the prompt asks about, and marks on its first and last rows say that the picture goes on beyond
+// them. Pure: no I/O.
 #pragma once
 
 #include <array>
@@ -14,10 +15,10 @@
 
 namespace console {
 
-// The rows a terminal has room for at the least: with fewer the screen cannot be shown.
-inline constexpr int fewest_rows_shown = Screen::rows - 1;
+// The rows a terminal has room for at the least: with fewer the screen is not shown.
+inline constexpr int fewest_rows_shown = 20;
 
-// The PC characters of the mark: a triangle pointing to the row left out.
+// The PC characters of the marks: a triangle pointing to the rows left out.
 inline constexpr char mark_row_above = '\x1e';
 inline constexpr char mark_row_below = '\x1f';
 // The mark as a terminal shows it: as the PC showed these characters, or in plain ASCII.
@@ -32,15 +33,26 @@ inline char ascii_of_mark(char mark) {
 }
 
 struct RowsShown {
-  int hidden = 0;       // the screen row left out; 0 when every row shows
-  bool marked = false;  // that row has something on it
-  int count() const { return hidden == 0 ? Screen::rows : Screen::rows - 1; }
+  // Per screen row (from 1), whether it is left out.
+  std::array<bool, Screen::rows + 1> hidden{};
+  // Rows with something on them are left out above the first row shown, or below the last.
+  bool marked_above = false;
+  bool marked_below = false;
+
+  int hidden_count() const;
+  int count() const { return Screen::rows - hidden_count(); }
+  bool marked() const { return marked_above || marked_below; }
   // The screen row on the picture's line `line` (from 1).
-  int screen_row(int line) const { return hidden != 0 && line >= hidden ? line + 1 : line; }
+  int screen_row(int line) const;
+  // The picture's line of screen row `row`, or 0 when it is left out.
+  int line_of(int row) const;
 };
 
 // Whether a row shows nothing: spaces only, on one background.
 bool row_is_blank(const Screen& screen, int row);
+// Whether a row holds no words: no letter or digit, only lines, borders and marks (a rule of
+// "____", the sides of a box), which say less than any row of text when one must go.
+bool row_has_no_words(const Screen& screen, int row);
 
 class RowChooser {
  public:
@@ -51,17 +63,19 @@ class RowChooser {
  private:
   void note_changes(const Screen& screen);
   bool may_hide(const Screen& screen, int row) const;
-  int blank_row_to_hide(const Screen& screen) const;
-  int edge_row_to_hide(const Screen& screen) const;
+  void hide_blank_rows(const Screen& screen, int wanted, RowsShown& shown) const;
+  void hide_beyond_window(const Screen& screen, int wanted, RowsShown& shown);
 
   std::optional<Screen> last_;
   std::array<long, Screen::rows + 1> changed_at_{};  // per row, the frame of its last change
   long frame_ = 0;
-  int hidden_ = 0;
+  std::array<bool, Screen::rows + 1> hidden_blank_{};  // the blank rows left out last time
+  int window_start_ = -1;  // of the last run of rows shown, its first among those kept
 };
 
-// The screen as the view shows it: its rows moved up past the one left out, the mark on the row
-// next to a marked one, and the print position on its line. Row 25 is then not drawn.
+// The screen as the view shows it: its rows moved up past those left out, the marks at the end
+// of the first and last rows shown, and the print position on its line. The rows below the
+// picture are not drawn.
 Screen viewed_screen(const Screen& screen, const RowsShown& shown);
 
 }  // namespace console

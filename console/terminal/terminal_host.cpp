@@ -160,6 +160,8 @@ TerminalHost::TerminalHost(std::string started_as) : started_as_(std::move(start
   keypad(stdscr, FALSE);  // keys are read and decoded by us, straight from the terminal
   typeahead(-1);          // and ncurses must neither look at them nor cut an update short
   set_up_colours();
+  const char* resize = std::getenv("STUDIO_RESIZE");
+  size_request_allowed_ = resize == nullptr || std::string_view(resize) != "off";
   enter_sequence_ = terminal_capability("smcup");
   set_leave_sequence();
   guard_->save_program_modes();
@@ -232,6 +234,7 @@ void TerminalHost::take_over_display() {
   clearok(curscr, FALSE);
   clearok(stdscr, FALSE);
   clearok(newscr, FALSE);
+  size_request_allowed_ = false;
 }
 
 void TerminalHost::shut_down() {
@@ -258,29 +261,54 @@ void TerminalHost::present(const Screen& screen) {
   }
   // Poll loops present the same screen a hundred times a second; building the whole window
   // for ncurses to compare each time would keep the processor busy while nothing happens.
-  if (!unchanged)
+  if (!unchanged || timed_changed_)
     draw(screen);
 }
 
 void TerminalHost::draw(const Screen& screen, WideDrawing wide) {
+  timed_changed_ = false;
   const RowsShown shown = rows_shown_.choose(screen, LINES);
-  if (wide == WideDrawing::allowed && wide_wanted(screen)) {
+  const std::optional<WindowShortfall> too_small = shortfall(screen, shown);
+  if (!too_small && wide == WideDrawing::allowed && wide_wanted(screen)) {
     draw_wide(viewed_screen(screen, shown), shown.count());
     return;
   }
   leave_wide_lines();
-  const bool too_small = LINES < fewest_rows_shown || COLS < screen.width();
   // Between the screen and the notice the terminal is cleared whole: what it showed may not be
   // what ncurses believes (a screen taken over from the program that started this one).
-  if (too_small != showing_notice_)
+  if (too_small.has_value() != showing_notice_)
     clearok(curscr, TRUE);
-  set_notice_showing(too_small);
+  set_notice_showing(too_small.has_value());
   if (too_small) {
     ask_for_size(screen.width());
-    draw_notice(screen.width());
+    draw_notice(*too_small);
   } else {
     draw_screen(viewed_screen(screen, shown), shown.count());
   }
+}
+
+// What the window lacks for this screen, if anything: the columns of the screen and the fewest
+// rows the view shows it in, or, while the screen is timed, every row with something on it.
+std::optional<WindowShortfall> TerminalHost::shortfall(const Screen& screen,
+                                                       const RowsShown& shown) const {
+  if (COLS < screen.width() || LINES < fewest_rows_shown)
+    return WindowShortfall{COLS, LINES, screen.width(), fewest_rows_shown};
+  if (!screen_timed_ || !shown.marked())
+    return std::nullopt;
+  int rows_needed = Screen::rows;
+  for (int row = 1; row <= Screen::rows; ++row) {
+    if (shown.hidden[static_cast<std::size_t>(row)] && row_is_blank(screen, row))
+      --rows_needed;
+  }
+  return WindowShortfall{COLS, LINES, screen.width(), rows_needed,
+                         WindowShortfall::Needed::by_timed_screen};
+}
+
+void TerminalHost::set_screen_timed(bool timed) {
+  if (timed == screen_timed_)
+    return;
+  screen_timed_ = timed;
+  timed_changed_ = true;  // drawn anew at the next present, whole or as the notice
 }
 
 // `rows` of the screen are shown: all 25, or the 24 of a view.
@@ -353,10 +381,8 @@ double TerminalHost::hidden_seconds() {
   return hidden_before_ + (showing_notice_ ? monotonic_seconds() - notice_since_ : 0.0);
 }
 
-// The fewest rows the screen is shown in are asked for: at 24 a view shows it.
-void TerminalHost::draw_notice(int columns_needed) {
-  const std::vector<std::string> notice =
-      size_notice_lines(columns_needed, fewest_rows_shown, COLS);
+void TerminalHost::draw_notice(const WindowShortfall& shortfall) {
+  const std::vector<std::string> notice = size_notice_lines(shortfall, COLS);
   werase(stdscr);
   for (int y = 0; y < static_cast<int>(notice.size()) && y < LINES; ++y) {
     mvwaddnstr(stdscr, y, 0, notice[static_cast<std::size_t>(y)].c_str(), COLS);
@@ -368,12 +394,12 @@ void TerminalHost::draw_notice(int columns_needed) {
 }
 
 // Terminals that take the window-size request grow to fit; to the others it is not sent (some
-// log it as an error), and the notice asks the user instead. Asked once, so that a user who
-// keeps the window small is not fought with.
+// log it as an error), and the notice asks the user instead. Asked at most once, and only while
+// the program starts: a window the user makes smaller later on is theirs to keep so.
 void TerminalHost::ask_for_size(int columns_needed) {
-  if (size_requested_)
+  if (!size_request_allowed_)
     return;
-  size_requested_ = true;
+  size_request_allowed_ = false;
   if (!takes_size_request(terminal_kind_asked()))
     return;
   const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, Screen::rows)) + ";" +
@@ -435,6 +461,7 @@ void TerminalHost::come_back_from_outside_program() {
 }
 
 std::optional<std::string> TerminalHost::take_key(KeyWait wait) {
+  size_request_allowed_ = false;  // the program is under way: start-up is over
   const double give_up = monotonic_seconds() + brief_wait_ms / 1000.0;
   for (;;) {
     if (!typed_.empty()) {

@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_view.h"
+#include "console/terminal/size_notice.h"
 #include "console/terminal/terminal_guard.h"
 #include "console/terminal/terminal_query.h"
 #include "console/terminal/wide_lines.h"
@@ -54,6 +55,7 @@ class TerminalHost final : public Host {
   void sleep_until(double monotonic_deadline, WaitPrecision precision) override;
   LocalTime local_time() override;
   double hidden_seconds() override;
+  void set_screen_timed(bool timed) override;
   // The terminal's display cannot be seen from here: the wait's own length stands for it.
   std::optional<double> measured_exposure_seconds() override { return std::nullopt; }
   Printer& printer() override;
@@ -70,7 +72,8 @@ class TerminalHost final : public Host {
   void clean_line_for_shell();
   void draw(const Screen& screen, WideDrawing wide = WideDrawing::allowed);
   void draw_screen(const Screen& screen, int rows);
-  void draw_notice(int columns_needed);
+  std::optional<WindowShortfall> shortfall(const Screen& screen, const RowsShown& shown) const;
+  void draw_notice(const WindowShortfall& shortfall);
   void set_notice_showing(bool showing);
   void place_cursor(const Screen& screen, int top, int left);
   void show_cursor(bool visible);
@@ -99,7 +102,11 @@ class TerminalHost final : public Host {
   ColourDepth depth_ = ColourDepth::none;
   CellCharacters characters_ = CellCharacters::ascii_only;
   CursorState cursor_ = CursorState::unknown;
-  bool size_requested_ = false;
+  // The window may be asked to grow only at start-up, and never by a program another started
+  // (the user has already seen the window at its size) nor when STUDIO_RESIZE is "off".
+  bool size_request_allowed_ = true;
+  bool screen_timed_ = false;
+  bool timed_changed_ = false;
   bool showing_notice_ = false;
   double notice_since_ = 0;      // the monotonic moment the notice showing now came up
   double hidden_before_ = 0;     // the time earlier notices showed, in all

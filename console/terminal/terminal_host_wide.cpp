@@ -54,7 +54,7 @@ void send(std::string_view bytes) {
 }  // namespace
 
 bool TerminalHost::wide_wanted(const Screen& screen) {
-  if (screen.width() != 40 || COLS < wide_columns_needed || LINES < fewest_rows_shown)
+  if (screen.width() != 40 || COLS < wide_columns_needed || LINES < Screen::rows - 1)
     return false;
   switch (chosen_wide_screen()) {
     case WideScreen::on:

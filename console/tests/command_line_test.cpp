@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -199,7 +200,9 @@ struct ProcessResult {
 
 ProcessResult run_program(const std::string& command) {
   ProcessResult result;
-  const std::string errors_file = ::testing::TempDir() + "command_line_errors.txt";
+  // Named by the process: ctest runs each test in a process of its own, at the same time.
+  const std::string errors_file =
+      ::testing::TempDir() + "command_line_errors." + std::to_string(::getpid()) + ".txt";
   std::FILE* pipe = ::popen((command + " </dev/null 2>" + errors_file).c_str(), "r");
   if (pipe == nullptr)
     return result;

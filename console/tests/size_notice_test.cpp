@@ -1,4 +1,5 @@
-// The notice of a window too small for the screen, at any width: broken between words.
+// The notice of a window too small for the screen: what is short, in words broken between words
+// at any width.
 #include "console/terminal/size_notice.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,44 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(SizeNotice, BreaksBetweenWordsAndKeepsTheSizeWhole) {
+// The notice says what the window has, what is needed, and which of the two to grow.
+TEST(SizeNotice, SaysWhatIsShortInWords) {
+  using Needed = WindowShortfall::Needed;
+  const struct {
+    WindowShortfall shortfall;
+    std::string text;
+  } cases[] = {
+      {{80, 19, 80, 20}, "This window has 19 rows; the program needs 20. Please make it taller."},
+      {{71, 20, 80, 20}, "This window has 71 columns; the program needs 80. Please make it wider."},
+      {{30, 10, 40, 20},
+       "This window has 30 columns and 10 rows; the program needs 40 columns and 20 rows. "
+       "Please make it wider and taller."},
+      {{80, 1, 80, 20}, "This window has 1 row; the program needs 20. Please make it taller."},
+      {{80, 22, 80, 24, Needed::by_timed_screen},
+       "This window has 22 rows; this timed page needs 24. Please make it taller."},
+  };
+  for (const auto& c : cases) {
+    const Lines lines = size_notice_lines(c.shortfall, 200);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], c.text);
+  }
+}
+
+TEST(SizeNotice, BreaksBetweenWordsAtAnyWidth) {
+  const WindowShortfall shortfall{40, 19, 40, 20};
   const struct {
     int width;
     Lines lines;
   } cases[] = {
-      {80, {"Please enlarge this window to 40 x 24."}},
-      {38, {"Please enlarge this window to 40 x 24."}},
-      {37, {"Please enlarge this window to", "40 x 24."}},
-      {20, {"Please enlarge this", "window to 40 x 24."}},
-      {9, {"Please", "enlarge", "this", "window to", "40 x 24."}},
-      {6, {"Please", "enlarg", "e this", "window", "to", "40 x 2", "4."}},
+      {40, {"This window has 19 rows; the program", "needs 20. Please make it taller."}},
+      {20, {"This window has 19", "rows; the program", "needs 20. Please", "make it taller."}},
+      {6,
+       {"This", "window", "has 19", "rows;", "the", "progra", "m", "needs", "20.", "Please", "make",
+        "it", "taller", "."}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(size_notice_lines(40, 24, c.width), c.lines) << "width " << c.width;
+    EXPECT_EQ(size_notice_lines(shortfall, c.width), c.lines) << "width " << c.width;
   }
-}
-
-TEST(SizeNotice, NamesTheSizeAskedFor) {
-  EXPECT_EQ(size_notice_lines(80, 24, 100), Lines{"Please enlarge this window to 80 x 24."});
 }
 
 TEST(SizeNotice, WordsLongerThanTheLineAreCutAndNoLineIsEmpty) {

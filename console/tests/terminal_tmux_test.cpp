@@ -654,7 +654,7 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   options.columns = 60;
   options.rows = 20;
   auto session = start_probe(options);
-  ASSERT_TRUE(session->wait_for_text("80 x 24", patience_seconds)) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("make it wider", patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->screen_text().find("COLOUR PROBE"), std::string::npos);
   // A key typed while the notice hides the screen answers nothing the user has seen: it is
   // dropped. The program reads it at once; the pause only lets a loaded machine catch up.
@@ -663,7 +663,7 @@ TEST_F(TerminalTest, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   sleep(1);
   session->resize(80, 25);
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
-  EXPECT_EQ(session->screen_text().find("80 x 24"), std::string::npos);
+  EXPECT_EQ(session->screen_text().find("make it wider"), std::string::npos);
   EXPECT_EQ(session->row(3, 200).substr(4, 13), "YELLOW ON RED");
   // Keys typed once the screen shows are read as ever.
   session->send_text("~");
@@ -682,7 +682,7 @@ TEST_F(TerminalTest, TheTimeTheNoticeShowedCountsAsHidden) {
 
   const auto shrunk = std::chrono::steady_clock::now();
   session->resize(60, 20);
-  ASSERT_TRUE(session->wait_for_text("80 x 24", patience_seconds)) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("make it wider", patience_seconds)) << session->screen_text();
   usleep(1500 * 1000);
   session->resize(80, 25);
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
@@ -707,28 +707,32 @@ TEST_F(TerminalTest, TheSizeRequestIsSentOnlyWhereItIsTaken) {
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
   session->start_recording_output();
   session->resize(60, 20);
-  ASSERT_TRUE(session->wait_for_text("80 x 24", patience_seconds)) << session->screen_text();
+  ASSERT_TRUE(session->wait_for_text("make it wider", patience_seconds)) << session->screen_text();
   session->resize(80, 25);
   ASSERT_TRUE(session->wait_for_text("COLOUR PROBE", patience_seconds)) << session->screen_text();
   EXPECT_EQ(session->recorded_output().find("\x1b[8;"), std::string::npos);
 }
 
-// One row short of the 24 the view needs: the notice, on one row of the 40 columns it asks for,
-// and broken between words where the window is narrower.
+// One row short of the 20 the view needs: the notice, in words, broken between words at the
+// window's width.
 TEST_F(TerminalTest, TheNoticeFitsTheWindowBrokenBetweenWords) {
   const struct {
     int columns;
     std::vector<std::string> rows;
   } cases[] = {
-      {40, {"Please enlarge this window to 40 x 24.  ", std::string(40, ' ')}},
-      {25, {"Please enlarge this      ", "window to 40 x 24.       ", std::string(25, ' ')}},
+      {40,
+       {"This window has 19 rows; the program    ", "needs 20. Please make it taller.        ",
+        std::string(40, ' ')}},
+      {25,
+       {"This window has 19 rows; ", "the program needs 20.    ", "Please make it taller.   ",
+        std::string(25, ' ')}},
   };
   for (const auto& c : cases) {
     SessionOptions options;
     options.columns = c.columns;
-    options.rows = 23;
+    options.rows = 19;
     auto session = start_probe(options, {"40"});
-    ASSERT_TRUE(session->wait_for_text("x 24.", patience_seconds)) << session->screen_text();
+    ASSERT_TRUE(session->wait_for_text("taller.", patience_seconds)) << session->screen_text();
     for (std::size_t row = 0; row < c.rows.size(); ++row) {
       EXPECT_EQ(session->row(static_cast<int>(row) + 1, c.columns), c.rows[row])
           << c.columns << " columns\n"

@@ -370,23 +370,30 @@ TEST(RunGame, PlayingAgainGoesStraightToFreshOffersOfTheNextSeed) {
   }
 }
 
-// A whole game, from the title through two films to the end menu, as a terminal of 24 rows
-// shows it: no screen leaves out the row where an answer is typed or a prompt stands, and the
-// figure says how many leave out a row with something on it.
-TEST(RunGame, InTwentyFourRowsNoPromptIsLeftOut) {
+// A whole game, from the title through two films to the end menu, as terminals of 24, 23 (tmux's
+// status line in a window of 24) and 20 rows show it: no screen leaves out the row where an
+// answer is typed or a prompt stands, down to 23 rows none leaves out a row with something on
+// it, and the figures say how many do.
+TEST(RunGame, InTwentyToTwentyFourRowsNoPromptIsLeftOut) {
   game_test::DataFolder folder;
   ReplaySeed seed("555");
   ScriptedConsole con;
   type_a_game_then_play_again(con);
   ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
   ASSERT_LT(first_frame_with(frames_presented(con), "P)LAY AGAIN"), con.presented().size());
-  const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
-      con.presented(),
-      {"(Y/N)?", "Which do you want to produce", "Who will you cast as the",
-       "How much do you want to spend on:", "HIT ANY KEY", "ENTER YOUR INITIALS", "P)LAY AGAIN"});
-  std::cout << "A whole game in 24 rows: " << tally.hiding_text << " of " << tally.screens
-            << " screens leave out a row with something on it\n";
-  EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{});
+  for (const int rows : {24, 23, 20}) {
+    const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
+        con.presented(),
+        {"(Y/N)?", "Which do you want to produce", "Who will you cast as the",
+         "How much do you want to spend on:", "HIT ANY KEY", "ENTER YOUR INITIALS", "P)LAY AGAIN"},
+        rows);
+    std::cout << "A whole game in " << rows << " rows: " << tally.hiding_text << " of "
+              << tally.screens << " screens leave out a row with something on it\n";
+    EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{}) << rows << " rows";
+    if (rows >= 23) {
+      EXPECT_EQ(tally.hiding_text, 0) << rows << " rows";
+    }
+  }
 }
 
 }  // namespace

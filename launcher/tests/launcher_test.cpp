@@ -378,20 +378,26 @@ void copy_shipped_introduction(const WorkFolder& folder) {
                              folder.path() / "INTRO.COP");
 }
 
-// The menu and the shipped introduction as a terminal of 24 rows shows them: no screen leaves out
-// a prompt, and the figure says how many leave out a row with something on it.
-TEST(IntroPages, InTwentyFourRowsNoPromptIsLeftOut) {
+// The menu and the shipped introduction as terminals of 24, 23 and 20 rows show them: no screen
+// leaves out a prompt, down to 23 rows none a row with something on it, and the figures say how
+// many do.
+TEST(IntroPages, InTwentyToTwentyFourRowsNoPromptIsLeftOut) {
   WorkFolder folder;
   copy_shipped_introduction(folder);
   ScriptedConsole con;
   con.type("2kkkk");
   ASSERT_EQ(run_launcher(con).kind, RunOutcome::Kind::program_started);
-  const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
-      con.presented(), {"Enter Selection", "press any key", "Press any key"});
-  std::cout << "The launcher in 24 rows: " << tally.hiding_text << " of " << tally.screens
-            << " screens leave out a row with something on it\n";
-  EXPECT_GE(tally.screens, 5);
-  EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{});
+  for (const int rows : {24, 23, 20}) {
+    const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
+        con.presented(), {"Enter Selection", "press any key", "Press any key"}, rows);
+    std::cout << "The launcher in " << rows << " rows: " << tally.hiding_text << " of "
+              << tally.screens << " screens leave out a row with something on it\n";
+    EXPECT_GE(tally.screens, 5);
+    EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{}) << rows << " rows";
+    if (rows >= 23) {
+      EXPECT_EQ(tally.hiding_text, 0) << rows << " rows";
+    }
+  }
 }
 
 // The survey keeps each session's form and results in a file unless told to keep none: the

@@ -13,6 +13,7 @@
 
 #include "console/scripted/scripted_console.h"
 #include "console/testing/rows_shown_tally.h"
+#include "console/testing/screen_text.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/csv.h"
 #include "survey/phases.h"
@@ -21,16 +22,34 @@
 
 namespace {
 
-// The survey as a terminal of 24 rows shows it: no screen leaves out the row where an answer
-// is typed or a prompt stands, and the figure says how many leave out a row with something on it.
-void expect_every_prompt_in_twenty_four_rows(const console::ScriptedConsole& con) {
-  const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
-      con.presented(), {"PRESS ANY KEY", "Press any key", "press a key", "(Enter)", "press X",
-                        "press its number", "Type the new answer", "Which one of these four",
-                        "Your choice", "Press P to print", "press Enter"});
-  std::cout << "A whole survey in 24 rows: " << tally.hiding_text << " of " << tally.screens
-            << " screens leave out a row with something on it\n";
-  EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{});
+// The survey as terminals of 24, 23 and 20 rows show it: no screen leaves out the row where an
+// answer is typed or a prompt stands, down to 23 rows none a row with something on it, and the
+// figures say how many do, and how many timed screens (flashed phrases, timed passages) a window
+// of that height cannot show whole, which the terminal covers with the notice instead.
+void expect_every_prompt_in_twenty_to_twenty_four_rows(const console::ScriptedConsole& con) {
+  for (const int rows : {24, 23, 20}) {
+    const testing_support::RowsShownTally tally = testing_support::tally_rows_shown(
+        con.presented(),
+        {"PRESS ANY KEY", "Press any key", "press a key", "(Enter)", "press X", "press its number",
+         "Type the new answer", "Which one of these four", "Your choice", "Press P to print",
+         "press Enter"},
+        rows, con.presented_timed());
+    std::cout << "A whole survey in " << rows << " rows: " << tally.hiding_text << " of "
+              << tally.screens << " screens leave out a row with something on it, "
+              << tally.timed_not_whole << " of them timed\n";
+    EXPECT_EQ(tally.prompts_hidden, std::vector<std::string>{}) << rows << " rows";
+    if (rows >= 23) {
+      EXPECT_EQ(tally.hiding_text, 0) << rows << " rows";
+    }
+  }  // The flashed phrases and the timed passages are timed screens, shown whole or not at all.
+  const std::vector<bool>& timed = con.presented_timed();
+  ASSERT_EQ(timed.size(), con.presented().size());
+  for (std::size_t frame = 0; frame < timed.size(); ++frame) {
+    if (testing_support::shows(con.presented()[frame], "as soon as you reach the end")) {
+      EXPECT_TRUE(timed[frame]) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(std::count(timed.begin(), timed.end(), true), 20) << "the twenty flashed phrases";
 }
 
 TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
@@ -75,7 +94,7 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
       "x");  // the last report page, end screen, print
 
   const auto outcome = con.run([] { survey::run_survey(); });
-  expect_every_prompt_in_twenty_four_rows(con);
+  expect_every_prompt_in_twenty_to_twenty_four_rows(con);
   ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started) << con.dump();
   EXPECT_EQ(con.key_polls(), 0) << "every prompt sleeps until its key comes";
   EXPECT_EQ(outcome.started_program, "preview");
