@@ -713,8 +713,8 @@ TEST_F(TerminalTest, TheSizeRequestIsSentOnlyWhereItIsTaken) {
   EXPECT_EQ(session->recorded_output().find("\x1b[8;"), std::string::npos);
 }
 
-// One row short of the 20 the view needs: the notice, in words, broken between words at the
-// window's width.
+// One row short of the 20 the view needs (and, at 25 columns, narrower than the screen too):
+// the notice, in words, broken between words at the window's width.
 TEST_F(TerminalTest, TheNoticeFitsTheWindowBrokenBetweenWords) {
   const struct {
     int columns;
@@ -724,8 +724,8 @@ TEST_F(TerminalTest, TheNoticeFitsTheWindowBrokenBetweenWords) {
        {"This window has 19 rows; the program    ", "needs 20. Please make it taller.        ",
         std::string(40, ' ')}},
       {25,
-       {"This window has 19 rows; ", "the program needs 20.    ", "Please make it taller.   ",
-        std::string(25, ' ')}},
+       {"This window has 25       ", "columns and 19 rows; the ", "program needs 40 columns ",
+        "and 20 rows. Please make ", "it wider and taller.     ", std::string(25, ' ')}},
   };
   for (const auto& c : cases) {
     SessionOptions options;
