@@ -207,23 +207,26 @@ void TerminalHost::set_up_colours() {
   }
 }
 
-// What a way out by a signal writes: attributes off and the cursor shown, the shell's line (see
-// clean_line_for_shell) and the alternate screen left. It names the bottom row, so it is made
-// again when the size changes.
+// What a way out by a signal writes: attributes off, the picture cleared away with the cursor on
+// the bottom row (see clear_for_shell), the cursor shown and the alternate screen left. It names
+// the bottom row, so it is made again when the size changes.
 void TerminalHost::set_leave_sequence() {
-  leave_sequence_ = "\x18" + terminal_capability("sgr0") + cursor_move_to(LINES - 1, 0) + "\r\n" +
-                    terminal_capability("cnorm") + terminal_capability("rmcup");
+  leave_sequence_ = "\x18" + terminal_capability("sgr0") + terminal_capability("clear") +
+                    cursor_move_to(LINES - 1, 0) + terminal_capability("cnorm") +
+                    terminal_capability("rmcup");
   guard_->set_sequences(wide_.rows != 0 ? wide_leave_sequence() : leave_sequence_, enter_sequence_);
 }
 
-// The shell goes on at the start of a clean line below the picture: the cursor to the bottom row
-// and one line more. Where the alternate screen is real this happens on it and vanishes with it;
-// where there is none (TERM=linux, or screen as it is set up by default) the picture moves up
-// a row and stays in sight above the shell.
-void TerminalHost::clean_line_for_shell() {
-  vidattr(A_NORMAL);  // a new line takes the colour in force on many terminals
+// One rule for every way out: the program's picture goes with it. Where the alternate screen is
+// real, leaving it takes the picture away and brings back what the shell showed; where there is
+// none (TERM=linux, or screen as it is set up by default) the picture is cleared here, so that
+// it does not stay behind on one terminal and vanish on another. The shell then goes on at the
+// bottom row, where ncurses leaves the cursor.
+void TerminalHost::clear_for_shell() {
+  vidattr(A_NORMAL);  // the cleared screen takes the colour in force on many terminals
+  putp(terminal_capability("clear").c_str());
   mvcur(-1, -1, LINES - 1, 0);
-  putp("\r\n");
+  std::fflush(stdout);  // before a message on standard error, which the clear would wipe
 }
 
 void TerminalHost::take_over_display() {
@@ -242,7 +245,7 @@ void TerminalHost::shut_down() {
     return;
   active_ = false;
   leave_wide_lines();
-  clean_line_for_shell();
+  clear_for_shell();
   endwin();
   guard_->restore(TerminalGuard::LeaveSequence::not_needed);
   guard_.reset();
@@ -446,7 +449,7 @@ void TerminalHost::redraw_after_resize() {
 // As at the end of the program: ncurses leaves the full-screen mode (attributes off, cursor
 // shown, alternate screen left), then the shell's own settings.
 void TerminalHost::leave_for_outside_program() {
-  clean_line_for_shell();
+  clear_for_shell();
   endwin();
   guard_->to_shell_modes();
 }

@@ -69,7 +69,7 @@ class TerminalHost final : public Host {
 
   void set_up_colours();
   void set_leave_sequence();
-  void clean_line_for_shell();
+  void clear_for_shell();
   void draw(const Screen& screen, WideDrawing wide = WideDrawing::allowed);
   void draw_screen(const Screen& screen, int rows);
   std::optional<WindowShortfall> shortfall(const Screen& screen, const RowsShown& shown) const;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/program_table.h"
 #include "console/testing/tmux_session.h"
 #include "console/testing/work_folder.h"
 #include "console/tests/test_programs.h"
@@ -305,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Where no alternate screen takes the picture away (TERM=linux; GNU screen as it comes), the
-// picture stays and the shell goes on at the start of a clean line below it, whichever way the
-// program ended.
+// picture goes all the same, as it does where there is one: the screen is cleared and the shell
+// goes on at the start of a clean line, whichever way the program ended.
 class CleanLineTest : public TerminalTest {
  protected:
   struct WayOut {
@@ -314,32 +315,45 @@ class CleanLineTest : public TerminalTest {
     const char* tmux_keys;
     int status;
   };
-  static constexpr WayOut ways_out[] = {
-      {"the end", "q", 0}, {"Ctrl-C", "C-c", 130}, {"a failure", "f", 1}};
+  static constexpr WayOut ways_out[] = {{"the end", "q", 0},
+                                        {"Ctrl-C", "C-c", 130},
+                                        {"a failure", "f", 1},
+                                        {"a crash", "@", 128 + SIGABRT}};
 
-  // The probe, then the shell's own line; Ctrl-C ends only the probe.
-  static std::string probe_then_status() { return "trap : INT; " + probe + "; echo \"STATUS $?\""; }
+  // The program, then the shell's own line; Ctrl-C ends only the program.
+  static std::string then_status(const std::string& program) {
+    return "trap : INT; " + program + "; echo \"STATUS $?\"";
+  }
+  static std::string probe_then_status() { return then_status(probe); }
+
+  // Nothing of the picture is left: the shell's line, and above it the failure's message.
+  static void expect_only_the_shell(TmuxSession& session, int status,
+                                    const std::string& message = "") {
+    const std::string status_line = "STATUS " + std::to_string(status);
+    ASSERT_TRUE(session.wait_for_text(status_line, patience_seconds)) << session.screen_text();
+    std::vector<std::string> shown;
+    for (std::string row : session.screen()) {
+      row.erase(row.find_last_not_of(' ') + 1);
+      if (!row.empty())
+        shown.push_back(row);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), status_line) << session.screen_text();
+    EXPECT_EQ(shown.size(), message.empty() ? 1u : 2u) << "the picture is gone\n"
+                                                       << session.screen_text();
+    if (!message.empty() && shown.size() == 2) {
+      EXPECT_EQ(shown.front().rfind(message, 0), 0u) << session.screen_text();
+    }
+  }
 
   static void expect_clean_line_after(TmuxSession& session, const WayOut& way) {
     ASSERT_TRUE(session.wait_for_text("READY", patience_seconds)) << session.screen_text();
     session.send_keys(way.tmux_keys);
-    const std::string status = "STATUS " + std::to_string(way.status);
-    ASSERT_TRUE(session.wait_for_text(status, patience_seconds)) << session.screen_text();
-    const std::vector<std::string> rows = session.screen();
-    const auto at = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
-      return row.find(status) != std::string::npos;
-    });
-    ASSERT_NE(at, rows.end());
-    std::string row = *at;
-    row.erase(row.find_last_not_of(' ') + 1);
-    EXPECT_EQ(row, status) << session.screen_text();
-    EXPECT_NE(session.screen_text().find("READY"), std::string::npos)
-        << "the picture stays above the shell\n"
-        << session.screen_text();
-    if (way.status == 1) {
-      EXPECT_EQ((at - 1)->rfind("colour_probe: open no-such-file.txt: ", 0), 0u)
-          << session.screen_text();
-    }
+    // A failure says why above the shell's line; after a crash the shell says what ended it.
+    const std::string message = way.status == 1 ? "colour_probe: open no-such-file.txt: "
+                                : way.status == 128 + SIGABRT ? "Aborted"
+                                                              : "";
+    expect_only_the_shell(session, way.status, message);
   }
 };
 
@@ -351,6 +365,27 @@ TEST_F(CleanLineTest, OnATerminalWithoutAnAlternateScreen) {
     options.working_directory = ::testing::TempDir();
     TmuxSession session({"/bin/sh", "-c", probe_then_status()}, options);
     expect_clean_line_after(session, way);
+  }
+}
+
+// Every program of the table keeps the rule: its first screen, then Ctrl-C, leaves only the shell.
+TEST_F(CleanLineTest, EveryProgramLeavesNoPictureBehind) {
+  const std::vector<testing_support::ProgramEntry> programs =
+      testing_support::programs_of_section("games");
+  ASSERT_FALSE(programs.empty()) << "the table of programs is not read";
+  for (const testing_support::ProgramEntry& entry : programs) {
+    SCOPED_TRACE(entry.program);
+    SessionOptions options;
+    options.term = "linux";
+    options.working_directory = RUN_DIR;
+    TmuxSession session({"/bin/sh", "-c", then_status("./" + entry.program)}, options);
+    ASSERT_TRUE(testing_tmux::wait_until([&] {
+      return session.cursor_row() > 0 &&
+             session.screen_text().find_first_not_of(" \n") != std::string::npos;
+    })) << session.screen_text();
+    sleep(1);  // the first screen drawn whole
+    session.send_keys("C-c");
+    expect_only_the_shell(session, 130);
   }
 }
 
