@@ -16,6 +16,7 @@
 #include "launcher/chain/chain_block.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/reading_norms.h"
 #include "survey/reading_passages.h"
 #include "survey/record_layout.h"
 #include "survey/session_file.h"
@@ -43,8 +44,12 @@ std::string number(float x) {
   return console::number_text(x);
 }
 
-// "Mr." for M, "Ms." for F, and a greeting without either for any other entry.
+// "Mr." for M, "Ms." for F, and a greeting without either for any other entry; a reader who
+// gave a school grade may be a child, whom neither fits, and is named alone.
 const std::string& form_of_address(const SurveyState& state, const std::string& sex) {
+  if (norms_for_grade(state.entry(Entry::grade)).grade != 0) {
+    return state.text(texts::reader_neutral);
+  }
   if (sex == "F") {
     return state.text(texts::reader_ms);
   }
@@ -336,7 +341,7 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
   if (best.best_rate > 0) {
     at(best_note) = state.text(texts::report_best_note);
     at(best_sentence) = best.best_line;
-    at(best_rating) = state.text(texts::report_on_our_scale) + state.rate_word;
+    at(best_rating) = state.text(texts::report_rate_compared) + state.rate_word;
     at(best_care) = state.text(texts::report_keep_care);
   } else {
     const NoBestTexts why = no_best_texts(state);

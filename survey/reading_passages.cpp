@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/reading_norms.h"
 #include "survey/record_layout.h"
 #include "survey/texts.h"
 
@@ -406,18 +407,23 @@ float reading_rate_for(int seconds) {
   return console::floor(passage_words / (static_cast<float>(seconds) / 60));
 }
 
+std::string comparison_group(const SurveyState& state) {
+  const RateNorms& norms = norms_for_grade(state.entry(Entry::grade));
+  if (norms.grade == 0)
+    return state.text(texts::group_adults);
+  return state.text(texts::group_grade) + std::to_string(norms.grade);
+}
+
+std::string rate_rating(const SurveyState& state, float r) {
+  static constexpr std::array<Text, 4> band_texts = {
+      texts::rating_slower_than_most, texts::rating_below_middle, texts::rating_above_middle,
+      texts::rating_faster_than_most};
+  const RateBand band = rate_band(r, norms_for_grade(state.entry(Entry::grade)));
+  return state.text(band_texts[static_cast<std::size_t>(band)]) + comparison_group(state);
+}
+
 void rate_text(SurveyState& state, float r) {
-  if (r <= 175) {
-    state.rate_word = "somewhat " + state.text(texts::rating_slow);
-  } else if (r >= 176 && r <= 199) {
-    state.rate_word = state.text(texts::rating_below_average);
-  } else if (r >= 200 && r <= 250) {
-    state.rate_word = state.text(texts::rating_average);
-  } else if (r >= 251 && r <= 498) {
-    state.rate_word = state.text(texts::rating_above_average);
-  } else if (r >= 500) {
-    state.rate_word = state.text(texts::rating_very_fast);
-  }
+  state.rate_word = rate_rating(state, r) + ".";
 }
 
 std::string comparison_word(const SurveyState& state) {

@@ -28,7 +28,14 @@ int seconds_seen(int elapsed_seconds, double hidden_seconds);
 // Words per minute for a passage read in `seconds` whole seconds (more than 0).
 float reading_rate_for(int seconds);
 
-// Sets state.rate_word from the rating bands of rate r; a rate of 499 keeps the rating before it.
+// Who the reader's rates are compared with, as the page names them: "grade 5" or "adults",
+// from the form's grade entry (reading_norms.h).
+std::string comparison_group(const SurveyState& state);
+
+// Where rate r falls among that group, naming it: "a little above the middle for grade 5".
+std::string rate_rating(const SurveyState& state, float r);
+
+// Sets state.rate_word to the rating of rate r, as a sentence's end.
 void rate_text(SurveyState& state, float r);
 
 // How passage 2's rate compares with passage 1's (slots 128 and 93).

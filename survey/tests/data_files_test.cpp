@@ -45,7 +45,7 @@ int whole_number(const std::string& text, bool* ok) {
 
 // ---- the text table
 
-const std::vector<int> unused_entries = {143};
+const std::vector<int> unused_entries = {};
 
 bool unused(int k) {
   return std::find(unused_entries.begin(), unused_entries.end(), k) != unused_entries.end();
@@ -76,13 +76,13 @@ TEST(TextTable, PiecesJoinWithSingleSpaces) {
   for (int k : before_signed_number) {
     EXPECT_NE(entry(k).back(), ' ') << "entry " << k << " is followed by a signed number";
   }
-  const std::vector<int> ends_in_space = {5,  11, 17, 29,  30,  49,  51,  76, 90,
-                                          93, 94, 95, 101, 102, 116, 130, 132};
+  const std::vector<int> ends_in_space = {5,  11, 17, 29, 30, 49,  51,  64,  65,  66,  67,
+                                          76, 90, 93, 94, 95, 101, 102, 116, 130, 132, 143};
   for (int k : ends_in_space) EXPECT_EQ(entry(k).back(), ' ') << "entry " << k;
   const std::vector<int> starts_with_space = {11, 18, 19, 30,  32,  41,  46,  48,  51,  53,  70, 76,
                                               86, 88, 92, 100, 102, 103, 104, 107, 119, 120, 133};
   for (int k : starts_with_space) EXPECT_EQ(entry(k).front(), ' ') << "entry " << k;
-  for (int k : {64, 65, 66, 67, 68, 20, 23, 26, 15, 16, 13, 14, 39, 40, 54, 72}) {
+  for (int k : {68, 20, 23, 26, 15, 16, 13, 14, 39, 40, 54, 72}) {
     EXPECT_NE(entry(k).front(), ' ') << "entry " << k << " follows a piece ending in a space";
     EXPECT_NE(entry(k).back(), ' ') << "entry " << k;
   }
@@ -101,7 +101,13 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   const std::string rate = "9999";     // rate digits
   const std::string number = " 9999";  // a number as number_text shows it
   std::vector<ComposedLine> lines;
-  const std::vector<std::string> ratings = {"somewhat " + e(65), e(64), e(66), e(67), e(68)};
+  // Every band of every group the rates are compared with: grades 2 to 12 and adults.
+  std::vector<std::string> ratings;
+  for (int band = 64; band <= 67; ++band) {
+    for (int grade = 2; grade <= 12; ++grade)
+      ratings.push_back(e(band) + e(143) + std::to_string(grade) + ".");
+    ratings.push_back(e(band) + e(68) + ".");
+  }
   for (const std::string& rating : ratings) {
     lines.push_back({"passage-1 rate line", rate + e(11) + rating, page_width});
     lines.push_back({"report line 43", e(130) + rating, page_width});
@@ -187,13 +193,20 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   return lines;
 }
 
-// The rating closes a sentence wherever it is shown: the passage-1 rate line and report line 43.
-TEST(TextTable, RatingsEndTheirSentence) {
+// The rating ends the sentence wherever it is shown, the passage-1 rate line and report line 43,
+// so its band and group read as one phrase: a band ending in "for " and a group, then the stop.
+TEST(TextTable, RatingsReadAsOnePhraseNamingTheGroup) {
   const auto t = text_table();
   ASSERT_EQ(t.size(), 151u);
-  for (int k = 64; k <= 68; ++k) {
-    EXPECT_EQ(t[static_cast<std::size_t>(k)].back(), '.') << "entry " << k;
+  for (int k = 64; k <= 67; ++k) {
+    EXPECT_TRUE(t[static_cast<std::size_t>(k)].ends_with(" for ")) << "entry " << k;
   }
+  for (int k : {68, 143}) {
+    const std::string& group = t[static_cast<std::size_t>(k)];
+    EXPECT_EQ(group.find('.'), std::string::npos) << "entry " << k << " is followed by a stop";
+    EXPECT_NE(group.front(), ' ') << "entry " << k;
+  }
+  EXPECT_EQ(t[11].back(), ' ') << "the rating follows the rate on the passage-1 rate line";
 }
 
 // The report's line on the paced passage is chosen by its score alone, below 7 right or not, with

@@ -93,7 +93,7 @@ TEST(FinalReport, TheFiftySixLines) {
       "<125>",
       "<129>",
       "<85> 208<86>",
-      "<130><66>",
+      "<130><64><68>.",
       "<131>",
       "",
       "<132><23><133>",
@@ -198,8 +198,8 @@ TEST(FinalReport, LinesThatDependOnTheReader) {
   EXPECT_EQ(lines[46], "<132><20><133>");  // passage 2 scored higher
   EXPECT_EQ(lines[47], "<21> <22>");
   EXPECT_EQ(lines[49], "<134>");
-  // The best rate, 208, is rated with the rating bands.
-  EXPECT_EQ(lines[43], "<130><66>");
+  // The best rate, 208, is rated against adults' rates, the form giving no grade.
+  EXPECT_EQ(lines[43], "<130><64><68>.");
 }
 
 // A reader who answered every flash item wrong completed no level: the report says that the
@@ -293,16 +293,25 @@ TEST(FinalReport, ReaderLineWithPartsOfTheNameLeftEmpty) {
   }
 }
 
-// "Mr." and "Ms." only for the entries M and F; any other entry, empty too, gets the neutral
-// form of address.
+// "Mr." and "Ms." only for the entries M and F of an adult reader; any other entry, empty too,
+// and any reader who gave a school grade get the neutral form of address.
 TEST(FinalReport, FormOfAddressFollowsTheSexEntry) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"M", "<93>"}, {"F", "<94>"}, {"", "<95>"}, {"q", "<95>"}, {"m", "<95>"}};
-  for (const auto& [sex, address] : cases) {
+  struct AddressCase {
+    std::string sex;
+    std::string grade;
+    std::string address;
+  };
+  const std::vector<AddressCase> cases = {
+      {"M", "A", "<93>"},  {"F", "A", "<94>"}, {"", "A", "<95>"},   {"q", "A", "<95>"},
+      {"m", "A", "<95>"},  {"F", "", "<94>"},  {"M", "13", "<93>"}, {"F", "5", "<95>"},
+      {"M", "12", "<95>"}, {"M", "1", "<95>"},
+  };
+  for (const AddressCase& c : cases) {
     survey::SurveyState s = finished_state();
-    s.entry(survey::Entry::sex) = sex;
-    EXPECT_EQ(survey::compose_report(s, 36000)[5], address + "Wren Halloway")
-        << "\"" << sex << "\"";
+    s.entry(survey::Entry::sex) = c.sex;
+    s.entry(survey::Entry::grade) = c.grade;
+    EXPECT_EQ(survey::compose_report(s, 36000)[5], c.address + "Wren Halloway")
+        << "\"" << c.sex << "\", grade \"" << c.grade << "\"";
   }
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 using phase_fixtures::slot;
 
+// The fixture's grade entry is no grade, so its rates are compared with adults (text 68).
 TEST(ReadingRates, RateAndRatingOfAReadingTime) {
   struct RateCase {
     int seconds;
@@ -25,8 +26,8 @@ TEST(ReadingRates, RateAndRatingOfAReadingTime) {
     std::string rating;
   };
   const std::vector<RateCase> cases = {
-      {60, 139, "somewhat <65>"}, {42, 198, "<64>"},          {30, 278, "<67>"},
-      {16, 521, "<68>"},          {50, 166, "somewhat <65>"}, {40, 208, "<66>"},
+      {60, 139, "<65><68>."}, {42, 198, "<64><68>."}, {30, 278, "<66><68>."},
+      {16, 521, "<67><68>."}, {50, 166, "<65><68>."}, {35, 238, "<66><68>."},
   };
   for (const RateCase& c : cases) {
     survey::SurveyState s = phase_fixtures::prepared_state();
@@ -37,21 +38,26 @@ TEST(ReadingRates, RateAndRatingOfAReadingTime) {
   }
 }
 
-TEST(ReadingRates, BandEdgesAnd499KeepingThePreviousRating) {
-  const std::vector<std::pair<float, std::string>> cases = {
-      {0, "somewhat <65>"}, {175, "somewhat <65>"}, {176, "<64>"},  {199, "<64>"},
-      {200, "<66>"},        {250, "<66>"},          {251, "<67>"},  {498, "<67>"},
-      {499, "before"},      {500, "<68>"},          {8340, "<68>"},
+// The rating names the group the rate was compared with, the reader's grade or adults, and every
+// rate gets one: none keeps the rating of the rate before it.
+TEST(ReadingRates, RatingNamesTheGroupOfTheReadersGrade) {
+  struct GroupCase {
+    std::string grade_entry;
+    float rate;
+    std::string rating;
   };
-  for (const auto& [rate, rating] : cases) {
+  const std::vector<GroupCase> cases = {
+      {"5", 150, "<66><143>5."}, {"5t", 122, "<65><143>5."}, {" 12", 225, "<67><143>12."},
+      {"1", 107, "<66><143>2."}, {"A", 499, "<67><68>."},    {"", 237, "<64><68>."},
+      {"13", 174, "<65><68>."},  {"3", 499, "<67><143>3."},  {"9", 168, "<64><143>9."},
+  };
+  for (const GroupCase& c : cases) {
     survey::SurveyState s = phase_fixtures::prepared_state();
+    s.entry(survey::Entry::grade) = c.grade_entry;
     s.rate_word = "before";
-    survey::rate_text(s, rate);
-    EXPECT_EQ(s.rate_word, rating) << rate;
+    survey::rate_text(s, c.rate);
+    EXPECT_EQ(s.rate_word, c.rating) << "grade \"" << c.grade_entry << "\" at " << c.rate;
   }
-  survey::SurveyState s = phase_fixtures::prepared_state();
-  survey::rate_text(s, 499);
-  EXPECT_EQ(s.rate_word, "");  // nothing rated before
 }
 
 TEST(ReadingRates, ComparisonWordOfPassage2AgainstPassage1) {
@@ -252,12 +258,12 @@ struct TimingCase {
 
 TEST(ReadingPassages, FirstPassageRateComesFromTheClockInWholeSeconds) {
   const std::vector<TimingCase> cases = {
-      {"60 seconds", {2026, 3, 10, 10, 0, 0, 0}, 60, 139, "139<11>somewhat <65>"},
-      {"42 seconds", {2026, 3, 10, 10, 0, 0, 0}, 42, 198, "198<11><64>"},
-      {"30 seconds", {2026, 3, 10, 10, 0, 0, 0}, 30, 278, "278<11><67>"},
-      {"16 seconds", {2026, 3, 10, 10, 0, 0, 0}, 16, 521, "521<11><68>"},
-      {"over midnight", {2026, 3, 10, 23, 59, 50, 0}, 50, 166, "166<11>somewhat <65>"},
-      {"into the next hour", {2026, 3, 10, 10, 59, 30, 0}, 60, 139, "139<11>somewhat <65>"},
+      {"60 seconds", {2026, 3, 10, 10, 0, 0, 0}, 60, 139, "139<11><65><68>."},
+      {"42 seconds", {2026, 3, 10, 10, 0, 0, 0}, 42, 198, "198<11><64><68>."},
+      {"30 seconds", {2026, 3, 10, 10, 0, 0, 0}, 30, 278, "278<11><66><68>."},
+      {"16 seconds", {2026, 3, 10, 10, 0, 0, 0}, 16, 521, "521<11><67><68>."},
+      {"over midnight", {2026, 3, 10, 23, 59, 50, 0}, 50, 166, "166<11><65><68>."},
+      {"into the next hour", {2026, 3, 10, 10, 59, 30, 0}, 60, 139, "139<11><65><68>."},
   };
   for (const TimingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,7 +325,7 @@ TEST(ReadingPassages, AKeyInTheFirstSecondShowsThePassageAgainTimedAfresh) {
   con.type("x");
   ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(slot(s, 93), 278);  // 30 seconds from the passage's second showing
-  EXPECT_EQ(con.text_at(8, 9, 11), "278<11><67>");
+  EXPECT_EQ(con.text_at(8, 9, 16), "278<11><66><68>.");
   EXPECT_EQ(con.text_at(6, 9, 3), "B1 ") << "block 7 was read once, after the passage";
 }
 
@@ -343,7 +349,7 @@ TEST(ReadingPassages, APassageLeftTooSoonIsNotRated) {
   const std::vector<CeilingCase> cases = {
       {3, 2780, survey::RateStatus::left_too_soon, "<58>"},
       {9, 926, survey::RateStatus::left_too_soon, "<58>"},
-      {10, 834, survey::RateStatus::measured, "834<11><68>"},
+      {10, 834, survey::RateStatus::measured, "834<11><67><68>."},
   };
   for (const CeilingCase& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -359,7 +365,7 @@ TEST(ReadingPassages, APassageLeftTooSoonIsNotRated) {
     EXPECT_EQ(slot(s, 93), c.rate);
     EXPECT_EQ(s.timing(1).status, c.status);
     const bool measured = c.status == survey::RateStatus::measured;
-    EXPECT_EQ(s.rate_word, measured ? "<68>" : "before");
+    EXPECT_EQ(s.rate_word, measured ? "<67><68>." : "before");
     const auto& frames = con.presented();
     bool rate_page_seen = false;
     for (const console::Screen& frame : frames) {
@@ -415,7 +421,7 @@ TEST(ReadingPassages, TheTimeTheNoticeHidAPassageIsNotReadingTime) {
   ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
   EXPECT_EQ(slot(s, 93), 556);
   EXPECT_DOUBLE_EQ(s.timing(1).hidden_seconds, 5);
-  EXPECT_EQ(con.text_at(8, 9, 11), "556<11><68>");
+  EXPECT_EQ(con.text_at(8, 9, 16), "556<11><67><68>.");
 }
 
 TEST(ReadingPassages, SecondPassageInTheFirstSecondSaysItWaitsAndComesBack) {

@@ -218,7 +218,8 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_EQ(report.size(), 57u);
   EXPECT_EQ(report[56], "\f");
   EXPECT_EQ(report[0], "     " + texts[89]);
-  EXPECT_EQ(report[4], "     " + texts[94] + first_name + " Halloway") << "printed in UTF-8";
+  // A reader in grade 9 is named without "Ms.".
+  EXPECT_EQ(report[4], "     " + texts[95] + first_name + " Halloway") << "printed in UTF-8";
   EXPECT_EQ(report[55], "     " + texts[140]);
   EXPECT_EQ(report[19].substr(0, 5 + texts[112].size() + texts[62].size()),
             "     " + texts[112] + texts[62]);

@@ -116,7 +116,7 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   }
   EXPECT_EQ(report[0], "     READING SKILLS SURVEY: YOUR REPORT");
   EXPECT_NE(report[2].find("03/10/26"), std::string::npos) << report[2];
-  EXPECT_EQ(report[4], "     Reader: Ms. Wren Halloway");
+  EXPECT_EQ(report[4], "     Reader: Wren Halloway");  // in grade 9: no "Ms." for a pupil
   EXPECT_EQ(report[5], "     Pinecrest School");
   EXPECT_EQ(report[19].substr(0, 32), "     Reading rate: 198 words per");
   EXPECT_EQ(report[26].substr(0, 32), "     Reading rate: 208 words per");
