@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -690,6 +691,81 @@ TEST(ReadingPassages, EmptyCategoryLineEndsTheSurvey) {
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->file, "RDQCOPY1.");
   EXPECT_NE(outcome.failure->reason.find("question 4"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped passages as the reader sees them.
+
+// The copy file from passage 1 on, as the phase reads it after the flash test.
+std::vector<std::string> shipped_passage_blocks() {
+  using survey::copy_blocks::Block;
+  const std::vector<std::string> copy =
+      survey_testing::file_lines(survey_testing::shipped_data("RDQCOPY1"));
+  int first = 0;
+  for (int b = 1; b < static_cast<int>(Block::passage_1); ++b)
+    first += survey::copy_blocks::block_lines(static_cast<Block>(b));
+  return {copy.begin() + first, copy.end()};
+}
+
+int words_in(const std::string& text) {
+  std::istringstream in(text);
+  std::string word;
+  int count = 0;
+  while (in >> word) ++count;
+  return count;
+}
+
+// The words the rate formula counts for each passage are the words on the screen: the timed
+// passages as their page shows them, the paced one as its window passes over every line.
+TEST(ReadingPassages, EveryPassageShowsTheWordsItsRateCounts) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, shipped_passage_blocks());
+  const auto page_words = [](const console::ScriptedConsole& con) {
+    int words = 0;
+    for (int row = 6; row <= 21; ++row) words += words_in(con.text_at(row, 9, 72));
+    return words;
+  };
+  for (const auto& [passage, keys] :
+       {std::pair{1, 2}, std::pair{2, keys_to_second_rate_page - 1}}) {
+    SCOPED_TRACE(passage);
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    script_walk(con, Walk{}, keys);
+    ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    ASSERT_EQ(survey_testing::trimmed(con.row_text(23)), survey::centred("<57>").insert(0, 8, ' '))
+        << "the passage waits for the key that ends the reading";
+    EXPECT_EQ(page_words(con), survey::passage_words);
+  }
+
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  script_walk(con, Walk{}, keys_to_paced_rate_page);
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+  const std::vector<std::string> lines = [] {
+    const std::vector<std::string> blocks = shipped_passage_blocks();
+    using survey::copy_blocks::Block;
+    int first = 0;
+    for (int b = static_cast<int>(Block::passage_1); b < static_cast<int>(Block::passage_3); ++b)
+      first += survey::copy_blocks::block_lines(static_cast<Block>(b));
+    return std::vector<std::string>(blocks.begin() + first,
+                                    blocks.begin() + first + survey::copy_blocks::pace_lines);
+  }();
+  // Line i is drawn on screen row i + 5, its character x at column x + 10, after the space that
+  // wipes the one before: what each column of the row ever showed while the window ran.
+  int shown_words = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string seen(lines[i].size(), ' ');
+    for (const console::Screen& frame : con.presented()) {
+      const std::string row = frame.row_text(static_cast<int>(i) + 6);
+      for (std::size_t x = 0; x < lines[i].size(); ++x) {
+        if (row[x + 10] == lines[i][x])
+          seen[x] = lines[i][x];
+      }
+    }
+    EXPECT_EQ(seen, lines[i]) << "paced line " << i + 1;
+    shown_words += words_in(seen);
+  }
+  EXPECT_EQ(shown_words, survey::passage_words);
 }
 
 }  // namespace
