@@ -249,8 +249,9 @@ bool is_vowel(char ch) {
 }
 
 // Syllables of an English word by its vowel groups: a final silent "e" is not one ("made",
-// "stone"), but "-le" after a consonant is ("table"), and "-ed" after other than t or d is not
-// ("rolled"); every word has at least one.
+// "stone"), but "-le" after a consonant is ("table"); "-ed" after a consonant other than t or d
+// is not ("rolled"), nor "-es" after one that takes no extra syllable ("gates"); every word has
+// at least one.
 int syllables(const std::string& raw) {
   std::string word;
   for (char ch : raw) {
