@@ -62,6 +62,11 @@ void report_case_twins(const CopyJob& job, std::span<const std::string> twins) {
   sys::put_text("\n");
 }
 
+void report_source_deleted(const CopyJob& job) {
+  if (!job.options.quiet)
+    sys::put_texts(source_name(job), " deleted\n");
+}
+
 void report_onto_itself(const CopyJob& job) {
   sys::put_texts("Can't copy ", source_name(job), " onto itself\n");
 }
@@ -105,6 +110,19 @@ bool CopyEngine::may_overwrite(const CopyJob& job, const sys::FileHandle& source
 namespace {
 
 enum class TargetKind { existing, new_file };
+
+// The start of a copy's line, which its byte count ends.
+void report_copy_start(const CopyJob& job, TargetKind kind) {
+  if (!job.options.quiet) {
+    sys::put_texts(kind == TargetKind::existing ? "Overwriting " : "Copying ", source_name(job),
+                   " --> ", target_name(job), " ... ");
+  }
+}
+
+void report_bytes_copied(const CopyJob& job, std::uint64_t bytes) {
+  if (!job.options.quiet)
+    sys::put_texts(sys::decimal_text(bytes), " bytes\n");
+}
 
 }  // namespace
 
@@ -235,18 +253,14 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
     report_cant_create(job);
     return Attempt::given_up;
   }
-  if (!job.options.quiet) {
-    sys::put_texts(target.kind == TargetKind::existing ? "Overwriting " : "Copying ",
-                   source_name(job), " --> ", target_name(job), " ... ");
-  }
+  report_copy_start(job, target.kind);
   CopyResult result = copy_contents(source, pending->handle);
   CopyOutcome outcome = finish_copy(job, pending->handle, result.outcome);
   sys::PlaceStatus placed = sys::PlaceStatus::failed;
   if (outcome == CopyOutcome::copied) {
     placed = place_copy(job, source, *pending, target);
     if (placed == sys::PlaceStatus::placed) {
-      if (!job.options.quiet)
-        sys::put_texts(sys::decimal_text(result.bytes), " bytes\n");
+      report_bytes_copied(job, result.bytes);
       written_.note(place);
       return Attempt::copied;
     }
@@ -296,8 +310,7 @@ bool CopyEngine::delete_source(const CopyJob& job, sys::FileHandle& source) {
     sys::put_texts("Can't delete ", source_name(job), "\n");
     return false;
   }
-  if (!job.options.quiet)
-    sys::put_texts(source_name(job), " deleted\n");
+  report_source_deleted(job);
   return true;
 }
 
@@ -315,18 +328,16 @@ std::optional<MatchResult> CopyEngine::move_by_rename(const CopyJob& job) {
   if (!target)
     return MatchResult::not_copied;
   if (files_.move_file(source_place(job), place, placing_for(target->kind, target->twin),
-                       source->permissions) != sys::PlaceStatus::placed)
+                       *source) != sys::PlaceStatus::placed)
     return std::nullopt;
   if (!target->twin.empty())
     files_.delete_file({place.folder, target->twin});
   written_.note(place);
   moved_folders_.emplace(source_place(job).folder);
   moved_folders_.emplace(place.folder);
-  if (!job.options.quiet) {
-    sys::put_texts(target->kind == TargetKind::existing ? "Overwriting " : "Copying ",
-                   source_name(job), " --> ", target_name(job), " ... ",
-                   sys::decimal_text(source->length), " bytes\n", source_name(job), " deleted\n");
-  }
+  report_copy_start(job, target->kind);
+  report_bytes_copied(job, source->length);
+  report_source_deleted(job);
   return MatchResult::copied;
 }
 
@@ -438,17 +449,26 @@ MatchResult CopyEngine::copy_match(CopyJob& job, sys::FoundEntry entry) {
   job.source_path.write_at(job.source_name_slot, entry.name);
   if (job.target_name_slot)
     job.target_path.write_at(*job.target_name_slot, entry.name);
-  if (job.options.delete_after && entry.type != sys::EntryType::other) {
+  if (job.options.delete_after &&
+      (entry.type == sys::EntryType::regular_file || entry.type == sys::EntryType::unknown)) {
     if (auto moved = move_by_rename(job))
       return *moved;
   }
   sys::SourceResult source = files_.open_read(source_place(job), entry.type);
   if (sys::ending_signal_pending())
     sys::end_by_signal();
-  if (source.status == sys::SourceStatus::not_a_file)
+  // A pipe, device or socket that a wildcard found is passed over, as a folder is; named
+  // on its own, it is there and is not copied.
+  if (source.status == sys::SourceStatus::not_a_file ||
+      (source.status == sys::SourceStatus::not_regular &&
+       entry.matched_by == sys::MatchedBy::pattern))
     return MatchResult::skipped;
   if (source.status == sys::SourceStatus::unreadable) {
     sys::put_texts("Can't read ", source_name(job), "\n");
+    return MatchResult::not_copied;
+  }
+  if (source.status == sys::SourceStatus::not_regular) {
+    sys::put_texts("Can't read ", source_name(job), ": not a regular file\n");
     return MatchResult::not_copied;
   }
   MatchResult result = MatchResult::not_copied;

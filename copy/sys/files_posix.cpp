@@ -68,6 +68,7 @@ FileHandle handle_for(int descriptor, const struct stat& info) {
   handle.identity = identity_in(info);
   handle.permissions = static_cast<unsigned>(info.st_mode & 0777);
   handle.length = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  handle.links = static_cast<std::uint64_t>(info.st_nlink);
   constexpr std::uint64_t block_unit = 512;
   handle.may_have_holes = static_cast<std::uint64_t>(info.st_blocks) * block_unit < handle.length;
   return handle;
@@ -79,15 +80,25 @@ bool close_descriptor(int descriptor) {
   return ::close(descriptor) == 0;
 }
 
+// What a source that is not a regular file is: a folder is passed over, anything else is
+// there but not to be read.
+SourceResult not_regular(const struct stat& info) {
+  return {S_ISDIR(info.st_mode) ? SourceStatus::not_a_file : SourceStatus::not_regular, {}};
+}
+
 // The handle of a regular file; anything else is closed again (the file may have been
 // replaced between the look and the open).
-std::optional<FileHandle> open_checked(int descriptor) {
+SourceResult open_checked(int descriptor) {
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(descriptor, &info) != 0) {
     close_descriptor(descriptor);
-    return std::nullopt;
+    return {SourceStatus::unreadable, {}};
   }
-  return handle_for(descriptor, info);
+  if (!S_ISREG(info.st_mode)) {
+    close_descriptor(descriptor);
+    return not_regular(info);
+  }
+  return {SourceStatus::opened, handle_for(descriptor, info)};
 }
 
 SourceResult source_failure(int error) {
@@ -224,8 +235,10 @@ bool Files::is_directory(std::string_view path) {
 
 SourceResult Files::open_read(FilePlace place, EntryType type) {
   HostName host;
-  if (!paths_->map_as_written(place, host) || type == EntryType::other)
+  if (!paths_->map_as_written(place, host) || type == EntryType::folder)
     return {};
+  if (type == EntryType::other)
+    return {SourceStatus::not_regular, {}};
   // Looked at first, unless its entry says so, so that a pipe or device is never opened:
   // opening a pipe would take its data from a writer waiting on it.
   struct stat info {};
@@ -233,16 +246,13 @@ SourceResult Files::open_read(FilePlace place, EntryType type) {
     if (!stat_host(host, info))
       return source_failure(errno);
     if (!S_ISREG(info.st_mode))
-      return {};
+      return not_regular(info);
   }
   // Non-blocking, in case a pipe has taken the file's place since.
   int descriptor = open_host(host, O_RDONLY | O_NONBLOCK);
   if (descriptor < 0)
     return source_failure(errno);
-  auto handle = open_checked(descriptor);
-  if (!handle)
-    return {};
-  return {SourceStatus::opened, *handle};
+  return open_checked(descriptor);
 }
 
 bool unchanged_since_open(const FileHandle& handle) {
@@ -364,16 +374,19 @@ std::optional<FileHandle> Files::status_of(FilePlace place) {
   return handle_for(-1, info);
 }
 
-PlaceStatus Files::move_file(FilePlace from, FilePlace to, Placing placing, unsigned permissions) {
+PlaceStatus Files::move_file(FilePlace from, FilePlace to, Placing placing,
+                             const FileHandle& source) {
   if (fault_hooks.move_refused != nullptr && fault_hooks.move_refused())
     return PlaceStatus::failed;
   // A source this user may not write is copied, and then not deleted.
-  HostName source;
-  if (!paths_->map_as_written(from, source) || !user_may_write(source))
+  HostName source_host;
+  if (!paths_->map_as_written(from, source_host) || !user_may_write(source_host))
     return PlaceStatus::failed;
+  remove_leftover_copies(*paths_, to.folder);
   PlaceStatus moved = rename_file(from, to, placing);
-  const unsigned wanted = copy_permissions(permissions);
-  if (moved != PlaceStatus::placed || wanted == (permissions & 0777))
+  const unsigned wanted = copy_permissions(source.permissions);
+  // The mode belongs to the file, not to a name: with other names it stays as it was.
+  if (moved != PlaceStatus::placed || wanted == (source.permissions & 0777) || source.links > 1)
     return moved;
   HostName host;
   if (paths_->map_as_written(to, host)) {

@@ -61,7 +61,7 @@ std::optional<FoundEntry> DirectorySearch::find_one_name(FilePlace place) {
     return std::nullopt;
   if (::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0) {
     found_name_.assign(place.name);
-    return FoundEntry{found_name_, EntryType::unknown};
+    return FoundEntry{found_name_, EntryType::unknown, MatchedBy::own_name};
   }
   if (!missing(errno)) {
     failed_ = true;
@@ -82,7 +82,7 @@ std::optional<FoundEntry> DirectorySearch::find_one_name(FilePlace place) {
   close_search();
   if (!found)
     return std::nullopt;
-  return FoundEntry{found_name_, EntryType::unknown};
+  return FoundEntry{found_name_, EntryType::unknown, MatchedBy::own_name};
 }
 
 void DirectorySearch::find_reset() {

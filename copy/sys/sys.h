@@ -36,6 +36,7 @@ struct FileHandle {
   FileIdentity identity;
   unsigned permissions = 0;  // the owner, group and other bits
   std::uint64_t length = 0;
+  std::uint64_t links = 1;  // the names the file has
   bool may_have_holes = false;  // fewer blocks kept than its length needs
   std::size_t blocks_written = 0;
   // Not yet read or written since it was opened or sought, so already at its first byte.
@@ -61,16 +62,21 @@ struct ReadResult {
 // A short write is its own outcome: it is how a full disk or a file-size limit shows.
 enum class WriteStatus { complete, short_write, failed };
 
-// What a directory entry says of its file, where the host tells it without a look at the file.
-enum class EntryType { regular_file, other, unknown };
+// What a directory entry says of its file, where the host tells it without a look at the file:
+// `other` is neither a regular file nor a folder (a pipe, a device, a socket).
+enum class EntryType { regular_file, folder, other, unknown };
+// Whether a wildcard found the entry, or the specification named it exactly.
+enum class MatchedBy { pattern, own_name };
 struct FoundEntry {
   std::string_view name;
   EntryType type = EntryType::unknown;
+  MatchedBy matched_by = MatchedBy::pattern;
 };
 
-// Regular files only: a directory, device or pipe is never opened (`not_a_file`, as is a
-// name that has gone since it was found); `unreadable` is a file the system would not open.
-enum class SourceStatus { opened, not_a_file, unreadable };
+// Regular files only: a folder is no file to copy (`not_a_file`, as is a name that has gone
+// since it was found); a pipe, device or socket is there but never opened (`not_regular`);
+// `unreadable` is a file the system would not open.
+enum class SourceStatus { opened, not_a_file, not_regular, unreadable };
 struct SourceResult {
   SourceStatus status = SourceStatus::not_a_file;
   FileHandle handle;
@@ -136,9 +142,11 @@ class Files {
   // What `place` names, not following a link: the status of a regular file, without
   // opening it (`descriptor` stays -1); none for anything else.
   std::optional<FileHandle> status_of(FilePlace place);
-  // Gives the file at `from` the name `to` (on the same file system) as a pending copy
-  // takes its target's place, with the copy's permissions made from `permissions`.
-  PlaceStatus move_file(FilePlace from, FilePlace to, Placing placing, unsigned permissions);
+  // Gives the file at `from` (whose status is `source`) the name `to`, on the same file
+  // system, as a pending copy takes its target's place, after the stale pending copies of
+  // the target's folder have gone. The file gets the copy's permissions, unless it has other
+  // names, which would see their mode change too.
+  PlaceStatus move_file(FilePlace from, FilePlace to, Placing placing, const FileHandle& source);
   // The device of the folder `place` lies in, if that folder exists.
   std::optional<std::uint64_t> device_of_folder(FilePlace place);
   // Closes and removes a pending copy that did not take its target's place.

@@ -2,11 +2,14 @@
 // refusals, deletion of the source, a copy onto itself and a source that cannot be read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -287,6 +290,22 @@ TEST(MoveOnOneFileSystem, GivesTheSourceItselfTheTargetsNameWithTheCopysMode) {
   EXPECT_EQ(folder.names_in(""), std::vector<std::string>{"out"});
 }
 
+TEST(MoveOnOneFileSystem, LeavesTheModeOfASourceWithOtherNamesAlone) {
+  TempFolder folder;
+  folder.make_folder("dest");
+  folder.write("h1", "x");
+  fs::permissions(folder.path("h1"), static_cast<fs::perms>(0666));
+  fs::create_hard_link(folder.path("h1"), folder.path("h2"));
+  RunOptions options{folder.root(), "", {}};
+  options.creation_mask = 022;
+  RunResult result = run_dupl({"-q", "-d", "h1", "dest"}, options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(folder.read("dest/h1"), "x");
+  EXPECT_FALSE(folder.exists("h1"));
+  EXPECT_EQ(mode_of(folder.path("h2")), 0666u);
+  EXPECT_EQ(inode_of(folder.path("h2")), inode_of(folder.path("dest/h1")));
+}
+
 TEST(MoveOnOneFileSystem, CopiesALinkedSourceRatherThanMovingTheLink) {
   TempFolder folder;
   folder.make_folder("src");
@@ -369,8 +388,101 @@ TEST(SpecialFiles, APipeIsNeitherReadNorWrittenAndCannotHangTheRun) {
   folder.write("NOTE.TXT", "note");
   RunResult result = run_dupl({"src/pipe,./note.txt", "out"}, {folder.root(), "", {}});
   EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.output, crlf_lines({"SRC/PIPE: Not found", "Can't create OUT\\NOTE.TXT"}));
+  EXPECT_EQ(result.output, crlf_lines({"Can't read SRC/PIPE: not a regular file",
+                                       "Can't create OUT\\NOTE.TXT"}));
 }
+
+// A listening socket bound to `path` for as long as the object lives.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const fs::path& path) : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    EXPECT_LT(text.size(), sizeof address.sun_path);
+    text.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ~BoundSocket() { ::close(socket_); }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+
+ private:
+  int socket_;
+};
+
+enum class SpecialKind { pipe, device, socket, folder };
+
+struct NotRegularCase {
+  const char* what;
+  SpecialKind kind;
+  std::vector<std::string> arguments;
+  std::vector<std::string> output;
+  int exit_code;
+};
+
+void PrintTo(const NotRegularCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class NotRegularSource : public ::testing::TestWithParam<NotRegularCase> {};
+
+TEST_P(NotRegularSource, NamedOnItsOwnIsThereButNotCopied) {
+  const NotRegularCase& c = GetParam();
+  TempFolder folder;
+  folder.make_folder("out");
+  folder.write("NOTE.TXT", "note");
+  const fs::path special = folder.path("SPECIAL");
+  std::optional<BoundSocket> bound;
+  switch (c.kind) {
+    case SpecialKind::pipe:
+      ASSERT_EQ(::mkfifo(special.c_str(), 0666), 0);
+      break;
+    case SpecialKind::device:
+      fs::create_symlink("/dev/null", special);
+      break;
+    case SpecialKind::socket:
+      bound.emplace(special);
+      break;
+    case SpecialKind::folder:
+      folder.make_folder("SPECIAL");
+      break;
+  }
+  RunResult result = run_dupl(c.arguments, {folder.root(), "", {}});
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_EQ(result.output, crlf_lines(c.output));
+  EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"NOTE.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotRegularSource,
+    ::testing::Values(
+        NotRegularCase{"a pipe",
+                       SpecialKind::pipe,
+                       {"-q", "special,note.txt", "out"},
+                       {"Can't read SPECIAL: not a regular file"},
+                       3},
+        NotRegularCase{"a link to a device, under -d",
+                       SpecialKind::device,
+                       {"-q", "-d", "special,note.txt", "out"},
+                       {"Can't read SPECIAL: not a regular file"},
+                       3},
+        NotRegularCase{"a socket",
+                       SpecialKind::socket,
+                       {"-q", "special,note.txt", "out"},
+                       {"Can't read SPECIAL: not a regular file"},
+                       3},
+        NotRegularCase{"a pipe found by a wildcard is passed over",
+                       SpecialKind::pipe,
+                       {"-q", "*", "out"},
+                       {},
+                       0},
+        NotRegularCase{"a folder is no file",
+                       SpecialKind::folder,
+                       {"-q", "special,note.txt", "out"},
+                       {"SPECIAL: Not found"},
+                       3}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace
 

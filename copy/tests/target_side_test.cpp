@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "copy/sys/fault_hooks.h"
@@ -192,6 +193,53 @@ TEST_F(Replacement, AWholeCopyTakesTheTargetsPlaceWithTheSourcesMode) {
   EXPECT_EQ(mode_of(folder.path("out/BIG.BIN")), 0604u);
   EXPECT_EQ(folder.names_in("out"), std::vector<std::string>{"BIG.BIN"});
 }
+
+// The number of a process that has ended, as a killed run's is.
+pid_t ended_process() {
+  pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+struct StaleCopyCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  const char* copy;
+  void (*set_up)();  // in the run's process, before it starts
+};
+
+void PrintTo(const StaleCopyCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class StaleCopy : public ::testing::TestWithParam<StaleCopyCase> {};
+
+TEST_P(StaleCopy, IsRemovedByARunThatWritesIntoItsFolderWhicheverWay) {
+  TempFolder folder;
+  folder.make_folder("k2");
+  folder.write("x", "new");
+  folder.write("k2/old", "old");
+  const std::string stale = ".dupl-" + std::to_string(ended_process()) + "-0.part";
+  folder.write("k2/" + stale, std::string(1000, 'p'));
+  RunResult result =
+      run_dupl_in_child(GetParam().arguments, {folder.root(), "", {}}, GetParam().set_up);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_FALSE(folder.exists("k2/" + stale));
+  EXPECT_EQ(folder.read(GetParam().copy), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleCopy,
+    ::testing::Values(
+        StaleCopyCase{"a copy", {"-q", "x", "k2"}, "k2/x", [] {}},
+        StaleCopyCase{"a move by a rename", {"-q", "-d", "x", "k2"}, "k2/x", [] {}},
+        StaleCopyCase{"a move onto a file by a rename", {"-q", "-d", "x", "k2/old"}, "k2/old",
+                      [] {}},
+        StaleCopyCase{"a copy then a delete", {"-q", "-d", "x", "k2"}, "k2/x",
+                      copy_instead_of_moving}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 std::string changing_source;
 

@@ -17,6 +17,8 @@ EntryType entry_type(const struct dirent& entry) {
   switch (entry.d_type) {
     case DT_REG:
       return EntryType::regular_file;
+    case DT_DIR:
+      return EntryType::folder;
     case DT_LNK:
     case DT_UNKNOWN:
       return EntryType::unknown;  // a link may lead to a regular file
