@@ -36,7 +36,7 @@ struct FileHandle {
   FileIdentity identity;
   unsigned permissions = 0;  // the owner, group and other bits
   std::uint64_t length = 0;
-  std::uint64_t links = 1;  // the names the file has
+  std::uint64_t links = 1;      // the names the file has
   bool may_have_holes = false;  // fewer blocks kept than its length needs
   std::size_t blocks_written = 0;
   // Not yet read or written since it was opened or sought, so already at its first byte.

@@ -388,8 +388,8 @@ TEST(SpecialFiles, APipeIsNeitherReadNorWrittenAndCannotHangTheRun) {
   folder.write("NOTE.TXT", "note");
   RunResult result = run_dupl({"src/pipe,./note.txt", "out"}, {folder.root(), "", {}});
   EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.output, crlf_lines({"Can't read SRC/PIPE: not a regular file",
-                                       "Can't create OUT\\NOTE.TXT"}));
+  EXPECT_EQ(result.output,
+            crlf_lines({"Can't read SRC/PIPE: not a regular file", "Can't create OUT\\NOTE.TXT"}));
 }
 
 // A listening socket bound to `path` for as long as the object lives.
@@ -456,32 +456,31 @@ TEST_P(NotRegularSource, NamedOnItsOwnIsThereButNotCopied) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotRegularSource,
-    ::testing::Values(
-        NotRegularCase{"a pipe",
-                       SpecialKind::pipe,
-                       {"-q", "special,note.txt", "out"},
-                       {"Can't read SPECIAL: not a regular file"},
-                       3},
-        NotRegularCase{"a link to a device, under -d",
-                       SpecialKind::device,
-                       {"-q", "-d", "special,note.txt", "out"},
-                       {"Can't read SPECIAL: not a regular file"},
-                       3},
-        NotRegularCase{"a socket",
-                       SpecialKind::socket,
-                       {"-q", "special,note.txt", "out"},
-                       {"Can't read SPECIAL: not a regular file"},
-                       3},
-        NotRegularCase{"a pipe found by a wildcard is passed over",
-                       SpecialKind::pipe,
-                       {"-q", "*", "out"},
-                       {},
-                       0},
-        NotRegularCase{"a folder is no file",
-                       SpecialKind::folder,
-                       {"-q", "special,note.txt", "out"},
-                       {"SPECIAL: Not found"},
-                       3}),
+    ::testing::Values(NotRegularCase{"a pipe",
+                                     SpecialKind::pipe,
+                                     {"-q", "special,note.txt", "out"},
+                                     {"Can't read SPECIAL: not a regular file"},
+                                     3},
+                      NotRegularCase{"a link to a device, under -d",
+                                     SpecialKind::device,
+                                     {"-q", "-d", "special,note.txt", "out"},
+                                     {"Can't read SPECIAL: not a regular file"},
+                                     3},
+                      NotRegularCase{"a socket",
+                                     SpecialKind::socket,
+                                     {"-q", "special,note.txt", "out"},
+                                     {"Can't read SPECIAL: not a regular file"},
+                                     3},
+                      NotRegularCase{"a pipe found by a wildcard is passed over",
+                                     SpecialKind::pipe,
+                                     {"-q", "*", "out"},
+                                     {},
+                                     0},
+                      NotRegularCase{"a folder is no file",
+                                     SpecialKind::folder,
+                                     {"-q", "special,note.txt", "out"},
+                                     {"SPECIAL: Not found"},
+                                     3}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 }  // namespace

@@ -235,10 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StaleCopyCase{"a copy", {"-q", "x", "k2"}, "k2/x", [] {}},
         StaleCopyCase{"a move by a rename", {"-q", "-d", "x", "k2"}, "k2/x", [] {}},
-        StaleCopyCase{"a move onto a file by a rename", {"-q", "-d", "x", "k2/old"}, "k2/old",
-                      [] {}},
-        StaleCopyCase{"a copy then a delete", {"-q", "-d", "x", "k2"}, "k2/x",
-                      copy_instead_of_moving}),
+        StaleCopyCase{
+            "a move onto a file by a rename", {"-q", "-d", "x", "k2/old"}, "k2/old", [] {}},
+        StaleCopyCase{
+            "a copy then a delete", {"-q", "-d", "x", "k2"}, "k2/x", copy_instead_of_moving}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 std::string changing_source;
