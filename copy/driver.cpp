@@ -83,12 +83,21 @@ bool classify_target(const std::vector<std::string>& words, const CommandLine& l
   target.typed = words[line.target_index];
   const char separator = separator_of(target.typed);
   std::size_t size = target.typed.size();
-  if (size > 1 && is_separator(target.typed[size - 1]) && target.typed[size - 2] != ':') {
+  const bool ends_in_separator = size > 0 && is_separator(target.typed.back());
+  if (size > 1 && ends_in_separator && target.typed[size - 2] != ':') {
     target.typed.pop_back();
   }
   target.shown = target.typed;
   ascii::convert_to_upper(target.shown);
-  if (files.is_directory(target.typed)) {
+  // A link at the target's name is never followed where the target may be one file: it
+  // names a folder only where the target must be one (several sources, or a word that ends
+  // in a separator).
+  const bool several_sources =
+      line.options.list_mode || has_wildcard_or_comma(words[line.source_index]);
+  const sys::LinkAtName links = several_sources || ends_in_separator
+                                    ? sys::LinkAtName::followed
+                                    : sys::LinkAtName::not_followed;
+  if (files.is_directory(target.typed, links)) {
     target.write_at(target.typed.size(), std::string_view(&separator, 1));
     job.target_name_slot = target.typed.size();
   } else if (!target.typed.empty() &&

@@ -112,15 +112,16 @@ unsigned read_creation_mask() {
 }
 
 // The status of the file `place` names, looked for as written and then in any case.
-bool stat_in_any_case(HostPaths& paths, FilePlace place, struct stat& info) {
+bool stat_in_any_case(HostPaths& paths, FilePlace place, LinkAtName links, struct stat& info) {
+  const int flags = links == LinkAtName::followed ? 0 : AT_SYMLINK_NOFOLLOW;
   HostName host;
   if (!paths.map_as_written(place, host))
     return false;
-  if (stat_host(host, info))
+  if (::fstatat(host.folder, host.relative, &info, flags) == 0)
     return true;
   if (!missing(errno) || !paths.map_matched(place, host) || host.known != Known::present)
     return false;
-  return stat_host(host, info);
+  return ::fstatat(host.folder, host.relative, &info, flags) == 0;
 }
 
 // A file that is there, as the target's look reports it; a link is never followed but to
@@ -226,11 +227,11 @@ Files::Files()
 
 Files::~Files() = default;
 
-bool Files::is_directory(std::string_view path) {
+bool Files::is_directory(std::string_view path, LinkAtName links) {
   if (path.empty() || is_drive_or_root(path))
     return false;
   struct stat info {};
-  return stat_in_any_case(*paths_, place_of_path(path), info) && S_ISDIR(info.st_mode);
+  return stat_in_any_case(*paths_, place_of_path(path), links, info) && S_ISDIR(info.st_mode);
 }
 
 SourceResult Files::open_read(FilePlace place, EntryType type) {

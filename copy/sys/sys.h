@@ -119,6 +119,9 @@ enum class PlaceStatus { placed, name_taken, failed, not_written };
 
 class HostPaths;
 
+// Whether a link that stands at the last name of a path is followed to what it leads to.
+enum class LinkAtName { followed, not_followed };
+
 // The services that find files by their DOS-style places. What they learn of the folders
 // (where each lies, the names in it, a few held open) lives in this object for one run.
 class Files {
@@ -128,8 +131,9 @@ class Files {
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
-  // True for an existing directory; false for a drive ("X:") or a root ("\", "X:\") alone.
-  bool is_directory(std::string_view path);
+  // True for an existing directory, or with `followed` a link to one; false for a drive
+  // ("X:") or a root ("\", "X:\") alone.
+  bool is_directory(std::string_view path, LinkAtName links);
   // `type` is what the directory entry said.
   SourceResult open_read(FilePlace place, EntryType type);
   // Valid until the next call.

@@ -97,6 +97,64 @@ TEST(LinkTwin, AloneIsNotWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink(folder.path("t/Readme")));
 }
 
+struct FolderLinkCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::vector<std::string> output;
+  std::vector<std::string> in_outside;  // the names the link's folder holds afterwards
+};
+
+void PrintTo(const FolderLinkCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class LinkToAFolder : public ::testing::TestWithParam<FolderLinkCase> {};
+
+// t/notes.txt is a link to the folder outside/.
+TEST_P(LinkToAFolder, AtTheNameOfOneTargetFileIsNotFollowed) {
+  const FolderLinkCase& c = GetParam();
+  TempFolder folder;
+  folder.write("notes.txt", "notes");
+  folder.make_folder("t");
+  folder.make_folder("outside");
+  fs::create_symlink("../outside", folder.path("t/notes.txt"));
+  RunResult result = run_dupl(c.arguments, {folder.root(), c.input, {}});
+  EXPECT_EQ(result.exit_code, c.in_outside.empty() ? 3 : 0);
+  EXPECT_EQ(result.output, crlf_lines(c.output));
+  EXPECT_EQ(folder.names_in("outside"), c.in_outside);
+  EXPECT_TRUE(fs::is_symlink(folder.path("t/notes.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkToAFolder,
+    ::testing::Values(FolderLinkCase{"one source onto the link",
+                                     {"notes.txt", "t/notes.txt"},
+                                     "",
+                                     {"Can't create T/NOTES.TXT"},
+                                     {}},
+                      FolderLinkCase{"into the folder the link names, as its word says",
+                                     {"-q", "notes.txt", "t/notes.txt/"},
+                                     "",
+                                     {},
+                                     {"notes.txt"}},
+                      FolderLinkCase{"several sources, which only a folder takes",
+                                     {"-q", "notes.*", "t/notes.txt"},
+                                     "",
+                                     {},
+                                     {"notes.txt"}},
+                      FolderLinkCase{"a list of sources, which only a folder takes",
+                                     {"-q", "-i", "t/notes.txt"},
+                                     "notes.txt\n",
+                                     {},
+                                     {"notes.txt"}},
+                      FolderLinkCase{"the link met as the name in a target folder",
+                                     {"notes.txt", "t"},
+                                     "",
+                                     {"Can't create T\\notes.txt"},
+                                     {}}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
 // An old target in out/ and a source of 100,000 bytes.
 class Replacement : public ::testing::Test {
  protected:
