@@ -73,33 +73,14 @@ void report_onto_itself(const CopyJob& job) {
 
 }  // namespace
 
-void WrittenFiles::note(sys::FilePlace place) {
-  Place& noted = not_yet_identified_.emplace_back();
-  noted.text.assign(place.folder);
-  noted.text.append(place.name);
-  noted.folder_size = place.folder.size();
-}
-
-bool WrittenFiles::contains(sys::Files& files, const sys::FileIdentity& identity) {
-  for (const Place& noted : not_yet_identified_) {
-    std::string_view text = noted.text;
-    auto found =
-        files.identity_of({text.substr(0, noted.folder_size), text.substr(noted.folder_size)});
-    if (found)
-      identities_.insert(*found);
-  }
-  not_yet_identified_.clear();
-  return identities_.contains(identity);
-}
-
 // An existing target must be neither the source itself nor a copy this run made before.
 bool CopyEngine::may_overwrite(const CopyJob& job, const sys::FileHandle& source,
-                               const sys::FileIdentity& target) {
-  if (target == source.identity) {
+                               const sys::TargetLook& target) {
+  if (target.identity == source.identity) {
     report_onto_itself(job);
     return false;
   }
-  if (written_.contains(files_, target)) {
+  if (written_.contains(target.version)) {
     sys::put_texts("Can't copy ", source_name(job), " onto ", target_name(job),
                    ", written earlier in this run\n");
     return false;
@@ -144,7 +125,7 @@ std::optional<CopyEngine::ChosenTarget> CopyEngine::choose_target(const CopyJob&
     case sys::TargetStatus::absent:
       return ChosenTarget{};
     case sys::TargetStatus::existing:
-      if (!may_overwrite(job, source, *look.identity))
+      if (!may_overwrite(job, source, look))
         return std::nullopt;
       return ChosenTarget{TargetKind::existing, look.stored_name == place.name
                                                     ? std::string()
@@ -223,7 +204,7 @@ sys::PlaceStatus CopyEngine::place_over_newcomer(const CopyJob& job, const sys::
   const sys::FilePlace place = target_place(job);
   sys::TargetLook look = files_.look_at_target(place);
   if (look.status != sys::TargetStatus::existing || look.stored_name != place.name ||
-      *look.identity == source.identity || written_.contains(files_, *look.identity))
+      *look.identity == source.identity || written_.contains(look.version))
     return sys::PlaceStatus::failed;
   return files_.place_pending_copy(pending, place, sys::Placing::replace);
 }
@@ -261,7 +242,8 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
     placed = place_copy(job, source, *pending, target);
     if (placed == sys::PlaceStatus::placed) {
       report_bytes_copied(job, result.bytes);
-      written_.note(place);
+      if (pending->placed)
+        written_.note(*pending->placed);
       return Attempt::copied;
     }
     // Permissions that could not be set, or a close that may have lost data.
@@ -332,7 +314,8 @@ std::optional<MatchResult> CopyEngine::move_by_rename(const CopyJob& job) {
     return std::nullopt;
   if (!target->twin.empty())
     files_.delete_file({place.folder, target->twin});
-  written_.note(place);
+  if (auto moved = files_.version_if_same(place, source->identity))
+    written_.note(*moved);
   moved_folders_.emplace(source_place(job).folder);
   moved_folders_.emplace(place.folder);
   report_copy_start(job, target->kind);

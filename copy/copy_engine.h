@@ -19,26 +19,22 @@ namespace copy {
 // copied, or counted but not copied (or, under -d, its source not deleted).
 enum class MatchResult { skipped, copied, not_copied };
 
-// Every file a run has copied to, so that no later copy overwrites one of them. A copy is
-// known by its place until an existing target has to be checked: most runs never overwrite
-// anything and so need not ask the system which file each copy is.
+// Every file a run has copied to, so that no later copy overwrites one of them. Each is
+// known as it stood once it was placed, taken from its own handle (or, for a move, from the
+// status of the file moved), never by looking its name up again: a file that another process
+// made since in a reused inode is not one of the run's.
 class WrittenFiles {
  public:
-  void note(sys::FilePlace place);
-  bool contains(sys::Files& files, const sys::FileIdentity& identity);
+  void note(const sys::FileVersion& version) { versions_.insert(version); }
+  bool contains(const sys::FileVersion& version) const { return versions_.contains(version); }
 
  private:
-  struct IdentityHash {
-    std::size_t operator()(const sys::FileIdentity& identity) const {
-      return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
+  struct VersionHash {
+    std::size_t operator()(const sys::FileVersion& version) const {
+      return std::hash<std::uint64_t>()(version.identity.inode * 31 + version.identity.device);
     }
   };
-  struct Place {
-    std::string text;  // folder then name
-    std::size_t folder_size = 0;
-  };
-  std::unordered_set<sys::FileIdentity, IdentityHash> identities_;
-  std::vector<Place> not_yet_identified_;
+  std::unordered_set<sys::FileVersion, VersionHash> versions_;
 };
 
 // The copy engine of one run: the file services it is handed, whose caches it shares with
@@ -57,7 +53,7 @@ class CopyEngine {
   enum class Attempt { copied, given_up, retry };
 
   bool may_overwrite(const CopyJob& job, const sys::FileHandle& source,
-                     const sys::FileIdentity& target);
+                     const sys::TargetLook& target);
   std::optional<ChosenTarget> choose_target(const CopyJob& job, const sys::FileHandle& source);
   sys::PlaceStatus place_over_newcomer(const CopyJob& job, const sys::FileHandle& source,
                                        sys::PendingCopy& pending);

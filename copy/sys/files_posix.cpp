@@ -58,6 +58,15 @@ FileIdentity identity_in(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+FileVersion version_in(const struct stat& info) {
+  host::Stamp modified = host::modification_time(info);
+  host::Stamp changed = host::change_time(info);
+  return {identity_in(info),
+          {modified.seconds, modified.nanoseconds},
+          {changed.seconds, changed.nanoseconds},
+          info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0};
+}
+
 FileHandle handle_for(int descriptor, const struct stat& info) {
   FileHandle handle;
   handle.descriptor = descriptor;
@@ -130,12 +139,12 @@ TargetLook look_of(const HostName& host, const struct stat& info, std::string_vi
   if (S_ISLNK(info.st_mode)) {
     struct stat leads_to {};
     if (stat_host(host, leads_to) && S_ISREG(leads_to.st_mode))
-      return {TargetStatus::link, identity_in(leads_to), stored, {}};
-    return {TargetStatus::link, std::nullopt, stored, {}};
+      return {TargetStatus::link, identity_in(leads_to), stored, {}, {}};
+    return {TargetStatus::link, std::nullopt, stored, {}, {}};
   }
   if (!writable_regular_file(info) || !user_may_write(host))
-    return {TargetStatus::refused, std::nullopt, stored, {}};
-  return {TargetStatus::existing, identity_in(info), stored, {}};
+    return {TargetStatus::refused, std::nullopt, stored, {}, {}};
+  return {TargetStatus::existing, identity_in(info), stored, {}, version_in(info)};
 }
 
 // The one twin of a name in another case, looked at as the target; `names` keeps its name.
@@ -146,7 +155,7 @@ TargetLook look_at_twin(HostPaths& paths, FilePlace place, std::string_view twin
   struct stat info {};
   if (!paths.map_as_written({place.folder, names.front()}, host) ||
       ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0)
-    return {TargetStatus::absent, std::nullopt, place.name, {}};
+    return {TargetStatus::absent, std::nullopt, place.name, {}, {}};
   return look_of(host, info, names.front());
 }
 
@@ -281,11 +290,11 @@ TargetLook Files::look_at_target(FilePlace place) {
   std::vector<std::string_view> twins =
       names == nullptr ? std::vector<std::string_view>{} : names->twins(place.name);
   if (twins.empty())
-    return {TargetStatus::absent, std::nullopt, place.name, {}};
+    return {TargetStatus::absent, std::nullopt, place.name, {}, {}};
   if (twins.size() == 1)
     return look_at_twin(*paths_, place, twins.front(), looked_names_);
   looked_names_.assign(twins.begin(), twins.end());
-  return {TargetStatus::case_twins, std::nullopt, place.name, looked_names_};
+  return {TargetStatus::case_twins, std::nullopt, place.name, looked_names_, {}};
 }
 
 std::optional<PendingCopy> Files::create_pending_copy(FilePlace target, unsigned permissions,
@@ -338,9 +347,15 @@ PlaceStatus Files::place_pending_copy(PendingCopy& pending, FilePlace target, Pl
   }
   if (pending.name.empty())
     return link_unnamed(pending, target, placing);
+  // Its identity from its own handle; the rename then changes its status once more.
+  struct stat info {};
+  const bool known = ::fstat(pending.handle.descriptor, &info) == 0;
   if (pending.handle.descriptor >= 0 && !close_file(pending.handle))
     return PlaceStatus::not_written;
-  return rename_file({target.folder, pending.name}, target, placing);
+  PlaceStatus placed = rename_file({target.folder, pending.name}, target, placing);
+  if (placed == PlaceStatus::placed && known)
+    pending.placed = version_if_same(target, identity_in(info));
+  return placed;
 }
 
 // An unnamed copy gets the target's name if that is free; one that is to replace a file
@@ -357,6 +372,9 @@ PlaceStatus Files::link_unnamed(PendingCopy& pending, FilePlace target, Placing 
     pending.name = std::move(name);
     return place_pending_copy(pending, target, placing);
   }
+  struct stat info {};
+  if (::fstat(pending.handle.descriptor, &info) == 0)
+    pending.placed = version_in(info);
   if (!close_file(pending.handle)) {
     ::unlinkat(host.folder, host.relative, 0);
     return PlaceStatus::not_written;
@@ -444,12 +462,14 @@ bool Files::flush_folder(FilePlace place) {
   return flushed;
 }
 
-std::optional<FileIdentity> Files::identity_of(FilePlace place) {
+std::optional<FileVersion> Files::version_if_same(FilePlace place, const FileIdentity& expected) {
   HostName host;
   struct stat info {};
-  if (!paths_->map_as_written(place, host) || !stat_host(host, info))
+  if (!paths_->map_as_written(place, host) ||
+      ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      identity_in(info) != expected)
     return std::nullopt;
-  return identity_in(info);
+  return version_in(info);
 }
 
 bool close_file(FileHandle& handle) {

@@ -18,6 +18,7 @@ namespace copy::sys {
 struct FileStamp {
   std::int64_t seconds = 0;
   long nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
 };
 
 // Which file an open handle stands for, so that two names of one file can be told apart.
@@ -25,6 +26,17 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
+};
+
+// A file as it stood at one moment. A file made later under the number of a deleted one has
+// the same identity, but its status changed at another time, and most often its times and
+// size differ too.
+struct FileVersion {
+  FileIdentity identity;
+  FileStamp modified;
+  FileStamp changed;
+  std::uint64_t length = 0;
+  bool operator==(const FileVersion&) const = default;
 };
 
 // An open file. The stamp, identity, permissions and length of an existing file are taken
@@ -96,6 +108,8 @@ struct TargetLook {
   std::string_view stored_name;
   // For case twins, their names in byte order.
   std::span<const std::string> twins;
+  // Of an existing file, as it stands now.
+  FileVersion version;
 };
 
 // A copy written beside its target, private to its owner until it takes the target's
@@ -108,6 +122,9 @@ struct PendingCopy {
   std::string name;          // empty while it has none
   unsigned permissions = 0;  // the copy's, given when it takes its place
   bool permissions_given = false;
+  // Once it has taken the target's name: the copy as it stands there, from its own handle
+  // where it is still open then. None when another file took the name meanwhile.
+  std::optional<FileVersion> placed;
 };
 // How a pending copy takes the target's name: as a new name, which fails with `name_taken`
 // when a file of that name has appeared since it was looked at, or in place of the file
@@ -151,14 +168,14 @@ class Files {
   // the target's folder have gone. The file gets the copy's permissions, unless it has other
   // names, which would see their mode change too.
   PlaceStatus move_file(FilePlace from, FilePlace to, Placing placing, const FileHandle& source);
+  // The file that `place` names, as it stands now, if it is still the file `expected`.
+  std::optional<FileVersion> version_if_same(FilePlace place, const FileIdentity& expected);
   // The device of the folder `place` lies in, if that folder exists.
   std::optional<std::uint64_t> device_of_folder(FilePlace place);
   // Closes and removes a pending copy that did not take its target's place.
   void discard_pending_copy(PendingCopy& pending, FilePlace target);
   // The folder of `place`, with its names, is on the device.
   bool flush_folder(FilePlace place);
-  // Which file `place` names now, if any.
-  std::optional<FileIdentity> identity_of(FilePlace place);
   // The name as written, never a link's destination. Refused for a read-only file, as for a
   // missing one.
   bool delete_file(FilePlace place);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "copy/sys/fault_hooks.h"
@@ -88,10 +89,11 @@ TEST(SameRun, NeverOverwritesACopyItMadeAndKeepsThatSource) {
   EXPECT_EQ(folder.read("s2/a"), "second");
 }
 
-// A list read line by line, with `between` called after the first line has been copied.
-RunResult run_list_with_pause(const TempFolder& folder, const std::vector<std::string>& arguments,
-                              const std::string& first_line, const std::string& first_copy,
-                              void (*between)(const TempFolder&), const std::string& rest) {
+// A list read line by line, with `between` called once `first_lines` have been copied, which
+// `copied` tells.
+RunResult run_list_in_two_parts(const TempFolder& folder, const std::vector<std::string>& arguments,
+                                const std::string& first_lines, const std::function<bool()>& copied,
+                                const std::function<void()>& between, const std::string& rest) {
   int input[2];
   int output[2];
   EXPECT_EQ(::pipe(input), 0);
@@ -108,15 +110,79 @@ RunResult run_list_with_pause(const TempFolder& folder, const std::vector<std::s
   }
   ::close(input[0]);
   ::close(output[1]);
-  EXPECT_EQ(::write(input[1], first_line.data(), first_line.size()),
-            static_cast<ssize_t>(first_line.size()));
+  EXPECT_EQ(::write(input[1], first_lines.data(), first_lines.size()),
+            static_cast<ssize_t>(first_lines.size()));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!folder.exists(first_copy) && std::chrono::steady_clock::now() < deadline)
+  while (!copied() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  between(folder);
+  between();
   EXPECT_EQ(::write(input[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   ::close(input[1]);
   return collect_run(child, output[0]);
+}
+
+// The same, with `between` called once the first line's copy `first_copy` is there.
+RunResult run_list_with_pause(const TempFolder& folder, const std::vector<std::string>& arguments,
+                              const std::string& first_line, const std::string& first_copy,
+                              void (*between)(const TempFolder&), const std::string& rest) {
+  return run_list_in_two_parts(
+      folder, arguments, first_line, [&] { return folder.exists(first_copy); },
+      [&] { between(folder); }, rest);
+}
+
+ino_t inode_number(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+// Makes a new file `name` in `folder` under the inode number `wanted`, which a deleted file
+// had, by making files until the file system hands that number out again; false where it
+// does not within a few thousand files.
+bool make_file_in_inode(const fs::path& folder, const std::string& name, ino_t wanted) {
+  const fs::path trials = folder / "trials";
+  fs::create_directory(trials);
+  bool made = false;
+  for (int i = 0; i < 4000 && !made; ++i) {
+    const fs::path trial = trials / std::to_string(i);
+    int file = ::open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    EXPECT_GE(file, 0);
+    EXPECT_EQ(::write(file, "someone else's", 14), 14);
+    ::close(file);
+    if (inode_number(trial) == wanted) {
+      fs::rename(trial, folder / name);
+      made = true;
+    }
+  }
+  fs::remove_all(trials);
+  return made;
+}
+
+// A copy of this run that another process deleted, its inode then given to a new file: that
+// file is not one the run wrote, and it may be replaced like any other.
+TEST(SameRun, TakesNoOtherFileInAReusedInodeForItsOwnCopy) {
+  TempFolder folder;
+  folder.make_folder("A");
+  folder.make_folder("T");
+  folder.write("A/f1", "one");
+  folder.write("A/f2", "two");
+  folder.write("A/f3", "three");
+  folder.write("T/f2", "old two");
+  bool reused = false;
+  RunResult result = run_list_in_two_parts(
+      folder, {"-q", "-i", "T"}, "A/f1\nA/f2\n",
+      [&] { return folder.exists("T/f2") && folder.read("T/f2") == "two"; },
+      [&] {
+        const ino_t freed = inode_number(folder.path("T/f1"));
+        fs::remove(folder.path("T/f1"));
+        reused = make_file_in_inode(folder.path("T"), "f3", freed);
+      },
+      "A/f3\n");
+  if (!reused)
+    GTEST_SKIP() << "this file system gave the deleted file's inode to no new file";
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(folder.read("T/f3"), "three");
 }
 
 TEST(SelfCopy, IsSeenInTheFileOpenedNotInTheFolderListing) {
