@@ -183,11 +183,11 @@ void wait_for_disk_change(const CopyJob& job, TargetKind kind) {
   sys::put_prompt("\n\n");
 }
 
-// A copy that is to replace its source under -d must be on the device first.
-CopyOutcome finish_copy(const CopyJob& job, sys::FileHandle& target, CopyOutcome outcome) {
-  if (outcome == CopyOutcome::copied && job.options.delete_after && !sys::flush_to_device(target))
-    return CopyOutcome::close_failed;
-  return outcome;
+// A copy that is to replace its source under -d goes to the device with its batch; the
+// system may start on it now, so that the batch's flush finds it written.
+void start_writing_out(const CopyJob& job, sys::FileHandle& target, CopyOutcome outcome) {
+  if (outcome == CopyOutcome::copied && job.options.delete_after)
+    sys::start_writeback(target);
 }
 
 sys::Placing placing_for(TargetKind kind, const std::string& twin) {
@@ -226,7 +226,7 @@ sys::PlaceStatus CopyEngine::place_copy(const CopyJob& job, const sys::FileHandl
 // One attempt, written to a pending copy beside the target, which takes the target's place
 // only when it is whole; otherwise it goes, and the old target stays as it was.
 CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& source,
-                                          const ChosenTarget& target) {
+                                          const ChosenTarget& target, PlacedCopy& copy) {
   const sys::FilePlace place = target_place(job);
   auto pending =
       files_.create_pending_copy(place, source.permissions, placing_for(target.kind, target.twin));
@@ -236,14 +236,18 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
   }
   report_copy_start(job, target.kind);
   CopyResult result = copy_contents(source, pending->handle);
-  CopyOutcome outcome = finish_copy(job, pending->handle, result.outcome);
+  CopyOutcome outcome = result.outcome;
+  start_writing_out(job, pending->handle, outcome);
   sys::PlaceStatus placed = sys::PlaceStatus::failed;
   if (outcome == CopyOutcome::copied) {
     placed = place_copy(job, source, *pending, target);
     if (placed == sys::PlaceStatus::placed) {
       report_bytes_copied(job, result.bytes);
-      if (pending->placed)
+      copy = {std::nullopt, result.bytes};
+      if (pending->placed) {
         written_.note(*pending->placed);
+        copy.identity = pending->placed->identity;
+      }
       return Attempt::copied;
     }
     // Permissions that could not be set, or a close that may have lost data.
@@ -252,7 +256,7 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
   }
   files_.discard_pending_copy(*pending, place);
   if (outcome == CopyOutcome::interrupted)
-    sys::end_by_signal();
+    end_by_signal();
   if (outcome == CopyOutcome::write_failed)
     return Attempt::retry;
   if (outcome == CopyOutcome::copied) {
@@ -265,35 +269,116 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
   return Attempt::given_up;
 }
 
-// Copies until one attempt succeeds; false when the copy was given up and reported.
-bool CopyEngine::copy_until_done(const CopyJob& job, sys::FileHandle& source) {
+// Copies until one attempt succeeds; none when the copy was given up and reported.
+std::optional<PlacedCopy> CopyEngine::copy_until_done(const CopyJob& job,
+                                                      sys::FileHandle& source) {
   for (;;) {
     auto target = choose_target(job, source);
     if (!target)
-      return false;
-    Attempt attempt = copy_once(job, source, *target);
-    if (attempt != Attempt::retry)
-      return attempt == Attempt::copied;
-    flush_moved_folders();
+      return std::nullopt;
+    PlacedCopy copy;
+    Attempt attempt = copy_once(job, source, *target, copy);
+    if (attempt == Attempt::copied)
+      return copy;
+    if (attempt == Attempt::given_up)
+      return std::nullopt;
+    // Ctrl-C at the prompt ends the program: what the batch waits for is done first.
+    finish_batch();
     wait_for_disk_change(job, target->kind);
   }
 }
 
-// A source that changed while it was copied is kept: the copy may hold only part of the
-// change. Else its copy, and the copy's name in its folder, are on the device first.
-bool CopyEngine::delete_source(const CopyJob& job, sys::FileHandle& source) {
-  const bool unchanged = sys::unchanged_since_open(source);
-  sys::close_file(source);
-  if (!unchanged) {
-    sys::put_texts("Can't delete ", source_name(job), ": it changed while it was copied\n");
+namespace {
+
+std::string place_text(sys::FilePlace place) {
+  std::string text(place.folder);
+  text.append(place.name);
+  return text;
+}
+
+sys::FilePlace split_place(const std::string& text, std::size_t folder_size) {
+  std::string_view all = text;
+  return {all.substr(0, folder_size), all.substr(folder_size)};
+}
+
+}  // namespace
+
+// The source goes with its batch, once the batch's copies are on the device: one flush for
+// many files instead of two for each.
+void CopyEngine::delete_later(const CopyJob& job, const sys::FileHandle& source,
+                              const PlacedCopy& placed) {
+  CopiedSource& copied = batch_.emplace_back();
+  const sys::FilePlace from = source_place(job);
+  copied.source = place_text(from);
+  copied.source_folder_size = from.folder.size();
+  copied.shown_source = job.source_path.shown;
+  const sys::FilePlace to = target_place(job);
+  copied.target = place_text(to);
+  copied.target_folder_size = to.folder.size();
+  copied.as_copied = {source.identity, source.stamp, source.change_time, source.length};
+  copied.copy = placed.identity;
+  copied.options = job.options;
+  bytes_in_batch_ += placed.bytes;
+  if (batch_.size() >= batch_files || bytes_in_batch_ >= batch_bytes)
+    finish_batch();
+}
+
+// A source that changed since it was opened is kept: the copy may hold only part of the
+// change. So is one whose copy could not be flushed to the device, or is no longer there.
+bool CopyEngine::delete_source(const CopiedSource& copied) {
+  const sys::Name shown{copied.shown_source};
+  if (!copied.copy) {
+    sys::put_texts("Can't delete ", shown, "\n");
     return false;
   }
-  if (!files_.flush_folder(target_place(job)) || !files_.delete_file(source_place(job))) {
-    sys::put_texts("Can't delete ", source_name(job), "\n");
-    return false;
+  switch (files_.delete_if_unchanged(split_place(copied.source, copied.source_folder_size),
+                                     copied.as_copied)) {
+    case sys::DeleteStatus::deleted:
+      if (!copied.options.quiet)
+        sys::put_texts(shown, " deleted\n");
+      return true;
+    case sys::DeleteStatus::changed:
+      sys::put_texts("Can't delete ", shown, ": it changed while it was copied\n");
+      return false;
+    case sys::DeleteStatus::failed:
+      break;
   }
-  report_source_deleted(job);
-  return true;
+  sys::put_texts("Can't delete ", shown, "\n");
+  return false;
+}
+
+bool CopyEngine::finish_batch() {
+  // The copies, then the folders that hold their names; a source goes only when both of its
+  // copy's are on the device.
+  std::vector<std::string> folders;
+  for (CopiedSource& copied : batch_) {
+    const sys::FilePlace target = split_place(copied.target, copied.target_folder_size);
+    if (copied.copy && !files_.flush_copy(target, *copied.copy))
+      copied.copy.reset();
+    if (std::find(folders.begin(), folders.end(), target.folder) == folders.end())
+      folders.emplace_back(target.folder);
+  }
+  for (const std::string& folder : folders) {
+    if (files_.flush_folder({folder, {}}))
+      continue;
+    for (CopiedSource& copied : batch_) {
+      if (split_place(copied.target, copied.target_folder_size).folder == folder)
+        copied.copy.reset();
+    }
+  }
+  for (const CopiedSource& copied : batch_) {
+    if (!delete_source(copied))
+      some_source_kept_ = true;
+  }
+  batch_.clear();
+  bytes_in_batch_ = 0;
+  flush_moved_folders();
+  return !some_source_kept_;
+}
+
+void CopyEngine::end_by_signal() {
+  finish_batch();
+  sys::end_by_signal();
 }
 
 // Under -d, where source and target lie on one file system, the source itself takes the
@@ -428,7 +513,7 @@ CopyResult copy_contents(sys::FileHandle& from, sys::FileHandle& to) {
 
 MatchResult CopyEngine::copy_match(CopyJob& job, sys::FoundEntry entry) {
   if (sys::ending_signal_pending())
-    sys::end_by_signal();
+    end_by_signal();
   job.source_path.write_at(job.source_name_slot, entry.name);
   if (job.target_name_slot)
     job.target_path.write_at(*job.target_name_slot, entry.name);
@@ -439,7 +524,7 @@ MatchResult CopyEngine::copy_match(CopyJob& job, sys::FoundEntry entry) {
   }
   sys::SourceResult source = files_.open_read(source_place(job), entry.type);
   if (sys::ending_signal_pending())
-    sys::end_by_signal();
+    end_by_signal();
   // A pipe, device or socket that a wildcard found is passed over, as a folder is; named
   // on its own, it is there and is not copied.
   if (source.status == sys::SourceStatus::not_a_file ||
@@ -454,13 +539,15 @@ MatchResult CopyEngine::copy_match(CopyJob& job, sys::FoundEntry entry) {
     sys::put_texts("Can't read ", source_name(job), ": not a regular file\n");
     return MatchResult::not_copied;
   }
-  MatchResult result = MatchResult::not_copied;
-  if (copy_until_done(job, source.handle))
-    result = !job.options.delete_after || delete_source(job, source.handle)
-                 ? MatchResult::copied
-                 : MatchResult::not_copied;
+  auto copy = copy_until_done(job, source.handle);
   sys::close_file(source.handle);
-  return result;
+  if (!copy)
+    return MatchResult::not_copied;
+  // A source to be deleted counts as copied here; one its batch keeps is counted by
+  // `finish_batch`.
+  if (job.options.delete_after)
+    delete_later(job, source.handle, *copy);
+  return MatchResult::copied;
 }
 
 }  // namespace copy

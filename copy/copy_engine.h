@@ -37,16 +37,43 @@ class WrittenFiles {
   std::unordered_set<sys::FileVersion, VersionHash> versions_;
 };
 
+// A copy that stands under its target's name: the file, if it is still the one there, and
+// its size.
+struct PlacedCopy {
+  std::optional<sys::FileIdentity> identity;
+  std::uint64_t bytes = 0;
+};
+
+// Under -d, a source whose copy has taken its place, to be deleted once the copy is on the
+// device. Places are kept as folder then name in one text.
+struct CopiedSource {
+  std::string source;
+  std::size_t source_folder_size = 0;
+  std::string shown_source;
+  std::string target;
+  std::size_t target_folder_size = 0;
+  sys::FileVersion as_copied;  // the source as it was opened
+  std::optional<sys::FileIdentity> copy;
+  Options options;
+};
+
 // The copy engine of one run: the file services it is handed, whose caches it shares with
-// the search, and the files the run has written.
+// the search, the files the run has written, and the sources waiting for their batch.
 class CopyEngine {
  public:
   explicit CopyEngine(sys::Files& files) : files_(files) {}
 
   MatchResult copy_match(CopyJob& job, sys::FoundEntry entry);
-  // The folders that files were moved out of and into are flushed to the device once, at
-  // the end of the run or before the program may end at the disk-change prompt.
-  void flush_moved_folders();
+  // Ends the work that waits for a batch: its copies are flushed to the device and their
+  // sources deleted, and the folders that files were moved out of and into are flushed.
+  // Called at the end of the run, and by the engine itself before the program may end.
+  // False when some source of the run so far could not be deleted.
+  bool finish_batch();
+
+  // Under -d, copies whose sources wait to be deleted until the batch's copies are on the
+  // device together: at most so many files, or bytes, at once.
+  static constexpr std::size_t batch_files = 64;
+  static constexpr std::uint64_t batch_bytes = 64 * 1024 * 1024;
 
  private:
   struct ChosenTarget;
@@ -59,14 +86,21 @@ class CopyEngine {
                                        sys::PendingCopy& pending);
   sys::PlaceStatus place_copy(const CopyJob& job, const sys::FileHandle& source,
                               sys::PendingCopy& pending, const ChosenTarget& target);
-  Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarget& target);
-  bool copy_until_done(const CopyJob& job, sys::FileHandle& source);
-  bool delete_source(const CopyJob& job, sys::FileHandle& source);
+  Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarget& target,
+                    PlacedCopy& placed);
+  std::optional<PlacedCopy> copy_until_done(const CopyJob& job, sys::FileHandle& source);
+  void delete_later(const CopyJob& job, const sys::FileHandle& source, const PlacedCopy& placed);
+  bool delete_source(const CopiedSource& copied);
   std::optional<MatchResult> move_by_rename(const CopyJob& job);
+  void flush_moved_folders();
+  [[noreturn]] void end_by_signal();
 
   sys::Files& files_;
   WrittenFiles written_;
   std::unordered_set<std::string> moved_folders_;
+  std::vector<CopiedSource> batch_;
+  std::uint64_t bytes_in_batch_ = 0;
+  bool some_source_kept_ = false;
 };
 
 // A failed write is taken as a full disk; a failed flush or close is a copy that may have

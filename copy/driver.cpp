@@ -248,7 +248,8 @@ int run_dupl(std::vector<std::string> words) {
     show_usage();
   RunOutcome outcome = line->options.list_mode ? copy_list_from_input(run)
                                                : copy_source_list(words[line->source_index], run);
-  run.engine.flush_moved_folders();
+  if (!run.engine.finish_batch())
+    outcome = RunOutcome::some_not_copied;
   constexpr int some_file_not_copied = 3;
   return outcome == RunOutcome::all_copied ? 0 : some_file_not_copied;
 }

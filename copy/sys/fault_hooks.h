@@ -9,10 +9,10 @@ namespace copy::sys {
 struct FaultHooks {
   // Asked after each close of a file that was written: true makes the close report failure.
   bool (*close_fails)() = nullptr;
-  // Asked after each flush of a file to the device: true makes it report failure.
-  bool (*flush_fails)() = nullptr;
-  // Asked after each flush of a folder's names to the device: true makes it report failure.
-  bool (*folder_flush_fails)() = nullptr;
+  // Called in place of the system's flush to the device of a file or of a folder's names,
+  // with the descriptor it is given: what it returns is the flush's result (0 when flushed,
+  // -1 for a failure).
+  int (*flush)(int descriptor) = nullptr;
   // Called after each block written (or each step the system copied), with the number of
   // blocks written to that file so far.
   void (*after_write)(std::size_t blocks_written) = nullptr;

@@ -83,6 +83,13 @@ FileHandle handle_for(int descriptor, const struct stat& info) {
   return handle;
 }
 
+// The system's flush of a file or folder to the device, or the test's in its place.
+bool flush_descriptor(int descriptor) {
+  if (fault_hooks.flush != nullptr)
+    return fault_hooks.flush(descriptor) == 0;
+  return retry_interrupted([&] { return ::fsync(descriptor); }) == 0;
+}
+
 bool close_descriptor(int descriptor) {
   // Retrying close on EINTR could close a descriptor another call has since reused; an
   // interrupted close has released the descriptor but may not have written the data.
@@ -455,10 +462,8 @@ bool Files::flush_folder(FilePlace place) {
     ::sync();
     return true;
   }
-  bool flushed = retry_interrupted([&] { return ::fsync(descriptor); }) == 0;
+  bool flushed = flush_descriptor(descriptor);
   close_descriptor(descriptor);
-  if (fault_hooks.folder_flush_fails != nullptr && fault_hooks.folder_flush_fails())
-    flushed = false;
   return flushed;
 }
 
@@ -483,10 +488,11 @@ bool close_file(FileHandle& handle) {
 }
 
 bool flush_to_device(FileHandle& handle) {
-  bool flushed = retry_interrupted([&] { return ::fsync(handle.descriptor); }) == 0;
-  if (fault_hooks.flush_fails != nullptr && fault_hooks.flush_fails())
-    flushed = false;
-  return flushed;
+  return flush_descriptor(handle.descriptor);
+}
+
+void start_writeback(FileHandle& handle) {
+  host::start_writeback(handle.descriptor);
 }
 
 ReadResult read_block(FileHandle& handle, std::span<std::byte> buffer) {
@@ -587,6 +593,32 @@ bool Files::delete_file(FilePlace place) {
     return false;
   paths_->note_presence(host, Presence::absent);
   return true;
+}
+
+DeleteStatus Files::delete_if_unchanged(FilePlace place, const FileVersion& version) {
+  HostName host;
+  struct stat info {};
+  if (!paths_->map_as_written(place, host) || !stat_host(host, info))
+    return DeleteStatus::failed;
+  if (version_in(info) != version)
+    return DeleteStatus::changed;
+  return delete_file(place) ? DeleteStatus::deleted : DeleteStatus::failed;
+}
+
+bool Files::flush_copy(FilePlace place, const FileIdentity& copy) {
+  HostName host;
+  if (!paths_->map_as_written(place, host))
+    return false;
+  int descriptor = open_host(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (descriptor < 0)
+    return false;
+  struct stat info {};
+  FileHandle handle;
+  handle.descriptor = descriptor;
+  const bool flushed =
+      ::fstat(descriptor, &info) == 0 && identity_in(info) == copy && flush_to_device(handle);
+  close_descriptor(descriptor);
+  return flushed;
 }
 
 FileStamp get_stamp(const FileHandle& handle) {

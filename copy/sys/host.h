@@ -45,6 +45,10 @@ int open_unnamed(int folder, const char* relative, mode_t mode);
 // (EEXIST when the name is taken).
 int name_unnamed(int descriptor, int folder, const char* name);
 
+// Starts writing the file's changed data to the device without waiting for it, where the
+// host can; a flush still has to follow.
+void start_writeback(int descriptor);
+
 // Copies up to `count` bytes between the two files' positions inside the system, as
 // `read` and `write` would; -1 with errno set (ENOSYS where the host has no such call).
 long copy_file_range(int from, int to, std::uint64_t count);

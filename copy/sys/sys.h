@@ -136,6 +136,9 @@ enum class PlaceStatus { placed, name_taken, failed, not_written };
 
 class HostPaths;
 
+// `changed`: the name leads to another file, or to the same one written to since.
+enum class DeleteStatus { deleted, changed, failed };
+
 // Whether a link that stands at the last name of a path is followed to what it leads to.
 enum class LinkAtName { followed, not_followed };
 
@@ -179,6 +182,10 @@ class Files {
   // The name as written, never a link's destination. Refused for a read-only file, as for a
   // missing one.
   bool delete_file(FilePlace place);
+  // The same, only while the file the name leads to is still `version`.
+  DeleteStatus delete_if_unchanged(FilePlace place, const FileVersion& version);
+  // The copy at `place`, if it is still the file `copy`, and its data are on the device.
+  bool flush_copy(FilePlace place, const FileIdentity& copy);
 
   HostPaths& paths() { return *paths_; }
 
@@ -236,6 +243,9 @@ bool is_read_only(const FileHandle& handle);
 bool close_file(FileHandle& handle);
 // The file's data and size are on the device.
 bool flush_to_device(FileHandle& handle);
+// The system may start writing the file's data to the device, so that a flush later waits
+// for less; where it cannot, nothing is done.
+void start_writeback(FileHandle& handle);
 
 // Up to `count` bytes from `from`'s position to `to`'s, moved by the system itself without
 // passing through the program. `unsupported` where the files or the host do not allow it,

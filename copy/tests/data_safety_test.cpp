@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "copy/copy_engine.h"
 #include "copy/sys/fault_hooks.h"
 #include "copy/tests/dupl_runner.h"
 
@@ -140,21 +142,22 @@ ino_t inode_number(const fs::path& path) {
 // had, by making files until the file system hands that number out again; false where it
 // does not within a few thousand files.
 bool make_file_in_inode(const fs::path& folder, const std::string& name, ino_t wanted) {
-  const fs::path trials = folder / "trials";
-  fs::create_directory(trials);
+  // Made in the folder itself, where the file system looks for a free inode first.
+  std::vector<fs::path> trials;
   bool made = false;
   for (int i = 0; i < 4000 && !made; ++i) {
-    const fs::path trial = trials / std::to_string(i);
+    const fs::path& trial = trials.emplace_back(folder / ("trial-" + std::to_string(i)));
     int file = ::open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     EXPECT_GE(file, 0);
     EXPECT_EQ(::write(file, "someone else's", 14), 14);
     ::close(file);
     if (inode_number(trial) == wanted) {
       fs::rename(trial, folder / name);
+      trials.pop_back();
       made = true;
     }
   }
-  fs::remove_all(trials);
+  for (const fs::path& trial : trials) fs::remove(trial);
   return made;
 }
 
@@ -253,27 +256,33 @@ INSTANTIATE_TEST_SUITE_P(
                       LiteralNameCase{"a drive in the name", "C:note", "c?note", "cdrive/note"}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
-struct FailedCloseCase {
+struct FailedFlushCase {
   const char* what;
-  sys::FaultHooks hooks;
+  int (*flush)(int descriptor);
 };
 
-void PrintTo(const FailedCloseCase& c, std::ostream* os) {
+void PrintTo(const FailedFlushCase& c, std::ostream* os) {
   *os << c.what;
 }
 
-class FailedClose : public ::testing::TestWithParam<FailedCloseCase> {};
+class FailedFlush : public ::testing::TestWithParam<FailedFlushCase> {};
 
-sys::FaultHooks chosen_hooks;
+int (*chosen_flush)(int) = nullptr;
 
-TEST(FailedFolderFlush, KeepsTheSourceOfAWholeCopy) {
+bool is_folder(int descriptor) {
+  struct stat info {};
+  return ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+TEST_P(FailedFlush, KeepsTheSourceOfAWholeCopy) {
   TempFolder folder;
   folder.write("NOTE.TXT", "note");
   folder.make_folder("out");
+  chosen_flush = GetParam().flush;
   RunResult result = run_dupl_in_child({"-d", "note.txt", "out"}, {folder.root(), "", {}}, [] {
     sys::FaultHooks hooks;
     hooks.move_refused = [] { return true; };
-    hooks.folder_flush_fails = [] { return true; };
+    hooks.flush = chosen_flush;
     sys::set_fault_hooks(hooks);
   });
   EXPECT_EQ(result.exit_code, 3);
@@ -283,29 +292,134 @@ TEST(FailedFolderFlush, KeepsTheSourceOfAWholeCopy) {
   EXPECT_EQ(folder.read("out/NOTE.TXT"), "note");
 }
 
-TEST_P(FailedClose, IsAFailedCopyThatKeepsTheSource) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedFlush,
+    ::testing::Values(
+        FailedFlushCase{"the copy's flush fails",
+                        [](int descriptor) { return is_folder(descriptor) ? 0 : -1; }},
+        FailedFlushCase{"the folder's flush fails",
+                        [](int descriptor) { return is_folder(descriptor) ? -1 : 0; }}),
+    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
+
+// What the flushes of a run saw, written by the run's process to a log file: for each, the
+// inode and size of what was flushed and how many of the sources were still there.
+std::string flush_log;
+std::vector<std::string> sources_to_watch;
+
+int note_flush(int descriptor) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0)
+    return -1;
+  int present = 0;
+  for (const std::string& source : sources_to_watch) present += ::access(source.c_str(), F_OK) == 0;
+  const std::string line = std::string(S_ISDIR(info.st_mode) ? "folder " : "file ") +
+                           std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+                           std::to_string(present) + "\r\n";
+  int log = ::open(flush_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  const bool written = log >= 0 && ::write(log, line.data(), line.size()) ==
+                                       static_cast<ssize_t>(line.size());
+  ::close(log);
+  return written ? ::fsync(descriptor) : -1;
+}
+
+std::string flush_line(const std::string& kind, const fs::path& path, int sources_present) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return kind + " " + std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+         std::to_string(sources_present);
+}
+
+TEST(MoveToAnotherFileSystem, FlushesEveryCopyAndItsFolderBeforeAnySourceGoes) {
+  TempFolder folder;
+  folder.make_folder("out");
+  const std::vector<std::string> names = {"A.TXT", "B.TXT", "C.TXT"};
+  sources_to_watch.clear();
+  for (const std::string& name : names) {
+    folder.write(name, name + " holds this");
+    sources_to_watch.push_back(folder.path(name).string());
+  }
+  flush_log = folder.path("flushes.log").string();
+  RunResult result = run_dupl_in_child({"-q", "-d", "?.txt", "out"}, {folder.root(), "", {}}, [] {
+    sys::FaultHooks hooks;
+    hooks.move_refused = [] { return true; };
+    hooks.flush = note_flush;
+    sys::set_fault_hooks(hooks);
+  });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "");
+  std::vector<std::string> expected;
+  for (const std::string& name : names) {
+    EXPECT_FALSE(folder.exists(name));
+    expected.push_back(flush_line("file", folder.path("out/" + name), 3));
+  }
+  expected.push_back(flush_line("folder", folder.path("out"), 3));
+  const std::string log = folder.read("flushes.log");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted_lines(log), expected);
+  // The folder, which holds the copies' names, after the copies.
+  EXPECT_TRUE(log.ends_with(flush_line("folder", folder.path("out"), 3) + "\r\n")) << log;
+}
+
+std::size_t files_begun = 0;
+constexpr std::size_t batch = CopyEngine::batch_files;
+
+// A run killed in its second batch: the sources of the first are gone, their copies whole;
+// each file of the second is still at its source, and its copy, if any, is whole.
+TEST(MoveToAnotherFileSystem, KilledInABatchKeepsThatBatchsSources) {
+  TempFolder folder;
+  folder.make_folder("src");
+  folder.make_folder("out");
+  constexpr std::size_t files = batch + 6;
+  for (std::size_t i = 0; i < files; ++i)
+    folder.write("src/F" + std::to_string(i), "file " + std::to_string(i));
+  RunResult result = run_dupl_in_child({"-d", "src/*", "out"}, {folder.root(), "", {}}, [] {
+    sys::FaultHooks hooks;
+    hooks.move_refused = [] { return true; };
+    hooks.after_write = [](std::size_t blocks) {
+      if (blocks == 1 && ++files_begun == batch + 3)
+        ::raise(SIGKILL);
+    };
+    sys::set_fault_hooks(hooks);
+  });
+  EXPECT_EQ(result.signal, SIGKILL);
+  EXPECT_EQ(folder.names_in("src").size(), files - batch);
+  std::size_t copies = 0;
+  for (const std::string& name : folder.names_in("out")) {
+    if (name.starts_with(".dupl-"))
+      continue;  // the copy under way, where the system has no files without a name
+    ++copies;
+    EXPECT_EQ(folder.read("out/" + name), "file " + name.substr(1));
+  }
+  EXPECT_EQ(copies, batch + 2);
+  // The first batch's lines: each copy, then each source deleted once all were flushed.
+  const std::vector<std::string> lines = sorted_lines(result.output);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.ends_with(" deleted"); }),
+            static_cast<long>(batch));
+  const std::string before_deletions = result.output.substr(0, result.output.find(" deleted\r\n"));
+  std::size_t copies_begun = 0;
+  for (std::size_t at = 0; (at = before_deletions.find("Copying ", at)) != std::string::npos; ++at)
+    ++copies_begun;
+  EXPECT_EQ(copies_begun, batch);
+}
+
+TEST(FailedClose, IsAFailedCopyThatKeepsTheSource) {
   TempFolder folder;
   folder.write("NOTE.TXT", "note");
   folder.write("OTHER.TXT", "other");
   folder.make_folder("out");
-  chosen_hooks = GetParam().hooks;
-  chosen_hooks.move_refused = [] { return true; };
-  RunResult result = run_dupl_in_child({"-d", "note.txt", "out"}, {folder.root(), "", {}},
-                                       [] { sys::set_fault_hooks(chosen_hooks); });
+  RunResult result = run_dupl_in_child({"-d", "note.txt", "out"}, {folder.root(), "", {}}, [] {
+    sys::FaultHooks hooks;
+    hooks.close_fails = [] { return true; };
+    hooks.move_refused = [] { return true; };
+    sys::set_fault_hooks(hooks);
+  });
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.output, crlf_lines({"Copying NOTE.TXT --> OUT\\NOTE.TXT ... ",
                                        "Can't write OUT\\NOTE.TXT; deleted"}));
   EXPECT_EQ(folder.read("NOTE.TXT"), "note");
   EXPECT_TRUE(folder.names_in("out").empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedClose,
-    ::testing::Values(FailedCloseCase{"the close fails",
-                                      {[] { return true; }, nullptr, nullptr, nullptr}},
-                      FailedCloseCase{"the flush to the device fails",
-                                      {nullptr, [] { return true; }, nullptr, nullptr}}),
-    [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 class Interrupted : public ::testing::TestWithParam<int> {};
 

@@ -63,6 +63,10 @@ int name_unnamed(int descriptor, int folder, const char* name) {
   return ::linkat(AT_FDCWD, own.c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
 
+void start_writeback(int descriptor) {
+  ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 long copy_file_range(int from, int to, std::uint64_t count) {
   return static_cast<long>(
       ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(count), 0));

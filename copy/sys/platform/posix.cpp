@@ -50,6 +50,8 @@ int name_unnamed(int, int, const char*) {
   return -1;
 }
 
+void start_writeback(int) {}
+
 long copy_file_range(int, int, std::uint64_t) {
   errno = ENOSYS;
   return -1;
