@@ -235,6 +235,8 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
     return Attempt::given_up;
   }
   report_copy_start(job, target.kind);
+  if (job.options.delete_after)
+    begin_copy_for_batch(job);
   CopyResult result = copy_contents(source, pending->handle);
   CopyOutcome outcome = result.outcome;
   start_writing_out(job, pending->handle, outcome);
@@ -270,8 +272,7 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
 }
 
 // Copies until one attempt succeeds; none when the copy was given up and reported.
-std::optional<PlacedCopy> CopyEngine::copy_until_done(const CopyJob& job,
-                                                      sys::FileHandle& source) {
+std::optional<PlacedCopy> CopyEngine::copy_until_done(const CopyJob& job, sys::FileHandle& source) {
   for (;;) {
     auto target = choose_target(job, source);
     if (!target)
@@ -347,23 +348,28 @@ bool CopyEngine::delete_source(const CopiedSource& copied) {
   return false;
 }
 
+// A batch's copies all lie in one folder: a copy to another folder ends the batch before it.
+void CopyEngine::begin_copy_for_batch(const CopyJob& job) {
+  const sys::FilePlace place = target_place(job);
+  if (!batch_.empty() &&
+      split_place(batch_.front().target, batch_.front().target_folder_size).folder != place.folder)
+    finish_batch();
+  if (batch_.empty())
+    files_.begin_batch(place);
+}
+
 bool CopyEngine::finish_batch() {
-  // The copies, then the folders that hold their names; a source goes only when both of its
+  // The copies, then the folder that holds their names; a source goes only when both of its
   // copy's are on the device.
-  std::vector<std::string> folders;
-  for (CopiedSource& copied : batch_) {
-    const sys::FilePlace target = split_place(copied.target, copied.target_folder_size);
-    if (copied.copy && !files_.flush_copy(target, *copied.copy))
-      copied.copy.reset();
-    if (std::find(folders.begin(), folders.end(), target.folder) == folders.end())
-      folders.emplace_back(target.folder);
-  }
-  for (const std::string& folder : folders) {
-    if (files_.flush_folder({folder, {}}))
-      continue;
+  if (!batch_.empty()) {
+    const CopiedSource& first = batch_.front();
     for (CopiedSource& copied : batch_) {
-      if (split_place(copied.target, copied.target_folder_size).folder == folder)
+      if (copied.copy &&
+          !files_.flush_copy(split_place(copied.target, copied.target_folder_size), *copied.copy))
         copied.copy.reset();
+    }
+    if (!files_.end_batch(split_place(first.target, first.target_folder_size))) {
+      for (CopiedSource& copied : batch_) copied.copy.reset();
     }
   }
   for (const CopiedSource& copied : batch_) {
@@ -387,9 +393,12 @@ void CopyEngine::end_by_signal() {
 // source, a link, a folder that refuses), and the file is then copied and deleted.
 std::optional<MatchResult> CopyEngine::move_by_rename(const CopyJob& job) {
   const sys::FilePlace place = target_place(job);
+  // Folders on two file systems are known so without a look at the file.
+  const auto target_device = files_.device_of_folder(place);
+  if (target_device != files_.device_of_folder(source_place(job)))
+    return std::nullopt;
   auto source = files_.status_of(source_place(job));
-  if (!source || sys::is_read_only(*source) ||
-      files_.device_of_folder(place) != source->identity.device)
+  if (!source || sys::is_read_only(*source) || target_device != source->identity.device)
     return std::nullopt;
   auto target = choose_target(job, *source);
   if (!target)
@@ -435,18 +444,40 @@ struct Stretch {
 // takes, and short enough that a signal is seen within a moment.
 constexpr std::uint64_t system_step = 8 * 1024 * 1024;
 
+// Whether a step that moved `count` of the `asked` bytes ended the file: a regular file gives
+// fewer bytes than asked only at its end, and the end is taken so once the bytes reach the
+// length the file had when it was opened. Before that length a short step may be anything, and
+// the copy reads on until the system reports the end; so no file ends early, and a file of the
+// length it had costs no further call to learn that it ends there.
+bool ends_at_expected_length(std::uint64_t bytes, std::uint64_t expected, std::uint64_t count,
+                             std::uint64_t asked) {
+  return count < asked && bytes >= expected;
+}
+
+// A signal that came with the last step still ends the copy, as it would before a further step.
+CopyResult finished(CopyResult result) {
+  if (check_signals() == Progress::interrupted)
+    return {CopyOutcome::interrupted, result.bytes};
+  return result;
+}
+
 CopyResult copy_stretch(sys::FileHandle& from, sys::FileHandle& to, Stretch stretch) {
   CopyResult result;
+  // Asked for one byte more than the rest, the system tells the end with the last bytes.
+  const std::uint64_t asked_past_end = stretch.limit > stretch.expected ? 1 : 0;
   while (result.bytes < stretch.expected) {
     if (check_signals() == Progress::interrupted)
       return {CopyOutcome::interrupted, result.bytes};
-    sys::RangeResult step =
-        sys::copy_range(from, to, std::min(system_step, stretch.expected - result.bytes));
+    const std::uint64_t asked =
+        std::min(system_step, stretch.expected - result.bytes + asked_past_end);
+    sys::RangeResult step = sys::copy_range(from, to, asked);
     if (step.status == sys::RangeStatus::no_space)
       return {CopyOutcome::write_failed, result.bytes};
     if (step.status != sys::RangeStatus::copied)
       break;  // the buffer tells an end, a read error and a write error apart
     result.bytes += step.count;
+    if (ends_at_expected_length(result.bytes, stretch.expected, step.count, asked))
+      return finished(result);
   }
   while (result.bytes < stretch.limit) {
     if (check_signals() == Progress::interrupted)
@@ -462,6 +493,8 @@ CopyResult copy_stretch(sys::FileHandle& from, sys::FileHandle& to, Stretch stre
     if (sys::write_block(to, data) != sys::WriteStatus::complete)
       return {CopyOutcome::write_failed, result.bytes};
     result.bytes += block.count;
+    if (ends_at_expected_length(result.bytes, stretch.expected, block.count, wanted))
+      return finished(result);
   }
   return result;
 }

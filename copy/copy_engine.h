@@ -89,6 +89,7 @@ class CopyEngine {
   Attempt copy_once(const CopyJob& job, sys::FileHandle& source, const ChosenTarget& target,
                     PlacedCopy& placed);
   std::optional<PlacedCopy> copy_until_done(const CopyJob& job, sys::FileHandle& source);
+  void begin_copy_for_batch(const CopyJob& job);
   void delete_later(const CopyJob& job, const sys::FileHandle& source, const PlacedCopy& placed);
   bool delete_source(const CopiedSource& copied);
   std::optional<MatchResult> move_by_rename(const CopyJob& job);

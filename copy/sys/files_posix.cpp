@@ -50,8 +50,16 @@ bool writable_regular_file(const struct stat& info) {
 
 // Whether this user may write the file: another user's file that only its owner may write is
 // read-only here too, although a writable folder would let its name be replaced or removed.
-bool user_may_write(const HostName& host) {
+// The user's own file is writable by its owner's permission, which the system need not be
+// asked about again.
+bool user_may_write(const HostName& host, unsigned owner, mode_t mode, uid_t user) {
+  if (owner == user)
+    return (mode & S_IWUSR) != 0;
   return ::faccessat(host.folder, host.relative, W_OK, AT_EACCESS) == 0;
+}
+
+bool user_may_write(const HostName& host, const struct stat& info, uid_t user) {
+  return user_may_write(host, info.st_uid, info.st_mode, user);
 }
 
 FileIdentity identity_in(const struct stat& info) {
@@ -78,6 +86,7 @@ FileHandle handle_for(int descriptor, const struct stat& info) {
   handle.permissions = static_cast<unsigned>(info.st_mode & 0777);
   handle.length = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   handle.links = static_cast<std::uint64_t>(info.st_nlink);
+  handle.owner = static_cast<unsigned>(info.st_uid);
   constexpr std::uint64_t block_unit = 512;
   handle.may_have_holes = static_cast<std::uint64_t>(info.st_blocks) * block_unit < handle.length;
   return handle;
@@ -142,28 +151,29 @@ bool stat_in_any_case(HostPaths& paths, FilePlace place, LinkAtName links, struc
 
 // A file that is there, as the target's look reports it; a link is never followed but to
 // learn whether it leads to a regular file.
-TargetLook look_of(const HostName& host, const struct stat& info, std::string_view stored) {
+TargetLook look_of(const HostName& host, const struct stat& info, std::string_view stored,
+                   uid_t user) {
   if (S_ISLNK(info.st_mode)) {
     struct stat leads_to {};
     if (stat_host(host, leads_to) && S_ISREG(leads_to.st_mode))
       return {TargetStatus::link, identity_in(leads_to), stored, {}, {}};
     return {TargetStatus::link, std::nullopt, stored, {}, {}};
   }
-  if (!writable_regular_file(info) || !user_may_write(host))
+  if (!writable_regular_file(info) || !user_may_write(host, info, user))
     return {TargetStatus::refused, std::nullopt, stored, {}, {}};
   return {TargetStatus::existing, identity_in(info), stored, {}, version_in(info)};
 }
 
 // The one twin of a name in another case, looked at as the target; `names` keeps its name.
 TargetLook look_at_twin(HostPaths& paths, FilePlace place, std::string_view twin,
-                        std::vector<std::string>& names) {
+                        std::vector<std::string>& names, uid_t user) {
   names.assign(1, std::string(twin));
   HostName host;
   struct stat info {};
   if (!paths.map_as_written({place.folder, names.front()}, host) ||
       ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0)
     return {TargetStatus::absent, std::nullopt, place.name, {}, {}};
-  return look_of(host, info, names.front());
+  return look_of(host, info, names.front(), user);
 }
 
 // A writer holds a lock on its pending copy for as long as it runs.
@@ -235,13 +245,17 @@ void set_fault_hooks(const FaultHooks& hooks) {
 Files::Files()
     : paths_(std::make_unique<HostPaths>()),
       process_(static_cast<long>(::getpid())),
-      creation_mask_(read_creation_mask()) {
+      creation_mask_(read_creation_mask()),
+      user_(static_cast<unsigned>(::geteuid())) {
   // Past a file-size limit the system would end the program, leaving a partial copy behind;
   // ignored, the signal lets the write come back short, which is taken as a full disk.
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-Files::~Files() = default;
+Files::~Files() {
+  if (batch_folder_ >= 0)
+    close_descriptor(batch_folder_);
+}
 
 bool Files::is_directory(std::string_view path, LinkAtName links) {
   if (path.empty() || is_drive_or_root(path))
@@ -291,7 +305,7 @@ TargetLook Files::look_at_target(FilePlace place) {
     return {};
   struct stat info {};
   if (::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0)
-    return look_of(host, info, place.name);
+    return look_of(host, info, place.name, user_);
   if (!missing(errno))
     return {};
   std::vector<std::string_view> twins =
@@ -299,7 +313,7 @@ TargetLook Files::look_at_target(FilePlace place) {
   if (twins.empty())
     return {TargetStatus::absent, std::nullopt, place.name, {}, {}};
   if (twins.size() == 1)
-    return look_at_twin(*paths_, place, twins.front(), looked_names_);
+    return look_at_twin(*paths_, place, twins.front(), looked_names_, user_);
   looked_names_.assign(twins.begin(), twins.end());
   return {TargetStatus::case_twins, std::nullopt, place.name, looked_names_, {}};
 }
@@ -309,6 +323,7 @@ std::optional<PendingCopy> Files::create_pending_copy(FilePlace target, unsigned
   remove_leftover_copies(*paths_, target.folder);
   PendingCopy pending;
   pending.permissions = copy_permissions(permissions);
+  pending.handle.identity.device = paths_->device_of_folder(target.folder).value_or(0);
   HostName host;
   if (placing == Placing::new_name && paths_->map_as_written({target.folder, "."}, host)) {
     // Nobody can open a file without a name, so it may have its permissions from the start,
@@ -406,7 +421,8 @@ PlaceStatus Files::move_file(FilePlace from, FilePlace to, Placing placing,
     return PlaceStatus::failed;
   // A source this user may not write is copied, and then not deleted.
   HostName source_host;
-  if (!paths_->map_as_written(from, source_host) || !user_may_write(source_host))
+  if (!paths_->map_as_written(from, source_host) ||
+      !user_may_write(source_host, source.owner, static_cast<mode_t>(source.permissions), user_))
     return PlaceStatus::failed;
   remove_leftover_copies(*paths_, to.folder);
   PlaceStatus moved = rename_file(from, to, placing);
@@ -511,8 +527,11 @@ RangeResult copy_range(FileHandle& from, FileHandle& to, std::uint64_t count) {
     return {};
   from.at_start = false;
   to.at_start = false;
+  // A new file has only the device of the folder it was made in.
+  const auto systems = from.identity.device == to.identity.device ? host::FileSystems::same
+                                                                  : host::FileSystems::different;
   ssize_t copied = retry_interrupted(
-      [&] { return host::copy_file_range(from.descriptor, to.descriptor, count); });
+      [&] { return host::copy_file_range(from.descriptor, to.descriptor, count, systems); });
   if (copied == 0)
     return {RangeStatus::end_of_file, 0};
   if (copied < 0) {
@@ -580,16 +599,21 @@ std::optional<DataRun> next_data(const FileHandle& handle, std::uint64_t offset)
   return DataRun{start, end > start ? end : length};
 }
 
+// A name that may be deleted, as `info` says what stands there: a link, or a file this user
+// may write, never a folder.
+bool may_delete(const HostName& host, const struct stat& info, unsigned user) {
+  if (S_ISLNK(info.st_mode))
+    return true;
+  return !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) != 0 &&
+         user_may_write(host, info, user);
+}
+
 bool Files::delete_file(FilePlace place) {
   HostName host;
   struct stat info {};
   if (!paths_->map_as_written(place, host) ||
       ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-      S_ISDIR(info.st_mode))
-    return false;
-  if (!S_ISLNK(info.st_mode) && ((info.st_mode & S_IWUSR) == 0 || !user_may_write(host)))
-    return false;
-  if (::unlinkat(host.folder, host.relative, 0) != 0)
+      !may_delete(host, info, user_) || ::unlinkat(host.folder, host.relative, 0) != 0)
     return false;
   paths_->note_presence(host, Presence::absent);
   return true;
@@ -598,17 +622,58 @@ bool Files::delete_file(FilePlace place) {
 DeleteStatus Files::delete_if_unchanged(FilePlace place, const FileVersion& version) {
   HostName host;
   struct stat info {};
-  if (!paths_->map_as_written(place, host) || !stat_host(host, info))
+  if (!paths_->map_as_written(place, host) ||
+      ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) != 0)
     return DeleteStatus::failed;
-  if (version_in(info) != version)
+  // A link goes as a name, once the file it leads to is the one copied.
+  struct stat leads_to {};
+  const struct stat* file = &info;
+  if (S_ISLNK(info.st_mode)) {
+    if (!stat_host(host, leads_to))
+      return DeleteStatus::changed;
+    file = &leads_to;
+  }
+  if (version_in(*file) != version)
     return DeleteStatus::changed;
-  return delete_file(place) ? DeleteStatus::deleted : DeleteStatus::failed;
+  if (!may_delete(host, info, user_) || ::unlinkat(host.folder, host.relative, 0) != 0)
+    return DeleteStatus::failed;
+  paths_->note_presence(host, Presence::absent);
+  return DeleteStatus::deleted;
+}
+
+void Files::begin_batch(FilePlace target) {
+  if (batch_folder_ >= 0)
+    close_descriptor(batch_folder_);
+  batch_folder_ = -1;
+  HostName host;
+  if (!host::flushes_file_systems())
+    return;  // each copy is flushed on its own
+  if (paths_->map_as_written({target.folder, "."}, host))
+    batch_folder_ = open_host(host, O_RDONLY | O_DIRECTORY);
+}
+
+bool Files::end_batch(FilePlace target) {
+  if (batch_folder_ < 0)
+    return flush_folder(target);
+  bool flushed =
+      fault_hooks.flush != nullptr
+          ? fault_hooks.flush(batch_folder_) == 0
+          : retry_interrupted([&] { return host::flush_file_system(batch_folder_); }) == 0;
+  close_descriptor(batch_folder_);
+  batch_folder_ = -1;
+  return flushed;
 }
 
 bool Files::flush_copy(FilePlace place, const FileIdentity& copy) {
   HostName host;
   if (!paths_->map_as_written(place, host))
     return false;
+  // With the whole file system to be flushed, the copy need only still be there.
+  if (batch_folder_ >= 0) {
+    struct stat info {};
+    return ::fstatat(host.folder, host.relative, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           identity_in(info) == copy;
+  }
   int descriptor = open_host(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (descriptor < 0)
     return false;

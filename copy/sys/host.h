@@ -45,13 +45,20 @@ int open_unnamed(int folder, const char* relative, mode_t mode);
 // (EEXIST when the name is taken).
 int name_unnamed(int descriptor, int folder, const char* name);
 
+// Whether the host can flush a whole file system at once (`flush_file_system`).
+bool flushes_file_systems();
+// Flushes the whole file system that `descriptor` lies on to the device, reporting any failure
+// to write out what was written there since the descriptor was opened; -1 with errno set.
+int flush_file_system(int descriptor);
+
 // Starts writing the file's changed data to the device without waiting for it, where the
 // host can; a flush still has to follow.
 void start_writeback(int descriptor);
 
 // Copies up to `count` bytes between the two files' positions inside the system, as
 // `read` and `write` would; -1 with errno set (ENOSYS where the host has no such call).
-long copy_file_range(int from, int to, std::uint64_t count);
+enum class FileSystems { same, different };
+long copy_file_range(int from, int to, std::uint64_t count, FileSystems systems);
 
 // The first offset at or after `offset` that holds data, or `length` when only a hole
 // follows. A host that reports no holes answers `offset`. The file offset is left undefined.

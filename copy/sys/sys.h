@@ -49,6 +49,7 @@ struct FileHandle {
   unsigned permissions = 0;  // the owner, group and other bits
   std::uint64_t length = 0;
   std::uint64_t links = 1;      // the names the file has
+  unsigned owner = 0;           // the user the file belongs to
   bool may_have_holes = false;  // fewer blocks kept than its length needs
   std::size_t blocks_written = 0;
   // Not yet read or written since it was opened or sought, so already at its first byte.
@@ -149,6 +150,7 @@ class Files {
   Files();
   ~Files();
   Files(const Files&) = delete;
+  Files(Files&&) = delete;
   Files& operator=(const Files&) = delete;
 
   // True for an existing directory, or with `followed` a link to one; false for a drive
@@ -184,8 +186,17 @@ class Files {
   bool delete_file(FilePlace place);
   // The same, only while the file the name leads to is still `version`.
   DeleteStatus delete_if_unchanged(FilePlace place, const FileVersion& version);
-  // The copy at `place`, if it is still the file `copy`, and its data are on the device.
+  // A batch of copies into the folder of `target`, each flushed to the device with the others
+  // by `flush_copy` and `end_batch`. Where the host can flush a whole file system, the batch
+  // holds the folder open from before its first copy is written, so that the flush at its end
+  // reports every failure to write one of them out.
+  void begin_batch(FilePlace target);
+  // The copy at `place`, if it is still the file `copy`, is on the device, or is once its
+  // batch ends well.
   bool flush_copy(FilePlace place, const FileIdentity& copy);
+  // The batch's folder with its names, and where the host can its whole file system, are on
+  // the device.
+  bool end_batch(FilePlace target);
 
   HostPaths& paths() { return *paths_; }
 
@@ -200,6 +211,8 @@ class Files {
   unsigned pending_serial_ = 0;
   long process_ = 0;
   unsigned creation_mask_ = 0;  // the umask, read when the run starts
+  unsigned user_ = 0;           // the effective user, read when the run starts
+  int batch_folder_ = -1;       // the folder of the batch, where its file system is flushed
 };
 
 // A directory search, one at a time per object. The name yielded stays valid until the next

@@ -294,15 +294,16 @@ TEST_P(FailedFlush, KeepsTheSourceOfAWholeCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedFlush,
-    ::testing::Values(
-        FailedFlushCase{"the copy's flush fails",
-                        [](int descriptor) { return is_folder(descriptor) ? 0 : -1; }},
-        FailedFlushCase{"the folder's flush fails",
-                        [](int descriptor) { return is_folder(descriptor) ? -1 : 0; }}),
+    ::testing::Values(FailedFlushCase{"every flush fails", [](int) { return -1; }},
+                      FailedFlushCase{
+                          "the folder's flush fails, or its file system's",
+                          [](int descriptor) { return is_folder(descriptor) ? -1 : 0; }}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
 // What the flushes of a run saw, written by the run's process to a log file: for each, the
 // inode and size of what was flushed and how many of the sources were still there.
+constexpr bool linux_host = std::string_view(HOST_PLATFORM) == "linux";
+
 std::string flush_log;
 std::vector<std::string> sources_to_watch;
 
@@ -316,8 +317,8 @@ int note_flush(int descriptor) {
                            std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
                            std::to_string(present) + "\r\n";
   int log = ::open(flush_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  const bool written = log >= 0 && ::write(log, line.data(), line.size()) ==
-                                       static_cast<ssize_t>(line.size());
+  const bool written =
+      log >= 0 && ::write(log, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(log);
   return written ? ::fsync(descriptor) : -1;
 }
@@ -347,10 +348,13 @@ TEST(MoveToAnotherFileSystem, FlushesEveryCopyAndItsFolderBeforeAnySourceGoes) {
   });
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "");
+  // Each copy's data and then their folder; on Linux their whole file system at once, through
+  // their folder.
   std::vector<std::string> expected;
   for (const std::string& name : names) {
     EXPECT_FALSE(folder.exists(name));
-    expected.push_back(flush_line("file", folder.path("out/" + name), 3));
+    if (!linux_host)
+      expected.push_back(flush_line("file", folder.path("out/" + name), 3));
   }
   expected.push_back(flush_line("folder", folder.path("out"), 3));
   const std::string log = folder.read("flushes.log");

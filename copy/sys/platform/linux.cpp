@@ -1,9 +1,11 @@
 // The host calls on Linux: entry types from the directory, O_PATH folders, nanosecond times,
-// the SEEK_DATA/SEEK_HOLE report of holes, copies inside the system, files that get their
-// name only once written, and a rename that never replaces.
+// the SEEK_DATA/SEEK_HOLE report of holes, copies inside the system (within a file system and
+// between two), writing out started early, files that get their name only once written, and a
+// rename that never replaces.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,13 +65,28 @@ int name_unnamed(int descriptor, int folder, const char* name) {
   return ::linkat(AT_FDCWD, own.c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
 
+bool flushes_file_systems() {
+  return true;
+}
+
+int flush_file_system(int descriptor) {
+  return ::syncfs(descriptor);
+}
+
 void start_writeback(int descriptor) {
   ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-long copy_file_range(int from, int to, std::uint64_t count) {
-  return static_cast<long>(
-      ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(count), 0));
+long copy_file_range(int from, int to, std::uint64_t count, FileSystems systems) {
+  const auto size = static_cast<std::size_t>(count);
+  if (systems == FileSystems::same) {
+    ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, size, 0);
+    if (copied >= 0 || errno != EXDEV)
+      return static_cast<long>(copied);
+  }
+  // Between two file systems, which that call refuses, the system still moves the bytes
+  // itself from one file's position to the other's.
+  return static_cast<long>(::sendfile(to, from, nullptr, size));
 }
 
 std::uint64_t next_data_offset(int descriptor, std::uint64_t offset, std::uint64_t length) {

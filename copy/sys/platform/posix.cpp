@@ -50,9 +50,18 @@ int name_unnamed(int, int, const char*) {
   return -1;
 }
 
+bool flushes_file_systems() {
+  return false;
+}
+
+int flush_file_system(int) {
+  errno = ENOSYS;
+  return -1;
+}
+
 void start_writeback(int) {}
 
-long copy_file_range(int, int, std::uint64_t) {
+long copy_file_range(int, int, std::uint64_t, FileSystems) {
   errno = ENOSYS;
   return -1;
 }
