@@ -1,5 +1,5 @@
 // The copy engine: opens a matched source, looks at the target, copies in the system's own
-// steps where it can and else through the one static buffer, carries the date and time,
+// steps where it can and else through its one buffer, carries the date and time,
 // recovers from a full target disk and deletes the source under -d (or, on one file
 // system, moves it by a rename). A copy that would overwrite its own source or a file this
 // run wrote, whose source cannot be read to the end, or whose target cannot be closed well,
@@ -16,9 +16,6 @@
 namespace copy {
 
 namespace {
-
-constexpr std::size_t copy_block_size = 32256;
-std::array<std::byte, copy_block_size> copy_buffer;
 
 constexpr unsigned char ctrl_c = 3;
 
@@ -46,29 +43,26 @@ sys::Name target_name(const CopyJob& job) {
   return {job.target_path.shown};
 }
 
-void report_cant_create(const CopyJob& job) {
-  sys::put_texts("Can't create ", target_name(job), "\n");
+void report_cant_create(sys::Console& console, const CopyJob& job) {
+  console.put_texts("Can't create ", target_name(job), "\n");
 }
 
-void report_case_twins(const CopyJob& job, std::span<const std::string> twins) {
-  sys::append_piece("Can't create ");
-  sys::append_piece(target_name(job));
-  sys::append_piece(": its name matches ");
-  for (std::size_t i = 0; i < twins.size(); ++i) {
-    if (i > 0)
-      sys::append_piece(i + 1 == twins.size() ? " and " : ", ");
-    sys::append_piece(sys::Name{twins[i]});
-  }
-  sys::put_text("\n");
+void report_case_twins(sys::Console& console, const CopyJob& job,
+                       std::span<const std::string> twins) {
+  // The pieces are held until the line ends.
+  console.put_texts("Can't create ", target_name(job), ": its name matches ");
+  for (std::size_t i = 0; i < twins.size(); ++i)
+    console.put_texts(i == 0 ? "" : i + 1 == twins.size() ? " and " : ", ", sys::Name{twins[i]});
+  console.put_text("\n");
 }
 
-void report_source_deleted(const CopyJob& job) {
+void report_source_deleted(sys::Console& console, const CopyJob& job) {
   if (!job.options.quiet)
-    sys::put_texts(source_name(job), " deleted\n");
+    console.put_texts(source_name(job), " deleted\n");
 }
 
-void report_onto_itself(const CopyJob& job) {
-  sys::put_texts("Can't copy ", source_name(job), " onto itself\n");
+void report_onto_itself(sys::Console& console, const CopyJob& job) {
+  console.put_texts("Can't copy ", source_name(job), " onto itself\n");
 }
 
 }  // namespace
@@ -77,12 +71,12 @@ void report_onto_itself(const CopyJob& job) {
 bool CopyEngine::may_overwrite(const CopyJob& job, const sys::FileHandle& source,
                                const sys::TargetLook& target) {
   if (target.identity == source.identity) {
-    report_onto_itself(job);
+    report_onto_itself(console_, job);
     return false;
   }
   if (written_.contains(target.version)) {
-    sys::put_texts("Can't copy ", source_name(job), " onto ", target_name(job),
-                   ", written earlier in this run\n");
+    console_.put_texts("Can't copy ", source_name(job), " onto ", target_name(job),
+                       ", written earlier in this run\n");
     return false;
   }
   return true;
@@ -93,16 +87,16 @@ namespace {
 enum class TargetKind { existing, new_file };
 
 // The start of a copy's line, which its byte count ends.
-void report_copy_start(const CopyJob& job, TargetKind kind) {
+void report_copy_start(sys::Console& console, const CopyJob& job, TargetKind kind) {
   if (!job.options.quiet) {
-    sys::put_texts(kind == TargetKind::existing ? "Overwriting " : "Copying ", source_name(job),
-                   " --> ", target_name(job), " ... ");
+    console.put_texts(kind == TargetKind::existing ? "Overwriting " : "Copying ", source_name(job),
+                      " --> ", target_name(job), " ... ");
   }
 }
 
-void report_bytes_copied(const CopyJob& job, std::uint64_t bytes) {
+void report_bytes_copied(sys::Console& console, const CopyJob& job, std::uint64_t bytes) {
   if (!job.options.quiet)
-    sys::put_texts(sys::decimal_text(bytes), " bytes\n");
+    console.put_texts(sys::decimal_text(bytes), " bytes\n");
 }
 
 }  // namespace
@@ -131,18 +125,18 @@ std::optional<CopyEngine::ChosenTarget> CopyEngine::choose_target(const CopyJob&
                                                     ? std::string()
                                                     : std::string(look.stored_name)};
     case sys::TargetStatus::case_twins:
-      report_case_twins(job, look.twins);
+      report_case_twins(console_, job, look.twins);
       return std::nullopt;
     case sys::TargetStatus::link:
       if (look.identity == source.identity) {
-        report_onto_itself(job);
+        report_onto_itself(console_, job);
         return std::nullopt;
       }
       break;
     case sys::TargetStatus::refused:
       break;
   }
-  report_cant_create(job);
+  report_cant_create(console_, job);
   return std::nullopt;
 }
 
@@ -154,33 +148,34 @@ std::string_view fate_of_target(TargetKind kind) {
   return kind == TargetKind::existing ? "unchanged" : "deleted";
 }
 
-void report_given_up(const CopyJob& job, CopyOutcome outcome, TargetKind kind) {
+void report_given_up(sys::Console& console, const CopyJob& job, CopyOutcome outcome,
+                     TargetKind kind) {
   if (!job.options.quiet)
-    sys::put_text("\n");
+    console.put_text("\n");
   if (outcome == CopyOutcome::read_failed) {
-    sys::put_texts("Can't read ", source_name(job), "; ", target_name(job), " ",
-                   fate_of_target(kind), "\n");
+    console.put_texts("Can't read ", source_name(job), "; ", target_name(job), " ",
+                      fate_of_target(kind), "\n");
   } else {
-    sys::put_texts("Can't write ", target_name(job), "; ", fate_of_target(kind), "\n");
+    console.put_texts("Can't write ", target_name(job), "; ", fate_of_target(kind), "\n");
   }
 }
 
 // Returns when the user has changed disks; Ctrl-C ends the program with the source untouched.
-void wait_for_disk_change(const CopyJob& job, TargetKind kind) {
-  sys::discard_typeahead();
-  sys::put_prompt("\n\nTarget disk full; ");
-  sys::put_prompt_name(target_name(job).text);
-  sys::put_prompt(" ");
-  sys::put_prompt(fate_of_target(kind));
-  sys::put_prompt("\nChange disks; strike a key when ready (^C aborts): ");
+void wait_for_disk_change(sys::Console& console, const CopyJob& job, TargetKind kind) {
+  console.discard_typeahead();
+  console.put_prompt("\n\nTarget disk full; ");
+  console.put_prompt_name(target_name(job).text);
+  console.put_prompt(" ");
+  console.put_prompt(fate_of_target(kind));
+  console.put_prompt("\nChange disks; strike a key when ready (^C aborts): ");
   // A signal that came since the copy failed would otherwise wait for the key.
   if (sys::ending_signal_pending())
-    sys::end_by_signal();
-  if (sys::read_raw_key() == ctrl_c) {
-    sys::put_prompt("^C\n");
-    sys::end_program(1);
+    console.end_by_signal();
+  if (console.read_raw_key() == ctrl_c) {
+    console.put_prompt("^C\n");
+    console.end_program(1);
   }
-  sys::put_prompt("\n\n");
+  console.put_prompt("\n\n");
 }
 
 // A copy that is to replace its source under -d goes to the device with its batch; the
@@ -231,20 +226,20 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
   auto pending =
       files_.create_pending_copy(place, source.permissions, placing_for(target.kind, target.twin));
   if (!pending) {
-    report_cant_create(job);
+    report_cant_create(console_, job);
     return Attempt::given_up;
   }
-  report_copy_start(job, target.kind);
+  report_copy_start(console_, job, target.kind);
   if (job.options.delete_after)
     begin_copy_for_batch(job);
-  CopyResult result = copy_contents(source, pending->handle);
+  CopyResult result = copy_contents(source, pending->handle, copy_buffer_);
   CopyOutcome outcome = result.outcome;
   start_writing_out(job, pending->handle, outcome);
   sys::PlaceStatus placed = sys::PlaceStatus::failed;
   if (outcome == CopyOutcome::copied) {
     placed = place_copy(job, source, *pending, target);
     if (placed == sys::PlaceStatus::placed) {
-      report_bytes_copied(job, result.bytes);
+      report_bytes_copied(console_, job, result.bytes);
       copy = {std::nullopt, result.bytes};
       if (pending->placed) {
         written_.note(*pending->placed);
@@ -263,10 +258,10 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
     return Attempt::retry;
   if (outcome == CopyOutcome::copied) {
     if (!job.options.quiet)
-      sys::put_text("\n");
-    report_cant_create(job);
+      console_.put_text("\n");
+    report_cant_create(console_, job);
   } else {
-    report_given_up(job, outcome, target.kind);
+    report_given_up(console_, job, outcome, target.kind);
   }
   return Attempt::given_up;
 }
@@ -285,7 +280,7 @@ std::optional<PlacedCopy> CopyEngine::copy_until_done(const CopyJob& job, sys::F
       return std::nullopt;
     // Ctrl-C at the prompt ends the program: what the batch waits for is done first.
     finish_batch();
-    wait_for_disk_change(job, target->kind);
+    wait_for_disk_change(console_, job, target->kind);
   }
 }
 
@@ -329,22 +324,22 @@ void CopyEngine::delete_later(const CopyJob& job, const sys::FileHandle& source,
 bool CopyEngine::delete_source(const CopiedSource& copied) {
   const sys::Name shown{copied.shown_source};
   if (!copied.copy) {
-    sys::put_texts("Can't delete ", shown, "\n");
+    console_.put_texts("Can't delete ", shown, "\n");
     return false;
   }
   switch (files_.delete_if_unchanged(split_place(copied.source, copied.source_folder_size),
                                      copied.as_copied)) {
     case sys::DeleteStatus::deleted:
       if (!copied.options.quiet)
-        sys::put_texts(shown, " deleted\n");
+        console_.put_texts(shown, " deleted\n");
       return true;
     case sys::DeleteStatus::changed:
-      sys::put_texts("Can't delete ", shown, ": it changed while it was copied\n");
+      console_.put_texts("Can't delete ", shown, ": it changed while it was copied\n");
       return false;
     case sys::DeleteStatus::failed:
       break;
   }
-  sys::put_texts("Can't delete ", shown, "\n");
+  console_.put_texts("Can't delete ", shown, "\n");
   return false;
 }
 
@@ -384,7 +379,7 @@ bool CopyEngine::finish_batch() {
 
 void CopyEngine::end_by_signal() {
   finish_batch();
-  sys::end_by_signal();
+  console_.end_by_signal();
 }
 
 // Under -d, where source and target lie on one file system, the source itself takes the
@@ -412,9 +407,9 @@ std::optional<MatchResult> CopyEngine::move_by_rename(const CopyJob& job) {
     written_.note(*moved);
   moved_folders_.emplace(source_place(job).folder);
   moved_folders_.emplace(place.folder);
-  report_copy_start(job, target->kind);
-  report_bytes_copied(job, source->length);
-  report_source_deleted(job);
+  report_copy_start(console_, job, target->kind);
+  report_bytes_copied(console_, job, source->length);
+  report_source_deleted(console_, job);
   return MatchResult::copied;
 }
 
@@ -461,7 +456,8 @@ CopyResult finished(CopyResult result) {
   return result;
 }
 
-CopyResult copy_stretch(sys::FileHandle& from, sys::FileHandle& to, Stretch stretch) {
+CopyResult copy_stretch(sys::FileHandle& from, sys::FileHandle& to, Stretch stretch,
+                        std::span<std::byte> buffer) {
   CopyResult result;
   // Asked for one byte more than the rest, the system tells the end with the last bytes.
   const std::uint64_t asked_past_end = stretch.limit > stretch.expected ? 1 : 0;
@@ -483,13 +479,13 @@ CopyResult copy_stretch(sys::FileHandle& from, sys::FileHandle& to, Stretch stre
     if (check_signals() == Progress::interrupted)
       return {CopyOutcome::interrupted, result.bytes};
     const auto wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(copy_block_size, stretch.limit - result.bytes));
-    sys::ReadResult block = sys::read_block(from, std::span(copy_buffer).first(wanted));
+        std::min<std::uint64_t>(buffer.size(), stretch.limit - result.bytes));
+    sys::ReadResult block = sys::read_block(from, buffer.first(wanted));
     if (block.status == sys::ReadStatus::end_of_file)
       return result;
     if (block.status == sys::ReadStatus::failed)
       return {CopyOutcome::read_failed, result.bytes};
-    auto data = std::span<const std::byte>(copy_buffer).first(block.count);
+    auto data = std::span<const std::byte>(buffer).first(block.count);
     if (sys::write_block(to, data) != sys::WriteStatus::complete)
       return {CopyOutcome::write_failed, result.bytes};
     result.bytes += block.count;
@@ -501,7 +497,8 @@ CopyResult copy_stretch(sys::FileHandle& from, sys::FileHandle& to, Stretch stre
 
 // A source that the file system keeps with holes: each hole is passed over by a seek on
 // both files instead of being read and written as zeros.
-CopyResult copy_with_holes(sys::FileHandle& from, sys::FileHandle& to) {
+CopyResult copy_with_holes(sys::FileHandle& from, sys::FileHandle& to,
+                           std::span<std::byte> buffer) {
   std::uint64_t position = 0;
   for (;;) {
     if (check_signals() == Progress::interrupted)
@@ -519,7 +516,7 @@ CopyResult copy_with_holes(sys::FileHandle& from, sys::FileHandle& to) {
     if (!sys::seek_to(to, run->start))
       return {CopyOutcome::write_failed, position};
     const std::uint64_t length = run->end - run->start;
-    CopyResult data = copy_stretch(from, to, {length, length});
+    CopyResult data = copy_stretch(from, to, {length, length}, buffer);
     position = run->start + data.bytes;
     if (data.outcome != CopyOutcome::copied || data.bytes < length)
       return {data.outcome, position};
@@ -527,18 +524,20 @@ CopyResult copy_with_holes(sys::FileHandle& from, sys::FileHandle& to) {
 }
 
 // Every byte to the end, however long the file has grown since it was opened.
-CopyResult copy_every_block(sys::FileHandle& from, sys::FileHandle& to) {
-  return copy_stretch(from, to, {from.length, std::numeric_limits<std::uint64_t>::max()});
+CopyResult copy_every_block(sys::FileHandle& from, sys::FileHandle& to,
+                            std::span<std::byte> buffer) {
+  return copy_stretch(from, to, {from.length, std::numeric_limits<std::uint64_t>::max()}, buffer);
 }
 
 }  // namespace
 
-CopyResult copy_contents(sys::FileHandle& from, sys::FileHandle& to) {
+CopyResult copy_contents(sys::FileHandle& from, sys::FileHandle& to, std::span<std::byte> buffer) {
   if (!sys::seek_start(to))
     return {CopyOutcome::write_failed, 0};
   if (!sys::seek_start(from))
     return {CopyOutcome::read_failed, 0};
-  CopyResult result = sys::has_holes(from) ? copy_with_holes(from, to) : copy_every_block(from, to);
+  CopyResult result =
+      sys::has_holes(from) ? copy_with_holes(from, to, buffer) : copy_every_block(from, to, buffer);
   if (result.outcome == CopyOutcome::copied)
     sys::set_stamp(to, sys::get_stamp(from));
   return result;
@@ -565,11 +564,11 @@ MatchResult CopyEngine::copy_match(CopyJob& job, sys::FoundEntry entry) {
        entry.matched_by == sys::MatchedBy::pattern))
     return MatchResult::skipped;
   if (source.status == sys::SourceStatus::unreadable) {
-    sys::put_texts("Can't read ", source_name(job), "\n");
+    console_.put_texts("Can't read ", source_name(job), "\n");
     return MatchResult::not_copied;
   }
   if (source.status == sys::SourceStatus::not_regular) {
-    sys::put_texts("Can't read ", source_name(job), ": not a regular file\n");
+    console_.put_texts("Can't read ", source_name(job), ": not a regular file\n");
     return MatchResult::not_copied;
   }
   auto copy = copy_until_done(job, source.handle);

@@ -1,10 +1,12 @@
 // The copy engine: one matched file copied as the job describes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -37,6 +39,8 @@ class WrittenFiles {
   std::unordered_set<sys::FileVersion, VersionHash> versions_;
 };
 
+inline constexpr std::size_t copy_block_size = 32256;
+
 // A copy that stands under its target's name: the file, if it is still the one there, and
 // its size.
 struct PlacedCopy {
@@ -61,7 +65,7 @@ struct CopiedSource {
 // the search, the files the run has written, and the sources waiting for their batch.
 class CopyEngine {
  public:
-  explicit CopyEngine(sys::Files& files) : files_(files) {}
+  CopyEngine(sys::Files& files, sys::Console& console) : files_(files), console_(console) {}
 
   MatchResult copy_match(CopyJob& job, sys::FoundEntry entry);
   // Ends the work that waits for a batch: its copies are flushed to the device and their
@@ -97,6 +101,9 @@ class CopyEngine {
   [[noreturn]] void end_by_signal();
 
   sys::Files& files_;
+  sys::Console& console_;
+  // The one buffer that every copy the system cannot make itself goes through.
+  std::array<std::byte, copy_block_size> copy_buffer_{};
   WrittenFiles written_;
   std::unordered_set<std::string> moved_folders_;
   std::vector<CopiedSource> batch_;
@@ -113,8 +120,9 @@ struct CopyResult {
 };
 
 // Every byte of `source` to `target`, in the system's own steps where both files allow it and
-// else through the one copy buffer, then the source's stamp.
+// else through `buffer`, then the source's stamp.
 // Where the file system reports a hole in the source, the target gets a hole too.
-CopyResult copy_contents(sys::FileHandle& source, sys::FileHandle& target);
+CopyResult copy_contents(sys::FileHandle& source, sys::FileHandle& target,
+                         std::span<std::byte> buffer);
 
 }  // namespace copy

@@ -4,6 +4,7 @@
 #include "copy/driver.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "common/ascii_case.h"
@@ -21,23 +22,23 @@ constexpr std::string_view usage_lines =
     "DUPL Version 2.3\n"
     "Written afresh for the studio disk by its own small team\n";
 
-[[noreturn]] void show_usage() {
-  sys::put_text(usage_lines);
-  sys::end_program(1);
+[[noreturn]] void show_usage(sys::Console& console) {
+  console.put_text(usage_lines);
+  console.end_program(1);
 }
 
-void show_help() {
-  sys::put_text(usage_lines);
-  sys::put_text(
+void show_help(sys::Console& console) {
+  console.put_text(usage_lines);
+  console.put_text(
       "\n"
       "Copies each file of a comma-separated list (wildcards * and ?) or, with -i, of\n"
       "the lines of standard input, to a target file, directory or drive.\n"
       "Options, in either case, combined (-dq) or apart, anywhere on the line:\n");
   for (const OptionLetter& option : option_letters) {
     const char word[] = {' ', ' ', '-', option.letter, '\0'};
-    sys::put_texts(word, "      ", option.meaning, "\n");
+    console.put_texts(word, "      ", option.meaning, "\n");
   }
-  sys::put_text(
+  console.put_text(
       "  --help  this text\n"
       "Drives: X: stands for the folder named by the setting DUPL_DRIVE_X (X from A\n"
       "to Z).\n"
@@ -122,9 +123,10 @@ struct Prefixes {
 struct Run {
   CopyJob job;
   Prefixes prefixes;
+  sys::Console console;
   sys::Files files;
   sys::DirectorySearch search{files};
-  CopyEngine engine{files};
+  CopyEngine engine{files, console};
 };
 
 // How a specification is shown: the source list is upper-cased, list lines are shown as typed.
@@ -174,9 +176,9 @@ RunOutcome copy_specification(std::string_view specification, ShownCase shown_ca
   if (match_count == 0) {
     // A folder or file that is there but cannot be read is not missing.
     if (run.search.find_failed())
-      sys::put_texts("Can't read ", sys::Name{job.source_path.shown}, "\n");
+      run.console.put_texts("Can't read ", sys::Name{job.source_path.shown}, "\n");
     else
-      sys::put_texts(sys::Name{job.source_path.shown}, ": Not found\n");
+      run.console.put_texts(sys::Name{job.source_path.shown}, ": Not found\n");
     outcome = RunOutcome::some_not_copied;
   }
   return outcome;
@@ -188,7 +190,7 @@ RunOutcome worse(RunOutcome a, RunOutcome b) {
 
 RunOutcome copy_list_from_input(Run& run) {
   RunOutcome outcome = RunOutcome::all_copied;
-  while (auto line = sys::read_list_line()) {
+  while (auto line = run.console.read_list_line()) {
     outcome = worse(outcome, copy_specification(*line, ShownCase::as_typed, run));
   }
   return outcome;
@@ -230,22 +232,26 @@ bool enough_memory_to_start() {
 int run_dupl(std::vector<std::string> words) {
   sys::watch_ending_signals();
   if (asks_for_help(words)) {
-    show_help();
+    sys::Console console;
+    show_help(console);
     // As other tools do: help that did not reach its reader is a failure, and said where it can be.
-    if (const std::optional<std::string> reason = sys::output_failure()) {
+    if (const std::optional<std::string> reason = console.output_failure()) {
       sys::put_error_line("dupl: write error: " + *reason);
       return 1;
     }
     return 0;
   }
-  Run run;
+  // The run's state, the copy buffer with it, lives on the heap: where it cannot be had, the
+  // run ends as short of memory.
+  auto run_state = std::make_unique<Run>();
+  Run& run = *run_state;
   reserve_working_storage(run.job, run.prefixes);
   auto line = scan_words(words);
   if (!line)
-    show_usage();
+    show_usage(run.console);
   run.job.options = line->options;
   if (!classify_target(words, *line, run.job, run.files))
-    show_usage();
+    show_usage(run.console);
   RunOutcome outcome = line->options.list_mode ? copy_list_from_input(run)
                                                : copy_source_list(words[line->source_index], run);
   if (!run.engine.finish_batch())

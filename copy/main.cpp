@@ -9,8 +9,9 @@
 namespace {
 
 [[noreturn]] void end_for_lack_of_memory() {
-  copy::sys::put_text("not enough memory\n");
-  copy::sys::end_program(2);
+  copy::sys::Console console;
+  console.put_text("not enough memory\n");
+  console.end_program(2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Console services on POSIX: standard output with CR LF line ends, list lines from standard
-// input, and single raw keys from the controlling terminal.
+// input, and single raw keys from the controlling terminal, all held by the run's console;
+// and the watch on the signals that end the program.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,94 +19,39 @@
 namespace copy::sys {
 namespace {
 
-// Output is held back until a line is complete, so that a log keeps every finished line
-// however the run ends, unless standard output is a terminal, where each text is shown at
-// once so that a long copy's progress line is seen while it runs.
-std::array<char, 8192> output_buffer;
-std::size_t output_used = 0;
-int output_is_terminal = -1;
-
+// The state that signal handlers reach, which can only be the process's own: the signal that
+// asks the program to end, and the terminal's settings to restore while a key is awaited.
 volatile sig_atomic_t pending_signal = 0;
-
-// The reason the first write to standard output failed, or 0.
-int output_error = 0;
+int raw_terminal = -1;
+struct termios saved_settings;
+volatile sig_atomic_t settings_changed = 0;
 
 void note_signal(int signal_number) {
   pending_signal = signal_number;
 }
 
-void write_all(int descriptor, const char* data, std::size_t size) {
+// 0, or the system's reason why not all could be written.
+int write_all(int descriptor, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t count = ::write(descriptor, data, size);
     // A reader that does not read must not keep a signal from ending the program.
     if (count < 0 && errno == EINTR && pending_signal == 0)
       continue;
-    if (count <= 0) {
-      if (descriptor == STDOUT_FILENO && output_error == 0)
-        output_error = count < 0 ? errno : EIO;
-      return;  // nowhere left to report to
-    }
+    if (count <= 0)
+      return count < 0 ? errno : EIO;  // nowhere left to report to
     data += count;
     size -= static_cast<std::size_t>(count);
   }
-}
-
-void flush_output() {
-  write_all(STDOUT_FILENO, output_buffer.data(), output_used);
-  output_used = 0;
-}
-
-void put_bytes(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (output_used == output_buffer.size())
-      flush_output();
-    std::size_t count = std::min(bytes.size(), output_buffer.size() - output_used);
-    std::memcpy(output_buffer.data() + output_used, bytes.data(), count);
-    output_used += count;
-    bytes.remove_prefix(count);
-  }
-}
-
-std::array<char, 4096> input_buffer;
-std::size_t input_used = 0;
-std::size_t input_size = 0;
-std::string list_line;
-
-// One byte of standard input, or -1 at its end.
-int next_input_byte() {
-  if (input_used == input_size) {
-    ssize_t count;
-    do {
-      count = ::read(STDIN_FILENO, input_buffer.data(), input_buffer.size());
-    } while (count < 0 && errno == EINTR && pending_signal == 0);
-    // A signal ends the list; the program then ends as the signal asks.
-    if (count <= 0)
-      return -1;
-    input_size = static_cast<std::size_t>(count);
-    input_used = 0;
-  }
-  return static_cast<unsigned char>(input_buffer[input_used++]);
+  return 0;
 }
 
 constexpr int ctrl_z = 26;
 constexpr unsigned char ctrl_c = 3;
 constexpr unsigned char escape = 27;
 
-int terminal = -2;  // -2: not yet opened; -1: there is no controlling terminal
-
-int controlling_terminal() {
-  if (terminal == -2)
-    terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  return terminal;
-}
-
-// The terminal's settings while a key is awaited, restored on every way out.
-struct termios saved_settings;
-volatile sig_atomic_t settings_changed = 0;
-
 void restore_terminal() {
   if (settings_changed)
-    ::tcsetattr(terminal, TCSANOW, &saved_settings);
+    ::tcsetattr(raw_terminal, TCSANOW, &saved_settings);
   settings_changed = 0;
 }
 
@@ -116,32 +62,16 @@ void restore_and_reraise(int signal_number) {
 }
 
 constexpr std::array<int, 4> ending_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-std::array<struct sigaction, ending_signals.size()> earlier_actions;
 
-// A signal that was ignored (as under nohup) stays ignored; the others restore the terminal
-// before they end the program.
-void catch_ending_signals() {
-  struct sigaction restoring {};
-  restoring.sa_handler = restore_and_reraise;
-  sigemptyset(&restoring.sa_mask);
-  for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-    ::sigaction(ending_signals[i], nullptr, &earlier_actions[i]);
-    if (earlier_actions[i].sa_handler != SIG_IGN)
-      ::sigaction(ending_signals[i], &restoring, nullptr);
-  }
-}
-
-void release_ending_signals() {
-  for (std::size_t i = 0; i < ending_signals.size(); ++i)
-    ::sigaction(ending_signals[i], &earlier_actions[i], nullptr);
-}
-
+// The terminal in raw mode while a key is awaited. A signal that was ignored (as under nohup)
+// stays ignored; the others restore the terminal before they end the program.
 class RawTerminal {
  public:
   explicit RawTerminal(int descriptor) {
     if (::tcgetattr(descriptor, &saved_settings) != 0)
       return;
     engaged_ = true;
+    raw_terminal = descriptor;
     catch_ending_signals();
     struct termios raw = saved_settings;
     // No echo, no line editing, and no interrupt: Ctrl-C arrives as the byte 3.
@@ -156,13 +86,26 @@ class RawTerminal {
     if (!engaged_)
       return;
     restore_terminal();
-    release_ending_signals();
+    for (std::size_t i = 0; i < ending_signals.size(); ++i)
+      ::sigaction(ending_signals[i], &earlier_actions_[i], nullptr);
   }
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
  private:
+  void catch_ending_signals() {
+    struct sigaction restoring {};
+    restoring.sa_handler = restore_and_reraise;
+    sigemptyset(&restoring.sa_mask);
+    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+      ::sigaction(ending_signals[i], nullptr, &earlier_actions_[i]);
+      if (earlier_actions_[i].sa_handler != SIG_IGN)
+        ::sigaction(ending_signals[i], &restoring, nullptr);
+    }
+  }
+
   bool engaged_ = false;
+  std::array<struct sigaction, ending_signals.size()> earlier_actions_{};
 };
 
 // A byte of the terminal, or -1 when it is closed or fails.
@@ -210,43 +153,101 @@ void with_line_ends(std::string_view text, Put put) {
   }
 }
 
-// Set when a line has ended since the output was last written.
-bool line_ended = false;
+}  // namespace
 
-void write_finished_lines() {
-  if (output_is_terminal < 0)
-    output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
-  if (line_ended || output_is_terminal == 1)
+Console::~Console() {
+  flush_output();
+  if (terminal_ >= 0)
+    ::close(terminal_);
+}
+
+void Console::flush_output() {
+  const int error = write_all(STDOUT_FILENO, output_.data(), output_used_);
+  if (output_error_ == 0)
+    output_error_ = error;
+  output_used_ = 0;
+}
+
+void Console::put_bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (output_used_ == output_.size())
+      flush_output();
+    std::size_t count = std::min(bytes.size(), output_.size() - output_used_);
+    std::memcpy(output_.data() + output_used_, bytes.data(), count);
+    output_used_ += count;
+    bytes.remove_prefix(count);
+  }
+}
+
+void Console::write_finished_lines() {
+  if (output_is_terminal_ < 0)
+    output_is_terminal_ = ::isatty(STDOUT_FILENO) ? 1 : 0;
+  if (line_ended_ || output_is_terminal_ == 1)
     flush_output();
-  line_ended = false;
+  line_ended_ = false;
 }
 
-std::string& shown_scratch() {
-  static std::string shown;
-  return shown;
+std::string_view Console::shown(std::string_view name) {
+  shown_.clear();
+  append_shown_name(name, shown_);
+  return shown_;
 }
 
-std::string_view shown(std::string_view name) {
-  std::string& text = shown_scratch();
-  text.clear();
-  append_shown_name(name, text);
-  return text;
+void Console::append_piece(std::string_view text) {
+  with_line_ends(text, [this](std::string_view piece) { put_bytes(piece); });
+  if (text.find('\n') != std::string_view::npos)
+    line_ended_ = true;
+}
+
+void Console::append_piece(Name name) {
+  put_bytes(shown(name.text));
+}
+
+void Console::put_text(std::string_view text) {
+  append_piece(text);
+  write_finished_lines();
+}
+
+void Console::put_name(std::string_view name) {
+  append_piece(Name{name});
+  write_finished_lines();
+}
+
+// One byte of standard input, or -1 at its end.
+int Console::next_input_byte() {
+  if (input_used_ == input_size_) {
+    ssize_t count;
+    do {
+      count = ::read(STDIN_FILENO, input_.data(), input_.size());
+    } while (count < 0 && errno == EINTR && pending_signal == 0);
+    // A signal ends the list; the program then ends as the signal asks.
+    if (count <= 0)
+      return -1;
+    input_size_ = static_cast<std::size_t>(count);
+    input_used_ = 0;
+  }
+  return static_cast<unsigned char>(input_[input_used_++]);
+}
+
+int Console::controlling_terminal() {
+  if (terminal_ == -2)
+    terminal_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return terminal_;
 }
 
 // The controlling terminal when standard output goes elsewhere, else -1: a prompt written
 // only to a file or pipe would leave the user waiting on a silent terminal.
-int separate_terminal() {
-  static int separate = -2;
-  if (separate == -2) {
+int Console::separate_terminal() {
+  if (separate_terminal_ == -2) {
     // A terminal is the controlling terminal of one session only: standard output is that
     // terminal when it is a terminal of this process's session.
     bool same = ::isatty(STDOUT_FILENO) && ::tcgetsid(STDOUT_FILENO) == ::getsid(0);
-    separate = same ? -1 : controlling_terminal();
+    separate_terminal_ = same ? -1 : controlling_terminal();
   }
-  return separate;
+  return separate_terminal_;
 }
 
-void put_on_terminal(std::string_view text) {
+void Console::put_on_terminal(std::string_view text) {
   int descriptor = separate_terminal();
   if (descriptor < 0)
     return;
@@ -254,37 +255,11 @@ void put_on_terminal(std::string_view text) {
       text, [&](std::string_view piece) { write_all(descriptor, piece.data(), piece.size()); });
 }
 
-}  // namespace
-
-void append_text(std::string_view text) {
-  with_line_ends(text, put_bytes);
-  if (text.find('\n') != std::string_view::npos)
-    line_ended = true;
-}
-
-void append_name(std::string_view name) {
-  put_bytes(shown(name));
-}
-
-void flush_finished_lines() {
-  write_finished_lines();
-}
-
-void put_text(std::string_view text) {
-  append_text(text);
-  write_finished_lines();
-}
-
-void put_name(std::string_view name) {
-  append_name(name);
-  write_finished_lines();
-}
-
-std::optional<std::string> output_failure() {
+std::optional<std::string> Console::output_failure() {
   flush_output();
-  if (output_error == 0)
+  if (output_error_ == 0)
     return std::nullopt;
-  return std::string(std::strerror(output_error));
+  return std::string(std::strerror(output_error_));
 }
 
 void put_error_line(std::string_view text) {
@@ -293,12 +268,12 @@ void put_error_line(std::string_view text) {
   write_all(STDERR_FILENO, line.data(), line.size());
 }
 
-void put_prompt(std::string_view text) {
+void Console::put_prompt(std::string_view text) {
   put_text(text);
   put_on_terminal(text);
 }
 
-void put_prompt_name(std::string_view name) {
+void Console::put_prompt_name(std::string_view name) {
   put_name(name);
   put_on_terminal(shown(name));
 }
@@ -313,8 +288,8 @@ std::string decimal_text(std::uint64_t number) {
   return std::string(digits.data() + start, digits.size() - start);
 }
 
-std::optional<std::string_view> read_list_line() {
-  list_line.clear();
+std::optional<std::string_view> Console::read_list_line() {
+  list_line_.clear();
   bool any_byte_taken = false;
   for (;;) {
     int byte = next_input_byte();
@@ -322,22 +297,22 @@ std::optional<std::string_view> read_list_line() {
       break;
     any_byte_taken = true;
     if (byte == '\n')
-      return list_line;
+      return list_line_;
     if (byte != '\r')
-      list_line.push_back(static_cast<char>(byte));
+      list_line_.push_back(static_cast<char>(byte));
   }
   if (!any_byte_taken)
     return std::nullopt;
-  return list_line;
+  return list_line_;
 }
 
-void discard_typeahead() {
+void Console::discard_typeahead() {
   int descriptor = controlling_terminal();
   if (descriptor >= 0)
     ::tcflush(descriptor, TCIFLUSH);
 }
 
-unsigned char read_raw_key() {
+unsigned char Console::read_raw_key() {
   flush_output();
   int descriptor = controlling_terminal();
   // An unattended run has nobody to change disks: it is taken as Ctrl-C.
@@ -355,6 +330,16 @@ unsigned char read_raw_key() {
     if (!skip_escape_sequence(descriptor))
       return ctrl_c;
   }
+}
+
+void Console::end_by_signal() {
+  flush_output();
+  sys::end_by_signal();
+}
+
+void Console::end_program(int code) {
+  flush_output();
+  sys::end_program(code);
 }
 
 void watch_ending_signals() {
@@ -379,7 +364,6 @@ bool ending_signal_pending() {
 
 void end_by_signal() {
   const int signal_number = pending_signal;
-  flush_output();
   ::signal(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
@@ -392,7 +376,6 @@ void end_by_signal() {
 void end_program(int code) {
   if (pending_signal != 0)
     end_by_signal();
-  flush_output();
   std::exit(code);
 }
 

@@ -3,6 +3,7 @@
 // directories, any case); the host files implement how such a path reaches the host.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -294,52 +295,85 @@ bool seek_to(FileHandle& handle, std::uint64_t offset);
 // Sets the file's length, so that a copy that ends in a hole has its full size.
 bool set_length(FileHandle& handle, std::uint64_t length);
 
-// Console. Each line feed written goes out as carriage return and line feed. Output is
-// written out as soon as a line of it is complete (on a terminal, at once).
-void put_text(std::string_view text);
-// A name or path: control characters and bytes that are no UTF-8 text are shown escaped.
-void put_name(std::string_view name);
-// The same, held until `flush_finished_lines`.
-void append_text(std::string_view text);
-void append_name(std::string_view name);
-void flush_finished_lines();
-// A part of a message that is a name or path, for `put_texts`.
+// A part of a message that is a name or path, for `Console::put_texts`.
 struct Name {
   std::string_view text;
 };
-inline void append_piece(std::string_view text) {
-  append_text(text);
-}
-inline void append_piece(Name name) {
-  append_name(name.text);
-}
-// The pieces in turn, written out in one go.
-template <typename... Pieces>
-void put_texts(const Pieces&... pieces) {
-  (append_piece(pieces), ...);
-  flush_finished_lines();
-}
-// The system's reason when something written to standard output could not be written (a full
-// disk, a closed output), once what is held has been written out.
-std::optional<std::string> output_failure();
+
+// The console of one run: standard output, where each line feed goes out as carriage return
+// and line feed, the lines of standard input, and single keys from the controlling terminal.
+// Output is held until a line of it is complete, so that a log keeps every finished line
+// however the run ends, unless standard output is a terminal, where each text is shown at
+// once; what is held is written out when the console goes.
+class Console {
+ public:
+  Console() = default;
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void put_text(std::string_view text);
+  // A name or path: control characters and bytes that are no UTF-8 text are shown escaped.
+  void put_name(std::string_view name);
+  // The pieces in turn, written out in one go.
+  template <typename... Pieces>
+  void put_texts(const Pieces&... pieces) {
+    (append_piece(pieces), ...);
+    write_finished_lines();
+  }
+  // Like put_text and put_name, and also on the controlling terminal when standard output is
+  // not that terminal, so that a prompt is seen where its answer is read.
+  void put_prompt(std::string_view text);
+  void put_prompt_name(std::string_view name);
+  // The next line of standard input, or none at the end of the list; valid until the next.
+  std::optional<std::string_view> read_list_line();
+  void discard_typeahead();
+  // One key from the controlling terminal, unechoed; Ctrl-C is 3. With no terminal, 3.
+  unsigned char read_raw_key();
+  // The system's reason when something written to standard output could not be written (a
+  // full disk, a closed output), once what is held has been written out.
+  std::optional<std::string> output_failure();
+  // The output held is written out first.
+  [[noreturn]] void end_by_signal();
+  [[noreturn]] void end_program(int code);
+
+ private:
+  void append_piece(std::string_view text);
+  void append_piece(Name name);
+  void put_bytes(std::string_view bytes);
+  void flush_output();
+  void write_finished_lines();
+  std::string_view shown(std::string_view name);
+  int next_input_byte();
+  int controlling_terminal();
+  int separate_terminal();
+  void put_on_terminal(std::string_view text);
+
+  std::array<char, 8192> output_{};
+  std::size_t output_used_ = 0;
+  int output_is_terminal_ = -1;  // -1: not yet asked
+  bool line_ended_ = false;      // a line has ended since the output was last written
+  std::array<char, 4096> input_{};
+  std::size_t input_used_ = 0;
+  std::size_t input_size_ = 0;
+  std::string list_line_;
+  std::string shown_;
+  int output_error_ = 0;        // the reason the first write to standard output failed, or 0
+  int terminal_ = -2;           // -2: not yet opened; -1: there is no controlling terminal
+  int separate_terminal_ = -2;  // -2: not yet asked
+};
+
 // A line on standard error, for what cannot go to standard output.
 void put_error_line(std::string_view text);
-// Like put_text and put_name, and also on the controlling terminal when standard output is not that
-// terminal, so that a prompt is seen where its answer is read.
-void put_prompt(std::string_view text);
-void put_prompt_name(std::string_view name);
+
 std::string decimal_text(std::uint64_t number);
-// The next line of standard input, or none at the end of the list.
-std::optional<std::string_view> read_list_line();
-void discard_typeahead();
-// One key from the controlling terminal, unechoed; Ctrl-C is 3. With no terminal, 3.
-unsigned char read_raw_key();
 
 // Ctrl-C, SIGTERM, SIGHUP and SIGQUIT are only noted while the program runs, so that a copy
 // in progress can delete its partial target before the program ends as the signal asks;
 // a reader of the output that has gone (SIGPIPE) is ignored.
 void watch_ending_signals();
 bool ending_signal_pending();
+// What the run's console holds is lost: within a run, `Console::end_by_signal`.
 [[noreturn]] void end_by_signal();
 // Ends by a signal that came meanwhile, else with `code`.
 [[noreturn]] void end_program(int code);
