@@ -8,6 +8,9 @@ struct FaultHooks {
   // Asked when a replacement's data has been flushed to the disk, before it takes its target's
   // place: true makes the flush report failure (EIO).
   bool (*flush_fails)() = nullptr;
+  // Asked when the folder of a replaced file has been flushed to the disk, after the rename:
+  // true makes that flush report failure (EIO).
+  bool (*folder_flush_fails)() = nullptr;
 };
 
 // Hooks in force until the next call; FaultHooks{} takes them away.

@@ -28,6 +28,7 @@
 #include "console/fault_hooks.h"
 #include "console/host.h"
 #include "console/service_state.h"
+#include "posix_files/temporary_files.h"
 
 namespace console {
 namespace {
@@ -427,13 +428,17 @@ std::string folder_of(const std::string& path) {
 }
 
 // After a rename the folder's entry is pushed to the disk too, so that a crash cannot bring the
-// old file back. A file system that cannot sync a folder has nothing more to do.
-void sync_folder(const std::string& folder) {
+// old file back: until then the new file is not safely written, and a disk's error says so. A
+// file system that cannot sync a folder (it refuses the call) has nothing more to do.
+int sync_folder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return;
-  ::fsync(fd);
+    return 0;
+  int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
+  if (fault_hooks.folder_flush_fails != nullptr && fault_hooks.folder_flush_fails())
+    error = EIO;
+  return error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 
 // A replacement takes its target's place only when all of it is on the disk; otherwise the
@@ -448,7 +453,8 @@ CloseResult finish_replacement(OpenFile& file) {
     ::unlink(file.temporary.c_str());
     return CloseResult{"rename", error};
   }
-  sync_folder(folder_of(file.target));
+  if (const int error = sync_folder(folder_of(file.target)))
+    return CloseResult{"write", error};
   return {};
 }
 
@@ -519,32 +525,23 @@ std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_vie
   return static_cast<pid_t>(writer);
 }
 
-// A writer is gone when no process has its id, or when the id is this program's own and the
-// file is none of its open replacements (a program of the same id left it earlier). A process
-// of another user answers too, and counts as running.
-bool writer_gone(pid_t writer, const std::string& temporary) {
-  if (writer == ::getpid()) {
-    return std::none_of(open_files().begin(), open_files().end(), [&](const OpenFile& file) {
-      return file.mode == Mode::replacement && file.temporary == temporary;
-    });
-  }
-  return ::kill(writer, 0) != 0 && errno == ESRCH;
+// Whether this program is writing the temporary file itself: one of its open replacements.
+posix_files::WrittenHere written_here(const std::string& temporary) {
+  const bool open_here =
+      std::any_of(open_files().begin(), open_files().end(), [&](const OpenFile& file) {
+        return file.mode == Mode::replacement && file.temporary == temporary;
+      });
+  return open_here ? posix_files::WrittenHere::yes : posix_files::WrittenHere::no;
 }
 
-bool regular_file_here(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// A new file of a name no other writer uses, created here and now: never an existing file and
-// never through a symbolic link that someone left under the name.
+// A new file of a name no other writer uses, created as the files rule says (never an existing
+// file, never through a link, held by this writer while it runs).
 int create_temporary(const std::string& target, std::string& temporary) {
   static unsigned serial = 0;
   const std::string base = base_name_of(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = path_beside(target, temporary_name(base, ++serial));
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = posix_files::create_temporary(AT_FDCWD, temporary.c_str(), 0666);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -629,16 +626,15 @@ void remove_abandoned_replacements(std::string_view name) {
   DIR* directory = ::opendir(folder_of(target).c_str());
   if (!directory)
     return;
-  std::vector<std::string> abandoned;
+  std::vector<std::pair<std::string, pid_t>> left;
   while (const dirent* entry = ::readdir(directory)) {
-    const std::optional<pid_t> writer = writer_of_temporary(entry->d_name, base);
-    const std::string path = path_beside(target, entry->d_name);
-    if (writer && regular_file_here(path) && writer_gone(*writer, path))
-      abandoned.push_back(path);
+    if (const std::optional<pid_t> writer = writer_of_temporary(entry->d_name, base))
+      left.emplace_back(path_beside(target, entry->d_name), *writer);
   }
   ::closedir(directory);
   // What cannot be removed (another user's, in a folder that keeps them) is left as it is.
-  for (const std::string& path : abandoned) ::unlink(path.c_str());
+  for (const auto& [path, writer] : left)
+    posix_files::remove_if_abandoned(AT_FDCWD, path.c_str(), writer, written_here(path));
 }
 
 void close(int n) {

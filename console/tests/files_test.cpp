@@ -581,6 +581,97 @@ TEST_F(Files, AReplacementIsOnTheDiskBeforeItTakesItsTargetsPlace) {
   }
 }
 
+std::vector<std::string> names_here() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The names in the folder at the moment of a replacement's flush: its temporary file among them.
+std::vector<std::string> names_at_flush;
+
+bool note_names() {
+  names_at_flush = names_here();
+  return false;
+}
+
+// A replacement's temporary file is a new file: links left under the names it would take
+// next are passed over and nothing is written through them, nor into a file of such a name.
+TEST_F(Files, AReplacementNeverWritesThroughWhatStandsUnderItsTemporaryName) {
+  // The name the first replacement takes tells the serial of the next ones.
+  write_file("RESULTS.CSV", "old\r\n");
+  set_fault_hooks(FaultHooks{.flush_fails = note_names});
+  console.run(
+      [] { replace_file_or_failure(3, "RESULTS.CSV", [](int n) { write_line(n, {"1"}); }); });
+  set_fault_hooks(FaultHooks{});
+  const std::string prefix = ".RESULTS.CSV." + std::to_string(::getpid()) + "-";
+  const auto temporary =
+      std::find_if(names_at_flush.begin(), names_at_flush.end(),
+                   [&](const std::string& name) { return name.starts_with(prefix); });
+  ASSERT_NE(temporary, names_at_flush.end());
+  const int serial = std::stoi(temporary->substr(prefix.size()));
+
+  std::filesystem::create_directory("elsewhere");
+  write_file("elsewhere/kept", "theirs\r\n");
+  const std::vector<std::string> left = {
+      prefix + std::to_string(serial + 1) + ".new",  // a link to where a file could be made
+      prefix + std::to_string(serial + 2) + ".new",  // a link to another file
+      prefix + std::to_string(serial + 3) + ".new",  // a file
+  };
+  std::filesystem::create_symlink("elsewhere/made", left[0]);
+  std::filesystem::create_symlink("elsewhere/kept", left[1]);
+  write_file(left[2], "theirs\r\n");
+  std::optional<Failure> failure;
+  console.run([&failure] {
+    failure = replace_file_or_failure(3, "RESULTS.CSV", [](int n) { write_line(n, {"2"}); });
+  });
+  EXPECT_FALSE(failure) << failure_message(*failure);
+  EXPECT_EQ(file_bytes("RESULTS.CSV"), "2\r\n");
+  EXPECT_FALSE(std::filesystem::exists("elsewhere/made"));
+  EXPECT_EQ(file_bytes("elsewhere/kept"), "theirs\r\n");
+  EXPECT_EQ(file_bytes(left[2]), "theirs\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(left[0]));
+  EXPECT_TRUE(std::filesystem::is_symlink(left[1]));
+}
+
+// What the target holds each time its folder's flush is asked about; it fails when
+// folder_flush_fails is set.
+std::vector<std::string> target_at_folder_flush;
+bool folder_flush_fails = false;
+
+bool note_folder_flush() {
+  target_at_folder_flush.push_back(file_bytes("RESULTS.CSV"));
+  return folder_flush_fails;
+}
+
+// Once the new contents have the target's name, the folder's names go to the disk too; until
+// they are there the file is not safely written, and a flush that fails says so.
+TEST_F(Files, AReplacedFilesFolderIsOnTheDiskBeforeTheReplacementSucceeds) {
+  const std::vector<FlushCase> cases = {
+      {false, "new\r\n", ""},
+      {true, "new\r\n", std::string("write RESULTS.CSV: ") + std::strerror(EIO)},
+  };
+  for (const FlushCase& flush : cases) {
+    SCOPED_TRACE(flush.fails ? "the folder's flush fails" : "the folder's flush succeeds");
+    write_file("RESULTS.CSV", "old\r\n");
+    target_at_folder_flush.clear();
+    folder_flush_fails = flush.fails;
+    set_fault_hooks(FaultHooks{.folder_flush_fails = note_folder_flush});
+    std::optional<Failure> failure;
+    console.run([&failure] {
+      failure = replace_file_or_failure(3, "RESULTS.CSV", [](int n) { write_line(n, {"new"}); });
+    });
+    set_fault_hooks(FaultHooks{});
+    EXPECT_EQ(target_at_folder_flush, std::vector<std::string>{"new\r\n"});
+    EXPECT_EQ(failure ? failure_message(*failure) : "", flush.failure);
+    EXPECT_EQ(file_bytes("RESULTS.CSV"), flush.target_after);
+    EXPECT_EQ(file_names_in("."), std::vector<std::string>{"RESULTS.CSV"});
+  }
+}
+
 // The files of a folder in byte order, its folders left out; a folder that is not there is a
 // failure of that kind.
 TEST_F(Files, TheFilesOfAFolderAreNamedInOrder) {
@@ -600,15 +691,6 @@ TEST_F(Files, TheFilesOfAFolderAreNamedInOrder) {
   EXPECT_EQ(failure->kind, FailureKind::not_there);
   EXPECT_EQ(failure_message(*failure),
             std::string("read folder missing: ") + std::strerror(ENOENT));
-}
-
-std::vector<std::string> names_here() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A file the user may not write, read-only or another user's, is not replaced, though the

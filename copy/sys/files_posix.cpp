@@ -13,6 +13,7 @@
 #include "copy/sys/host.h"
 #include "copy/sys/host_path.h"
 #include "copy/sys/sys.h"
+#include "posix_files/temporary_files.h"
 
 namespace copy::sys {
 namespace {
@@ -176,43 +177,19 @@ TargetLook look_at_twin(HostPaths& paths, FilePlace place, std::string_view twin
   return look_of(host, info, names.front(), user);
 }
 
-// A writer holds a lock on its pending copy for as long as it runs.
-void lock_for_writing(int descriptor) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ::fcntl(descriptor, F_SETLK, &lock);
-}
-
-bool locked_by_writer(int descriptor) {
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  return ::fcntl(descriptor, F_SETLK, &lock) != 0;
-}
-
-bool writer_has_gone(long writer) {
-  if (writer <= 0 || writer == ::getpid())
-    return false;
-  return ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
-}
-
-// The pending copies that earlier runs left in the folder when they were killed: only those
-// whose process is gone and whose lock nobody holds.
-void remove_leftover_copies(HostPaths& paths, std::string_view folder_text) {
+// The pending copies that earlier runs left in the folder when they were killed go, as the
+// files rule says. A name of this run's own id may be a copy it is writing: such names stay.
+void remove_leftover_copies(HostPaths& paths, std::string_view folder_text, long process) {
   for (const std::string& name : paths.take_leftover_copies(folder_text)) {
+    const std::optional<long> writer = writer_of_pending_copy(name);
     HostName host;
-    if (!writer_has_gone(writer_of_pending_copy(name).value_or(0)) ||
-        !paths.map_as_written({folder_text, name}, host))
+    if (!writer || !paths.map_as_written({folder_text, name}, host))
       continue;
-    int descriptor = open_host(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0)
-      continue;
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && !locked_by_writer(descriptor) &&
-        ::unlinkat(host.folder, host.relative, 0) == 0)
+    const auto here =
+        *writer == process ? posix_files::WrittenHere::yes : posix_files::WrittenHere::no;
+    if (posix_files::remove_if_abandoned(host.folder, host.relative, *writer, here) ==
+        posix_files::Removal::removed)
       paths.note_presence(host, Presence::absent);
-    close_descriptor(descriptor);
   }
 }
 
@@ -320,7 +297,7 @@ TargetLook Files::look_at_target(FilePlace place) {
 
 std::optional<PendingCopy> Files::create_pending_copy(FilePlace target, unsigned permissions,
                                                       Placing placing) {
-  remove_leftover_copies(*paths_, target.folder);
+  remove_leftover_copies(*paths_, target.folder, process_);
   PendingCopy pending;
   pending.permissions = copy_permissions(permissions);
   pending.handle.identity.device = paths_->device_of_folder(target.folder).value_or(0);
@@ -341,12 +318,11 @@ std::optional<PendingCopy> Files::create_pending_copy(FilePlace target, unsigned
     pending.name = pending_copy_name(process_, pending_serial_++);
     if (!paths_->map_as_written({target.folder, pending.name}, host))
       return std::nullopt;
-    int descriptor = open_host(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    int descriptor = posix_files::create_temporary(host.folder, host.relative, 0600);
     if (descriptor < 0 && errno == EEXIST)
       continue;
     if (descriptor < 0)
       return std::nullopt;
-    lock_for_writing(descriptor);
     pending.handle.descriptor = descriptor;
     return pending;
   }
