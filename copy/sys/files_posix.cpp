@@ -400,7 +400,7 @@ PlaceStatus Files::move_file(FilePlace from, FilePlace to, Placing placing,
   if (!paths_->map_as_written(from, source_host) ||
       !user_may_write(source_host, source.owner, static_cast<mode_t>(source.permissions), user_))
     return PlaceStatus::failed;
-  remove_leftover_copies(*paths_, to.folder);
+  remove_leftover_copies(*paths_, to.folder, process_);
   PlaceStatus moved = rename_file(from, to, placing);
   const unsigned wanted = copy_permissions(source.permissions);
   // The mode belongs to the file, not to a name: with other names it stays as it was.
