@@ -238,8 +238,9 @@ using ChainValue = std::variant<std::string, float, std::vector<std::int16_t>>;
 // the running program; the screen stays as it is. Returns only when a trap is armed and the
 // program could not be started.
 void start_program(std::string_view name, const std::vector<ChainValue>& chain = {});
-// The same for a program outside this system, looked for in the same folder: it is optional
-// (when absent, this program ends normally, status 0) and finds the terminal as the shell had it.
+// The same for a program outside this system, looked for only in the folder of outside programs
+// installed with this one (installed_helper_folder_for in data_folder.h): it is optional (when
+// absent, this program ends normally, status 0) and finds the terminal as the shell had it.
 void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain = {});
 // The values the program that started this one handed on (empty when started by a user).
 const std::vector<ChainValue>& received_chain();

@@ -1,4 +1,5 @@
-// The installed data folder, found from the running program's own folder.
+// The installed data folder and the folder of the outside programs, found from the running
+// program's own folder.
 #include "console/data_folder.h"
 
 #include <filesystem>
@@ -29,6 +30,12 @@ void find_installed_data_folder(const std::string& started_as) {
 std::string installed_data_folder_for(std::string_view program_folder) {
   const std::filesystem::path folder =
       std::filesystem::path(program_folder) / DATA_FOLDER_FROM_PROGRAMS;
+  return folder.lexically_normal().string();
+}
+
+std::string installed_helper_folder_for(std::string_view program_folder) {
+  const std::filesystem::path folder =
+      std::filesystem::path(program_folder) / HELPER_FOLDER_FROM_PROGRAMS;
   return folder.lexically_normal().string();
 }
 

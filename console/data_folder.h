@@ -13,6 +13,11 @@ namespace console {
 void find_installed_data_folder(const std::string& started_as);
 // The installed data folder for programs in this folder.
 std::string installed_data_folder_for(std::string_view program_folder);
+// The folder where programs in this folder look for the outside programs they start: one of
+// this system's own (lib/games/<project> beside games/, libexec/<project> beside bin/), so that
+// a program of another package with a generic name, in the folder all games share, is never
+// taken for one.
+std::string installed_helper_folder_for(std::string_view program_folder);
 // Sets the folder directly (tests); empty means there is none.
 void set_installed_data_folder(std::string folder);
 // The folder found or set; empty when there is none.

@@ -1,5 +1,6 @@
-// Starting another program from the real terminal: found in our own folder only, and started by
-// exec in place of this one. For one of ours the screen stays on the terminal (the alternate
+// Starting another program from the real terminal: one of ours found in our own folder only, an
+// outside one in the installed tree's folder of outside programs only, and started by exec in
+// place of this one. For one of ours the screen stays on the terminal (the alternate
 // screen is neither left nor cleared) and travels with the chain values in the variable
 // CONSOLE_HANDOVER, so the next program can draw on exactly what is shown. An outside program
 // gets the values too, but finds the terminal as the shell had it: normal screen, cursor shown,
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/data_folder.h"
 #include "console/handover.h"
 #include "console/platform.h"
 #include "console/terminal/terminal_host.h"
@@ -36,21 +38,26 @@ std::string own_folder(const std::string& started_as) {
 
 }  // namespace
 
-std::optional<std::string> find_program(const std::string& name, const std::string& started_as) {
+std::optional<std::string> find_program(const std::string& name, Host::Program kind,
+                                        const std::string& started_as) {
   if (name.empty())
     return std::nullopt;
   if (name.find('/') != std::string::npos) {
     return is_program(name) ? std::optional<std::string>(name) : std::nullopt;
   }
-  const std::string folder = own_folder(started_as);
-  if (!folder.empty() && is_program(folder + "/" + name))
+  std::string folder = own_folder(started_as);
+  if (folder.empty())
+    return std::nullopt;
+  if (kind == Host::Program::outside)
+    folder = installed_helper_folder_for(folder);
+  if (is_program(folder + "/" + name))
     return folder + "/" + name;
   return std::nullopt;
 }
 
 Host::StartFailure TerminalHost::start(const std::string& name, Program kind, const Screen& screen,
                                        const std::vector<ChainValue>& chain) {
-  const std::optional<std::string> path = find_program(name, started_as_);
+  const std::optional<std::string> path = find_program(name, kind, started_as_);
   if (!path)
     return StartFailure{true, {}};
   present(screen);

@@ -121,8 +121,11 @@ class TerminalHost final : public Host {
   WideLines wide_;
 };
 
-// Where start() finds a program: the folder of the running executable (a name with a slash is
-// a path of its own). Never PATH, where an unrelated program may bear the same name.
-std::optional<std::string> find_program(const std::string& name, const std::string& started_as);
+// Where start() finds a program: one of ours in the folder of the running executable, an
+// outside one in the folder of outside programs installed with it (installed_helper_folder_for);
+// a name with a slash is a path of its own. Never PATH, nor an outside program beside the
+// executable: an unrelated program may bear the same name there.
+std::optional<std::string> find_program(const std::string& name, Host::Program kind,
+                                        const std::string& started_as);
 
 }  // namespace console

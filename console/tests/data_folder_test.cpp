@@ -142,5 +142,17 @@ TEST(InstalledDataFolder, LiesAtAFixedPlaceFromTheProgramsFolder) {
   EXPECT_EQ(moved, "/moved/elsewhere" + folder);
 }
 
+// The outside programs are looked for in a folder of this project's own in the same tree, never
+// in the programs' folder, which other packages share.
+TEST(InstalledHelperFolder, IsTheProjectsOwnFolderInTheSameTree) {
+  const std::string folder = installed_helper_folder_for("/opt/games/bin");
+  EXPECT_TRUE(folder.starts_with("/opt/games/")) << folder;
+  EXPECT_EQ(folder.find(".."), std::string::npos) << folder;
+  EXPECT_TRUE(folder.ends_with("/" + std::string(project_name()))) << folder;
+  EXPECT_NE(folder, "/opt/games/bin");
+  EXPECT_NE(folder, installed_data_folder_for("/opt/games/bin"));
+  EXPECT_EQ(installed_helper_folder_for("/moved/opt/games/bin"), "/moved" + folder);
+}
+
 }  // namespace
 }  // namespace console

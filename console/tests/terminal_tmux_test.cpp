@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/data_folder.h"
 #include "console/testing/program_table.h"
 #include "console/testing/tmux_session.h"
 #include "console/testing/work_folder.h"
@@ -461,7 +462,8 @@ std::string file_text(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A folder of its own with a copy of the probe, for what a started program finds beside it.
+// A folder of its own laid out as an installed tree: a copy of the probe in a folder of
+// programs, and the folder of outside programs where the installed tree has it.
 class ProbeFolder {
  public:
   ProbeFolder() {
@@ -469,7 +471,14 @@ class ProbeFolder {
     if (::mkdtemp(pattern.data()) == nullptr)
       std::abort();
     path_ = pattern;
-    std::filesystem::copy_file(probe, path_ / "colour_probe");
+    programs_ = path_ / "games";
+    helpers_ = console::installed_helper_folder_for(programs_.string());
+    // The whole tree stays inside the folder, which is removed at the end.
+    if (!helpers_.string().starts_with(path_.string() + "/"))
+      std::abort();
+    std::filesystem::create_directories(programs_);
+    std::filesystem::create_directories(helpers_);
+    std::filesystem::copy_file(probe, programs_ / "colour_probe");
   }
   ~ProbeFolder() {
     std::error_code ignored;
@@ -478,23 +487,29 @@ class ProbeFolder {
   ProbeFolder(const ProbeFolder&) = delete;
   ProbeFolder& operator=(const ProbeFolder&) = delete;
 
-  std::string probe_path() const { return (path_ / "colour_probe").string(); }
-  const std::filesystem::path& path() const { return path_; }
-  // A shell script of that name beside the probe.
-  void add_script(const std::string& name, const std::string& body) const {
-    const std::filesystem::path script = path_ / name;
+  std::string probe_path() const { return (programs_ / "colour_probe").string(); }
+  // The probe's own folder, and the folder of the outside programs it starts.
+  const std::filesystem::path& programs() const { return programs_; }
+  const std::filesystem::path& helpers() const { return helpers_; }
+  // A shell script of that name in the folder given.
+  static void add_script(const std::filesystem::path& folder, const std::string& name,
+                         const std::string& body) {
+    const std::filesystem::path script = folder / name;
     std::ofstream(script) << "#!/bin/sh\n" << body;
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   }
 
  private:
   std::filesystem::path path_;
+  std::filesystem::path programs_;
+  std::filesystem::path helpers_;
 };
 
 TEST_F(TerminalTest, AProgramBesideUsThatCannotRunIsAFailureWithTheSystemsReason) {
   const ProbeFolder folder;
-  std::ofstream(folder.path() / "not-a-program") << "neither a binary nor a script\n";
-  std::filesystem::permissions(folder.path() / "not-a-program", std::filesystem::perms::owner_all);
+  std::ofstream(folder.programs() / "not-a-program") << "neither a binary nor a script\n";
+  std::filesystem::permissions(folder.programs() / "not-a-program",
+                               std::filesystem::perms::owner_all);
   SessionOptions options;
   options.working_directory = ::testing::TempDir();
   TmuxSession session({folder.probe_path()}, options);
@@ -541,10 +556,10 @@ class OutsideProgramTest : public TerminalTest,
 
 // Like the shell after us: the normal screen, the cursor shown, the shell's own modes (so that
 // it reads a line with echo), and the values handed on in its environment.
-TEST_P(OutsideProgramTest, BesideUsFindsTheTerminalAsTheShellHadIt) {
+TEST_P(OutsideProgramTest, InTheInstalledFolderFindsTheTerminalAsTheShellHadIt) {
   const OutsideCase& outside = GetParam();
   const ProbeFolder folder;
-  folder.add_script(outside.program, report_terminal);
+  ProbeFolder::add_script(folder.helpers(), outside.program, report_terminal);
   SessionOptions options;
   options.working_directory = ::testing::TempDir();
   TmuxSession session({folder.probe_path()}, options);
@@ -557,25 +572,28 @@ TEST_P(OutsideProgramTest, BesideUsFindsTheTerminalAsTheShellHadIt) {
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(eventually([&] { return session.cursor_visible(); }));
   EXPECT_EQ(session.screen_text().find("READY"), std::string::npos) << session.screen_text();
-  EXPECT_EQ(modes_of(file_text(folder.path() / "modes-seen")),
+  EXPECT_EQ(modes_of(file_text(folder.helpers() / "modes-seen")),
             modes_of(session.tty_settings_before()));
   session.send_text("typed back");
   session.send_keys("Enter");
   ASSERT_TRUE(session.wait_for_exit(patience_seconds)) << session.screen_text();
   EXPECT_EQ(session.exit_status(), 0);
-  EXPECT_EQ(file_text(folder.path() / "answer"), "typed back\n");
+  EXPECT_EQ(file_text(folder.helpers() / "answer"), "typed back\n");
   EXPECT_NE(session.screen_text().find("typed back"), std::string::npos) << "echoed as typed";
 }
 
-// One of that name on PATH only is never started: without one beside us, leaving is the end.
-TEST_P(OutsideProgramTest, OnlyOnPathIsNeverStarted) {
+// One of that name beside the program (the folder every game shares, where another package may
+// have put a program of that name) or only on PATH is never started: without one in the
+// installed folder, leaving is the end.
+TEST_P(OutsideProgramTest, BesideUsOrOnPathIsNeverStarted) {
   const OutsideCase& outside = GetParam();
   const ProbeFolder folder;
   const ProbeFolder elsewhere;
-  elsewhere.add_script(outside.program, report_terminal);
+  ProbeFolder::add_script(folder.programs(), outside.program, report_terminal);
+  ProbeFolder::add_script(elsewhere.programs(), outside.program, report_terminal);
   SessionOptions options;
   options.working_directory = ::testing::TempDir();
-  options.env["PATH"] = elsewhere.path().string() + ":/usr/bin:/bin";
+  options.env["PATH"] = elsewhere.programs().string() + ":/usr/bin:/bin";
   TmuxSession session({folder.probe_path()}, options);
   ASSERT_TRUE(session.wait_for_text("READY", patience_seconds));
   session.send_text(outside.key);
@@ -584,7 +602,8 @@ TEST_P(OutsideProgramTest, OnlyOnPathIsNeverStarted) {
   expect_terminal_restored(session);
   EXPECT_EQ(session.screen_text().find("OUTSIDE PROGRAM"), std::string::npos)
       << session.screen_text();
-  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "modes-seen"));
+  EXPECT_FALSE(std::filesystem::exists(folder.programs() / "modes-seen"));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.programs() / "modes-seen"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, OutsideProgramTest,
