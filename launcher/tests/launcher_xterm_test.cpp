@@ -1,6 +1,6 @@
 // The launcher as a person sees it in a real xterm: the machine menu's lines at the top of the
-// window, nothing drawn below them. Its picture is kept in the build's test-screenshots folder, where the metainfo's
-// screenshot of the survey is taken from (dist/update_screenshots.sh).
+// window, nothing drawn below them. Its picture is kept in the build's test-screenshots folder,
+// where the metainfo's screenshot of the survey is taken from (dist/update_screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
