@@ -18,6 +18,7 @@
 #include "console/scripted/scripted_console.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/phases.h"
+#include "survey/record_layout.h"
 #include "survey/session_file.h"
 #include "survey/tests/phase_fixtures.h"
 #include "survey/tests/survey_folder.h"
@@ -26,23 +27,35 @@ namespace {
 
 using phase_fixtures::marker;
 
-void set(survey::SurveyState& s, int n, float value) {
-  s.survey_record[static_cast<std::size_t>(n)] = value;
+namespace record = survey::record;
+using survey::Slot;
+
+void set(survey::SurveyState& s, Slot slot, float value) {
+  s.slot(slot) = value;
 }
 
 // A reader who ended the flash test at level 4 and read passages 1 and 2 well, passage 3 less so.
 survey::SurveyState finished_state() {
   survey::SurveyState s = phase_fixtures::prepared_state();
   s.test_start = 36000;  // 10:00:00
-  set(s, 200, 960);
-  set(s, 205, 8);
-  set(s, 206, 4);
-  const std::vector<std::pair<int, float>> passages = {
-      {93, 198},  {124, 8}, {125, 3}, {126, 2}, {127, 1},  // passage 1
-      {128, 208}, {159, 7}, {160, 2}, {161, 1}, {162, 0},  // passage 2
-      {165, 379}, {196, 6}, {197, 1}, {198, 3}, {199, 2},  // passage 3, paced
+  set(s, record::last_level_value, 960);
+  set(s, record::last_level_figure, 8);
+  set(s, record::last_level, 4);
+  struct PassageResults {
+    float rate, right, category_c, category_d, category_m;
   };
-  for (const auto& [n, value] : passages) set(s, n, value);
+  const std::array<PassageResults, 3> passages = {{
+      {198, 8, 3, 2, 1}, {208, 7, 2, 1, 0}, {379, 6, 1, 3, 2},  // the paced passage
+  }};
+  for (int n = 1; n <= 3; ++n) {
+    const record::PassageSlots& slots = record::passage(n);
+    const PassageResults& results = passages[static_cast<std::size_t>(n - 1)];
+    set(s, slots.rate, results.rate);
+    set(s, slots.right, results.right);
+    set(s, slots.category_c, results.category_c);
+    set(s, slots.category_d, results.category_d);
+    set(s, slots.category_m, results.category_m);
+  }
   return s;
 }
 
@@ -153,12 +166,12 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
   for (const BestRateCase& c : cases) {
     SCOPED_TRACE(c.name);
     survey::SurveyState s = finished_state();
-    set(s, 124, c.right1);
-    set(s, 159, c.right2);
-    set(s, 196, c.right3);
-    set(s, 93, c.rate1);
-    set(s, 128, c.rate2);
-    set(s, 165, c.paced);
+    set(s, record::passage_1.right, c.right1);
+    set(s, record::passage_2.right, c.right2);
+    set(s, record::passage_3.right, c.right3);
+    set(s, record::passage_1.rate, c.rate1);
+    set(s, record::passage_2.rate, c.rate2);
+    set(s, record::passage_3.rate, c.paced);
     const survey::BestRate best = survey::find_best_rate(s);
     EXPECT_EQ(best.best_rate, c.best);
     EXPECT_EQ(best.best_line, c.line);
@@ -181,13 +194,13 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
 TEST(FinalReport, LinesThatDependOnTheReader) {
   survey::SurveyState s = finished_state();
   s.entry(survey::Entry::sex) = "M";
-  set(s, 200, 240);  // a test that completed level 1 only, at figure 8
-  set(s, 205, 8);
-  set(s, 206, 1);
-  set(s, 124, 6);
-  set(s, 127, 0);
-  set(s, 159, 7);
-  set(s, 196, 7);
+  set(s, record::last_level_value, 240);  // a test that completed level 1 only, at figure 8
+  set(s, record::last_level_figure, 8);
+  set(s, record::last_level, 1);
+  set(s, record::passage_1.right, 6);
+  set(s, record::passage_1.category_m, 0);
+  set(s, record::passage_2.right, 7);
+  set(s, record::passage_3.right, 7);
   const survey::ReportLines lines = survey::compose_report(s, 36000);
   EXPECT_EQ(lines[5], "<93>Wren Halloway");
   EXPECT_EQ(lines[11], "<101>1/8<97><102><98>");
@@ -207,12 +220,12 @@ TEST(FinalReport, LinesThatDependOnTheReader) {
 // right answers the rate within reach is not measured either.
 TEST(FinalReport, NothingMeasuredIsNamedAsSuch) {
   survey::SurveyState s = finished_state();
-  set(s, 200, 0);
-  set(s, 205, 0);
-  set(s, 206, 0);
-  set(s, 124, 6);
-  set(s, 159, 6);
-  set(s, 196, 6);
+  set(s, record::last_level_value, 0);
+  set(s, record::last_level_figure, 0);
+  set(s, record::last_level, 0);
+  set(s, record::passage_1.right, 6);
+  set(s, record::passage_2.right, 6);
+  set(s, record::passage_3.right, 6);
   const survey::ReportLines lines = survey::compose_report(s, 36000);
   EXPECT_EQ(lines[11], "<52>");
   EXPECT_EQ(lines[12], "<105><53>");
@@ -228,9 +241,9 @@ TEST(FinalReport, NothingMeasuredIsNamedAsSuch) {
 // and says why.
 TEST(FinalReport, LevelsOnlyGuessedAreNamedAsSuch) {
   survey::SurveyState s = finished_state();
-  set(s, 200, 0);
-  set(s, 205, 0);
-  set(s, 206, 0);
+  set(s, record::last_level_value, 0);
+  set(s, record::last_level_figure, 0);
+  set(s, record::last_level, 0);
   s.flash_levels[1].completed = true;
   const survey::ReportLines lines = survey::compose_report(s, 36000);
   EXPECT_EQ(lines[11], "<81>");
@@ -244,10 +257,10 @@ TEST(FinalReport, LevelsOnlyGuessedAreNamedAsSuch) {
 // answered well.
 TEST(FinalReport, APacedRateNotMeasuredIsNoBestRate) {
   survey::SurveyState s = finished_state();
-  set(s, 124, 6);
-  set(s, 159, 6);
-  set(s, 165, 0);
-  set(s, 196, 9);
+  set(s, record::passage_1.right, 6);
+  set(s, record::passage_2.right, 6);
+  set(s, record::passage_3.rate, 0);
+  set(s, record::passage_3.right, 9);
   s.timing(3).status = survey::RateStatus::not_measured;
   const survey::ReportLines lines = survey::compose_report(s, 36000);
   EXPECT_EQ(lines[34], "<112><53>");
@@ -263,7 +276,7 @@ TEST(FinalReport, APacedRateNotMeasuredIsNoBestRate) {
 // passage 2's 208 is the best, though passage 1 "ran" at 2780.
 TEST(FinalReport, APassageLeftTooSoonGivesNoBestRate) {
   survey::SurveyState s = finished_state();
-  set(s, 93, 2780);
+  set(s, record::passage_1.rate, 2780);
   s.timing(1).status = survey::RateStatus::left_too_soon;
   const survey::ReportLines lines = survey::compose_report(s, 36000);
   EXPECT_EQ(lines[20], "<112><62><117>");
@@ -271,7 +284,7 @@ TEST(FinalReport, APassageLeftTooSoonGivesNoBestRate) {
   EXPECT_EQ(lines[15], "<108> 624<107>");
   EXPECT_EQ(lines[42], "<85> 208<86>");
   s.timing(2).status = survey::RateStatus::left_too_soon;
-  set(s, 196, 6);
+  set(s, record::passage_3.right, 6);
   EXPECT_EQ(survey::find_best_rate(s).best_rate, 0);
   // Both passages answered well and both left too soon: no best rate, and the report says why.
   const survey::ReportLines none = survey::compose_report(s, 36000);
