@@ -77,6 +77,11 @@ std::string poll_key();  // the waiting key, or "" when none is waiting (idles b
 void flush_keys();       // drops keys typed ahead
 // Drops keys typed ahead, then waits for a fresh key, which is not used.
 void wait_for_fresh_key();
+// The value of a digit key, 0 to 9; none for any other key.
+std::optional<int> digit_of_key(std::string_view key);
+// A menu's choice by number: waits for a digit key from `lowest` to `highest`, passing over
+// every other key without echo, and gives its value.
+int read_menu_digit(int lowest, int highest);
 // The keys that end and edit a typed line; terminals send either byte for Backspace.
 inline constexpr std::string_view enter_key = "\r";
 bool is_backspace_key(std::string_view key);

@@ -1,5 +1,6 @@
 // Keys and typed lines: the key services over the host's key queue, and the line editor of
 // read_line, which echoes in place and never scrolls the screen.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,20 @@ void flush_keys() {
 void wait_for_fresh_key() {
   flush_keys();
   read_key();
+}
+
+std::optional<int> digit_of_key(std::string_view key) {
+  if (key.size() != 1 || key[0] < '0' || key[0] > '9')
+    return std::nullopt;
+  return key[0] - '0';
+}
+
+int read_menu_digit(int lowest, int highest) {
+  for (;;) {
+    const std::optional<int> digit = digit_of_key(read_key());
+    if (digit && *digit >= lowest && *digit <= highest)
+      return *digit;
+  }
 }
 
 bool is_backspace_key(std::string_view key) {

@@ -3,8 +3,10 @@
 #include "game/offers.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/data_files.h"
 #include "game/holds.h"
 #include "game/phases.h"
@@ -41,16 +43,10 @@ int draw_distinct_title(GameState& game) {
   }
 }
 
-// The value of a key's character: a digit gives its value, anything else 0.
-int key_digit(const std::string& key) {
-  return key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
-}
-
 }  // namespace
 
 int offer_colour(int offer) {
-  constexpr int colours[] = {0, 1, 4, 5};
-  return colours[offer];
+  return colours().offer_bands[static_cast<std::size_t>(offer)];
 }
 
 void print_band_line(int row, std::string_view text) {
@@ -61,13 +57,13 @@ void print_band_line(int row, std::string_view text) {
 }
 
 void draw_offers(GameState& game) {
-  console::set_colour(7, 0);
+  use(colours().offers_page);
   console::clear_screen();
   console::print_line();
   console::print_line();
   for (int o = 1; o <= offer_count; ++o) {
     const int t = draw_distinct_title(game);
-    console::set_colour(offer_colour(o));
+    use(Ink{offer_colour(o)});
     console::print_text("Buying script number");
     console::print_number(static_cast<float>(o));
     console::print_line();
@@ -88,34 +84,29 @@ void show_offers(const GameState& game) {
   for (int o = 1; o <= offer_count; ++o) {
     const int colour = offer_colour(o);
     const auto& lines = game.offer_lines[o];
-    console::set_colour(7, 0);
+    use(colours().offer_rule);
     console::locate(row, 1);
     console::print_line(std::string(screen_columns, '_'));
     ++row;
-    console::set_colour(colour, 7);
+    use({colour, colours().offer_paper});
     print_band_line(row++, console::number_text(static_cast<float>(o)) + ")  " + lines[1]);
-    console::set_colour(7, colour);
+    use({colours().offer_paper, colour});
     print_band_line(row++, lines[2]);
     print_band_line(row++, lines[3]);
     print_band_line(row++, "*Roles==> " + lines[4]);
     print_band_line(row++, role_indent + lines[5]);
     print_band_line(row++, role_indent + lines[6]);
   }
-  console::set_colour(7, 0);
+  use(colours().offers_page);
   console::print_line();
-  console::set_colour(2);
+  use(colours().offers_question);
   console::print_line("You have been sent three scripts.");
   console::print_text("Which do you want to produce(1 - 3)?");
 }
 
 void choose_offer(GameState& game) {
-  std::string key;
-  int choice = 0;
-  while (choice < 1 || choice > offer_count) {
-    key = console::read_key();
-    choice = key_digit(key);
-  }
-  console::print_line(key);
+  const int choice = console::read_menu_digit(1, offer_count);
+  console::print_line(std::to_string(choice));
   game.script_lines = game.offer_lines[choice];
   game.role_traits = game.offer_role_traits[choice];
   for (int t = 1; t <= script_count; ++t) {

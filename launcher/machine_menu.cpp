@@ -12,12 +12,6 @@ namespace {
 constexpr int first_menu_row = 6;
 constexpr int menu_col = 15;
 
-int menu_digit(const std::string& key) {
-  if (key.size() != 1 || key[0] < '1' || key[0] > '4')
-    return 0;
-  return key[0] - '0';
-}
-
 }  // namespace
 
 float speed_factor_for(int machine_type) {
@@ -36,10 +30,7 @@ int machine_menu() {
   }
   console::locate(11, menu_col);
   console::print_text("Enter Selection");
-  for (;;) {
-    if (const int digit = menu_digit(console::read_key()))
-      return digit;
-  }
+  return console::read_menu_digit(1, static_cast<int>(machine_types.size()));
 }
 
 }  // namespace launcher

@@ -3,6 +3,7 @@
 #include "survey/pages.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -27,12 +28,6 @@ void draw_page_rows(const SurveyState& state) {
     console::locate(r + first_page_screen_row - 1, page_col);
     console::print_text(state.page_lines[static_cast<std::size_t>(r)]);
   }
-}
-
-int digit_value(const std::string& key) {
-  if (key.size() != 1 || key[0] < '0' || key[0] > '9')
-    return 0;
-  return key[0] - '0';
 }
 
 void show_at(int row, int col, const std::string& text) {
@@ -151,9 +146,9 @@ void prompt_ready(const SurveyState& state) {
 int read_choice() {
   for (;;) {
     console::flush_keys();
-    const int value = digit_value(console::read_key());
-    if (value >= 1 && value <= 4)
-      return value;
+    const std::optional<int> value = console::digit_of_key(console::read_key());
+    if (value && *value >= 1 && *value <= 4)
+      return *value;
   }
 }
 

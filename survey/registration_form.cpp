@@ -6,6 +6,7 @@
 // Enter cuts it to its width. A Backspace shows a "." where the removed character stood.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -246,9 +247,10 @@ int review_choice() {
     const std::string key = console::read_key();
     if (key == "x" || key == "X")
       return 0;
-    if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') {
+    if (const std::optional<int> entry = console::digit_of_key(key);
+        entry && *entry >= 1 && *entry <= 6) {
       console::print_line(key);
-      return key[0] - '0';
+      return *entry;
     }
   }
 }

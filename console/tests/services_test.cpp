@@ -15,6 +15,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/host.h"
@@ -213,6 +215,35 @@ TEST(Services, FlushKeysDropsOnlyKeysTypedAhead) {
   console.type("c");
   flush_keys();
   EXPECT_EQ(read_key(), "c");
+}
+
+TEST(Services, ADigitKeyHasItsValueAndNoOtherKeyHasOne) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {"0", 0},
+      {"7", 7},
+      {"9", 9},
+      {"a", std::nullopt},
+      {"/", std::nullopt},
+      {":", std::nullopt},
+      {"12", std::nullopt},
+      {"", std::nullopt},
+      {std::string("\0G", 2), std::nullopt},  // a key without a character
+  };
+  for (const auto& [key, value] : cases) EXPECT_EQ(digit_of_key(key), value) << key;
+}
+
+// A menu's digit: keys outside the menu, digits among them, pass without echo.
+TEST(Services, AMenuDigitIsTheFirstKeyAmongTheMenusNumbers) {
+  ScriptedConsole console;
+  console.type("x0\r5\x1b" "3");
+  console.type(std::string("\0;", 2));
+  console.type("2");
+  const Screen before = console.screen();
+  EXPECT_EQ(read_menu_digit(1, 4), 3);
+  EXPECT_EQ(read_menu_digit(1, 2), 2);
+  EXPECT_EQ(console.screen().row_text(before.row()), before.row_text(before.row()));
+  EXPECT_EQ(console.screen().row(), before.row());
+  EXPECT_EQ(console.screen().col(), before.col());
 }
 
 TEST(Services, KeysTypedAheadComeBeforeTheScriptedOnes) {
