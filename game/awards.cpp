@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/data_files.h"
 #include "game/phases.h"
 
@@ -74,7 +75,7 @@ std::string candidate_wins(const GameState& game, float sex) {
 }
 
 void acting_award(GameState& game, float sex) {
-  console::set_colour(1);
+  use(colours().award_winner);
   const float threshold = draw_from(6, 30);
   std::string winning_film;
   if (const int star = winning_star(game, static_cast<int>(sex), threshold); star != 0) {
@@ -85,17 +86,17 @@ void acting_award(GameState& game, float sex) {
     winning_film = candidate_wins(game, sex);
   }
   console::locate_col(3);
-  console::set_colour(0);
+  use(colours().award_words);
   console::print_text(" for ");
-  console::set_colour(4);
+  use(colours().award_film);
   console::print_line(winning_film);
-  console::set_colour(0);
+  use(colours().award_words);
   press_key_to_continue();
 }
 
 void best_picture(GameState& game) {
   console::locate_col(6);
-  console::set_colour(4);
+  use(colours().award_film);
   const float threshold = draw_from(21, 130);
   const float picture_score =
       game.role_traits[1][talent_trait] + game.role_traits[2][talent_trait] +
@@ -111,12 +112,12 @@ void best_picture(GameState& game) {
     } while (!picture_film_allowed(game, f));
     console::print_line(game.script_titles[f]);
   }
-  console::set_colour(0);
+  use(colours().award_words);
   press_key_to_continue();
 }
 
 void show_invitation() {
-  console::set_colour(14, 4);
+  use(colours().invitation);
   console::clear_screen();
   const std::string_view edge = "+-------------------------------------+";
   console::print_line(edge);
@@ -147,7 +148,7 @@ void show_invitation() {
 }
 
 void welcome_to_the_ceremony() {
-  console::set_colour(0, 7);
+  use(colours().ceremony);
   console::clear_screen();
   console::print_line();
   console::tab_to(5);
@@ -196,7 +197,7 @@ void best_picture_award(GameState& game) {
 }
 
 void rerelease(GameState& game) {
-  console::set_colour(6, 0);
+  use(colours().rerelease);
   console::clear_screen();
   console::locate(5, 1);
   if (!(game.oscar_factor > 0)) {

@@ -3,6 +3,7 @@
 #include "game/casting.h"
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/data_files.h"
 #include "game/holds.h"
 #include "game/phases.h"
@@ -84,12 +85,12 @@ std::string cast_line(std::string_view role_name, std::string_view star_name) {
 }
 
 void show_casting_header(const GameState& game) {
-  console::set_colour(7);
+  use(colours().casting_page);
   console::clear_screen();
-  console::set_colour(31, 0);
+  use(colours().casting_heading);
   console::locate(7, 14);
   console::print_line("CASTING CALL");
-  console::set_colour(7, 0);
+  use(colours().casting_text);
   console::locate(10, 19);
   console::print_line("FOR");
   const float half = console::floor(static_cast<float>(game.script_title().size()) * 0.5f);
@@ -110,16 +111,16 @@ void draw_candidates(GameState& game) {
 
 void show_candidate_list(GameState& game) {
   console::clear_screen();
-  console::set_colour(15, 0);
+  use(colours().candidate_headings);
   console::tab_to(6);
   console::print_text("NAME");
   console::locate_col(34);
   console::print_line("PAY");
-  console::set_colour(9, 0);
+  use(colours().actors);
   console::print_line();
   for (int i = 1; i <= candidate_count; ++i) {
     if (i == game.actor_count + 1) {
-      console::set_colour(12, 0);
+      use(colours().actresses);
     }
     console::locate_col(i < 10 ? 2 : 1);
     console::print_number(static_cast<float>(i));
@@ -134,7 +135,7 @@ void show_candidate_list(GameState& game) {
     }
     console::print_line("$" + with_thousands(digits));
   }
-  console::set_colour(15, 0);
+  use(colours().candidate_headings);
   console::print_line();
 }
 

@@ -1,6 +1,7 @@
 // Phase 8: the end-of-game menu under a high-score page: play again, view the other page, reset
 // the scores, or quit to the outside program "return".
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/phases.h"
 #include "game/score_file.h"
 #include "game/score_tables.h"
@@ -12,11 +13,11 @@ void draw_menu_screen(GameState& game, const ScoreBoard& board) {
   draw_score_page(game, board.score_tables, game.score_page == -1 ? 2 : 1);
   show_your_score(game);
   console::locate(24, 1);
-  console::set_colour(0, 1);
+  use(colours().end_menu_bar);
   console::print_text("P)LAY AGAIN      V)IEW OTHER PAGE       ");
   console::locate(25, 1);
   console::print_text("R)ESET SCORES    Q)UIT                  ");
-  console::set_colour(11, 0);
+  use(colours().score_page);
 }
 
 }  // namespace

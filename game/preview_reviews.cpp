@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/phases.h"
 
 namespace game {
@@ -65,15 +66,15 @@ void critic_verdict(GameState& game) {
 
 void show_sneak_preview(GameState& game) {
   console::clear_screen();
-  console::set_colour(6, 0);
+  use(colours().preview);
   console::locate(3, 7);
   console::print_line("Major Studio Sneak Preview");
   console::locate(5, 19);
   console::print_line("of");
   console::locate(8, centred_column(game.script_title().size()));
-  console::set_colour(0, 6);
+  use(colours().preview_title);
   console::print_line(game.script_title());
-  console::set_colour(6, 0);
+  use(colours().preview);
   console::locate(11, 16);
   console::print_line("starring");
   const PreviewNames names = preview_name_layout(game.star_names);
@@ -90,7 +91,7 @@ void show_sneak_preview(GameState& game) {
 
 void show_reviews(GameState& game) {
   console::clear_screen();
-  console::set_colour(9, 0);
+  use(colours().reviews);
   console::print_line("THE REVIEWS ARE IN...");
   console::locate(3, 1);
   const std::size_t source_count = std::size(review_sources);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/phases.h"
 
 namespace game {
@@ -17,7 +18,7 @@ bool is_digit(char c) {
 
 void show_salary_total_and_question(const GameState& game) {
   console::clear_screen();
-  console::set_colour(13, 0);
+  use(colours().salary_total);
   console::print_text("Total cost of salaries: $");
   console::print_line(money_text(game.total_cost));
   console::locate(3, 1);
@@ -28,7 +29,7 @@ void show_salary_total_and_question(const GameState& game) {
 }
 
 void apply_cost_overrun(GameState& game) {
-  console::set_colour(15, 0);
+  use(colours().cost_overrun);
   const int q = draw_one_to(100);
   const Overrun overrun = overrun_for_draw(q);
   console::locate(14, 1);
@@ -95,7 +96,7 @@ void apply_production_event(GameState& game, int r) {
   if (r >= 8) {
     return;
   }
-  console::set_colour(3, 0);
+  use(colours().production_event);
   console::locate(8, 1);
   const auto& stars = game.star_names;
   switch (r) {
@@ -167,7 +168,7 @@ void ask_production_budget(GameState& game) {
   std::optional<float> budget;
   while (!budget) {
     console::locate(5, 1);
-    console::set_colour(15, 0);
+    use(colours().budget_entry);
     console::print_text("$");
     blank_answer_area();
     budget = accepted_budget(console::read_line(""), game.budget_min);

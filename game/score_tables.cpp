@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
+#include "game/colours.h"
 #include "game/holds.h"
 #include "game/score_file.h"
 
@@ -130,9 +131,9 @@ void print_entry_line(int table, const ScoreEntry& entry) {
   console::locate_col(21);
   console::print_text(std::string_view(entry.initials).substr(0, 3));
   if (entry.initials.size() == 4) {
-    console::set_colour(9, 0);
+    use(colours().repeat_letter);
     console::print_text(std::string_view(entry.initials).substr(3));
-    console::set_colour(11);
+    use(colours().score_page);
   }
   if (layout_of(table).money) {
     console::locate_col(money_column(entry.value));
@@ -272,7 +273,7 @@ void place_entry(ScoreTable& ranks, const ScoreEntry& entry) {
 }
 
 void draw_score_page(GameState& game, const ScoreTables& tables, int page) {
-  console::set_colour(11, 0);
+  use(colours().score_page);
   console::clear_screen();
   console::locate_col(15);
   console::print_line("HIGH SCORES");
@@ -316,9 +317,9 @@ void show_your_score(const GameState& game) {
 void reset_scores_dialogue(ScoreBoard& board) {
   console::clear_screen();
   console::locate(2, 9);
-  console::set_colour(0, 7);
+  use(colours().reset_heading);
   console::print_line("RESET ZARNO SCORES");
-  console::set_colour(7, 0);
+  use(colours().reset_text);
   console::locate(6, 1);
   console::print_line("THIS WILL DELETE THE CURRENT");
   console::print_line("\"MOVIE ZARNO\" HIGH SCORE FILE AND");

@@ -2,6 +2,7 @@
 #include "game/state.h"
 
 #include "console/console.h"
+#include "game/colours.h"
 
 namespace game {
 
@@ -81,7 +82,7 @@ void press_key_to_continue() {
 
 void page_pause() {
   console::locate(24, 7);
-  console::set_colour(0);
+  use(colours().pause_prompt);
   console::print_text("PRESS ANY KEY TO CONTINUE");
   console::read_key();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/phases.h"
 
 namespace game {
@@ -115,9 +116,9 @@ bool stays_in_theaters(float weekly_gross) {
 }
 
 void run_theatrical_release(GameState& game) {
-  console::set_colour(7, 0);
+  use(colours().run_page);
   console::clear_screen();
-  console::set_colour(12, 0);
+  use(colours().run_weeks);
 
   // A film the reviews sank counts as publicity -1, however far below it fell.
   if (game.publicity < 0) {

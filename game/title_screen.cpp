@@ -2,6 +2,7 @@
 #include "game/title_screen.h"
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/phases.h"
 
 namespace game {
@@ -26,7 +27,7 @@ void title_screen() {
   console::set_width(40);
   // The cursor shows only where the player types a line.
   console::hide_cursor();
-  console::set_colour(1, 7);
+  use(colours().title_page);
   console::clear_screen();
   draw_title_block();
   console::locate(16, 5);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/colours.h"
+
 namespace game {
 
 inline constexpr const char* title_text = "M O V I E    Z A R N O";
@@ -15,8 +17,7 @@ inline constexpr const char* author_line = "by the Movie Zarno team";
 void draw_title_block();
 
 struct InstructionPage {
-  int foreground = 0;
-  int background = 0;
+  Ink ink{0, 0};
   int start_row = 1;
   std::vector<std::string> lines;  // "" is an empty row
   int last_line_row = 0;           // when not 0, the last line is written at this row

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/scripted/scripted_console.h"
+#include "game/colours.h"
 #include "game/phases.h"
 #include "game/title_screen.h"
 
@@ -118,6 +119,8 @@ void show_page(ScriptedConsole& con, std::size_t page) {
 
 TEST(InstructionPages, EveryPageHasItsRowsColoursAndPausePrompt) {
   ASSERT_EQ(game::instruction_page_table().size(), 14u);
+  ASSERT_EQ(game::colours().instruction_pages.size(), game::instruction_page_table().size())
+      << "each page has its colours";
   for (std::size_t page = 1; page <= 14; ++page) {
     const PageLayout& layout = page_layouts[page - 1];
     ScriptedConsole con;
