@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,18 @@ TimedScreen::TimedScreen() {
 
 TimedScreen::~TimedScreen() {
   current_host().set_screen_timed(false);
+}
+
+double steady_seconds() {
+  return current_host().monotonic_seconds();
+}
+
+int utc_offset_seconds() {
+  const std::time_t now = std::time(nullptr);
+  tm parts{};
+  if (localtime_r(&now, &parts) == nullptr)
+    return 0;
+  return static_cast<int>(parts.tm_gmtoff);
 }
 
 HiddenMark mark_hidden_time() {

@@ -118,6 +118,11 @@ struct TimeOfDay {
 float clock_seconds();  // seconds since midnight, with fractions
 TimeOfDay time_of_day();
 std::string today_date();  // "MM-DD-YYYY"
+// The host's steady clock, in seconds from a moment of its own: for intervals, which neither a
+// change of the time of day nor midnight disturbs.
+double steady_seconds();
+// How far the local time is ahead of UTC now, in seconds (behind it, negative).
+int utc_offset_seconds();
 
 // The delay loops of the old programs: n iterations wait floor(n) / 335 second (none below 1),
 // sleeping all the way.
@@ -165,8 +170,11 @@ void open_output(int n, std::string_view name);  // creates or empties
 // takes the file's place at close(n) once all of it is on the disk. Until then, and whenever a
 // write fails, the file keeps its old contents; failures name the file, not the temporary one.
 // A file the user may not write is not replaced (the rename would need only the folder's
-// permission): that fails at once, with the system's reason.
-void open_replacement(int n, std::string_view name);
+// permission): that fails at once, with the system's reason. A file kept for its owner alone
+// (FileAccess::owner_only) is written readable and writable by the owner only, whatever its old
+// permissions and the umask; otherwise the new file keeps the old one's permissions.
+enum class FileAccess { as_before, owner_only };
+void open_replacement(int n, std::string_view name, FileAccess access = FileAccess::as_before);
 // The whole replacement in one call: write_lines writes the new lines to file n, and they take
 // the file's place only when every one of them is on the disk. Any failure ends the program
 // naming the file, with the old contents left; a trap armed by the caller does not catch it.
@@ -175,11 +183,17 @@ void replace_file(int n, std::string_view name, const LineWriter& write_lines);
 // The same for a caller that goes on without the file: the failure, with the old contents left,
 // or nothing once the file has been replaced.
 std::optional<Failure> replace_file_or_failure(int n, std::string_view name,
-                                               const LineWriter& write_lines);
+                                               const LineWriter& write_lines,
+                                               FileAccess access = FileAccess::as_before);
 // Removes what replacements of the named file left behind when their program ended before the
 // rename (killed, or the machine stopped): the temporary files beside it whose writer no longer
 // runs. Programs that replace one file call it where they take turns (under their lock).
 void remove_abandoned_replacements(std::string_view name);
+// The same rule over a whole folder, for a program that writes many files there (one per
+// session): the paths of the temporary files, of replacements of any file in the folder, whose
+// writer no longer runs, in byte order; and their removal. A folder that cannot be read has none.
+std::vector<std::string> abandoned_replacements_in(std::string_view folder);
+void remove_abandoned_replacements_in(std::string_view folder);
 void close(int n);
 void close_all();
 bool at_end(int n);
@@ -246,7 +260,11 @@ void start_program(std::string_view name, const std::vector<ChainValue>& chain =
 // The same for a program outside this system, looked for only in the folder of outside programs
 // installed with this one (installed_helper_folder_for in data_folder.h): it is optional (when
 // absent, this program ends normally, status 0) and finds the terminal as the shell had it.
+// A program that failed at something it went on without passes that failure: when the outside
+// program is absent, it ends with status 1 and the failure's line, once the terminal is restored.
 void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain = {});
+void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain,
+                           const std::optional<Failure>& failure_to_end_with);
 // The values the program that started this one handed on (empty when started by a user).
 const std::vector<ChainValue>& received_chain();
 // Offers the user the setting that replays what was just shown (a finished game's seed), where

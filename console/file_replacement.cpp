@@ -9,9 +9,9 @@
 namespace console {
 
 std::optional<Failure> replace_file_or_failure(int n, std::string_view name,
-                                               const LineWriter& write_lines) {
+                                               const LineWriter& write_lines, FileAccess access) {
   FailureTrap trap;
-  open_replacement(n, name);
+  open_replacement(n, name, access);
   if (!trap.failed()) {
     write_lines(n);
   }

@@ -505,15 +505,9 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// The writer of a temporary file of a replacement of `base` (whatever the case of the name, as
-// both reach one file), or none for a name of any other form.
-std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_view base) {
-  const std::size_t fixed = 1 + base.size() + 1;  // ".<base>."
-  if (entry.size() <= fixed + temporary_suffix.size() || entry.front() != '.' ||
-      !ascii::equal_ignoring_case(entry.substr(1, base.size()), base) || entry[fixed - 1] != '.' ||
-      !entry.ends_with(temporary_suffix))
-    return std::nullopt;
-  const std::string_view mark = entry.substr(fixed, entry.size() - fixed - temporary_suffix.size());
+// The writer's mark of a temporary file, "<process id>-<serial>", as its process id; none for a
+// mark of any other form.
+std::optional<pid_t> writer_in_mark(std::string_view mark) {
   const std::size_t dash = mark.find('-');
   if (dash == std::string_view::npos || !all_digits(mark.substr(dash + 1)))
     return std::nullopt;
@@ -523,6 +517,29 @@ std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_vie
       std::from_chars(id.data(), id.data() + id.size(), writer).ec != std::errc{} || writer < 1)
     return std::nullopt;
   return static_cast<pid_t>(writer);
+}
+
+// The writer of a temporary file of a replacement of `base` (whatever the case of the name, as
+// both reach one file), or none for a name of any other form.
+std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_view base) {
+  const std::size_t fixed = 1 + base.size() + 1;  // ".<base>."
+  if (entry.size() <= fixed + temporary_suffix.size() || entry.front() != '.' ||
+      !ascii::equal_ignoring_case(entry.substr(1, base.size()), base) || entry[fixed - 1] != '.' ||
+      !entry.ends_with(temporary_suffix))
+    return std::nullopt;
+  return writer_in_mark(entry.substr(fixed, entry.size() - fixed - temporary_suffix.size()));
+}
+
+// The writer of a temporary file of a replacement of any file: ".<name>.<mark>.new" with a name
+// of at least one character.
+std::optional<pid_t> writer_of_any_temporary(std::string_view entry) {
+  if (entry.size() < 2 || entry.front() != '.' || !entry.ends_with(temporary_suffix))
+    return std::nullopt;
+  const std::string_view rest = entry.substr(0, entry.size() - temporary_suffix.size());
+  const std::size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot < 2)
+    return std::nullopt;
+  return writer_in_mark(rest.substr(dot + 1));
 }
 
 // Whether this program is writing the temporary file itself: one of its open replacements.
@@ -592,7 +609,7 @@ void set_fault_hooks(const FaultHooks& hooks) {
   fault_hooks = hooks;
 }
 
-void open_replacement(int n, std::string_view name) {
+void open_replacement(int n, std::string_view name, FileAccess access) {
   if (!check_free(n, name))
     return;
   ignore_file_size_signal();
@@ -603,7 +620,10 @@ void open_replacement(int n, std::string_view name) {
   const int fd = create_temporary(target, temporary);
   if (fd < 0)
     return fail("open", std::string(name), system_reason(errno));
-  copy_permissions(target, fd);
+  if (access == FileAccess::owner_only)
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+  else
+    copy_permissions(target, fd);
   std::FILE* output = ::fdopen(fd, "w");
   if (!output) {
     const int error = errno;
@@ -633,6 +653,39 @@ void remove_abandoned_replacements(std::string_view name) {
   }
   ::closedir(directory);
   // What cannot be removed (another user's, in a folder that keeps them) is left as it is.
+  for (const auto& [path, writer] : left)
+    posix_files::remove_if_abandoned(AT_FDCWD, path.c_str(), writer, written_here(path));
+}
+
+std::vector<std::string> abandoned_replacements_in(std::string_view folder) {
+  const std::string place(folder);
+  std::vector<std::string> abandoned;
+  DIR* directory = ::opendir(place.c_str());
+  if (!directory)
+    return abandoned;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::optional<pid_t> writer = writer_of_any_temporary(entry->d_name);
+    const std::string path = place + "/" + entry->d_name;
+    if (writer && posix_files::is_abandoned(AT_FDCWD, path.c_str(), *writer, written_here(path)))
+      abandoned.push_back(path);
+  }
+  ::closedir(directory);
+  std::sort(abandoned.begin(), abandoned.end());
+  return abandoned;
+}
+
+void remove_abandoned_replacements_in(std::string_view folder) {
+  // What cannot be removed (another user's, in a folder that keeps them) is left as it is.
+  const std::string place(folder);
+  DIR* directory = ::opendir(place.c_str());
+  if (!directory)
+    return;
+  std::vector<std::pair<std::string, pid_t>> left;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (const std::optional<pid_t> writer = writer_of_any_temporary(entry->d_name))
+      left.emplace_back(place + "/" + entry->d_name, *writer);
+  }
+  ::closedir(directory);
   for (const auto& [path, writer] : left)
     posix_files::remove_if_abandoned(AT_FDCWD, path.c_str(), writer, written_here(path));
 }

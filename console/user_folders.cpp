@@ -79,6 +79,22 @@ void make_folder(const std::string& folder) {
     fail(ENOTDIR);
 }
 
+void make_private_folder(const std::string& folder) {
+  make_folder(folder);  // a failure here is the one a trap keeps, being the first
+  const auto refuse = [&folder](const std::string& reason) {
+    detail::report_failure(Failure{"use folder", folder, reason});
+  };
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0)
+    return refuse(std::strerror(errno));
+  if (S_ISLNK(info.st_mode))
+    return refuse("it is a symbolic link, which is not followed");
+  if (info.st_uid != ::geteuid())
+    return refuse("it belongs to another user");
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return refuse("others may write to it");
+}
+
 std::vector<std::string> file_names_in(const std::string& folder) {
   std::vector<std::string> names;
   DIR* directory = ::opendir(folder.c_str());

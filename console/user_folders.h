@@ -24,6 +24,12 @@ std::string path_in(std::string_view folder, std::string_view name);
 // ends the program naming the folder, unless a trap is armed.
 void make_folder(const std::string& folder);
 
+// Makes the folder as make_folder does, then refuses one that another user could read or put
+// files into, as ssh refuses its own files: a symbolic link (to wherever someone pointed it), a
+// folder that is not the user's own, or one its group or others may write to. A failure ends
+// the program naming the folder and why, unless a trap is armed.
+void make_private_folder(const std::string& folder);
+
 // The names of the files in a folder (no folders), in byte order. A folder that cannot be read
 // is a failure (ending the program unless a trap is armed), and gives none.
 std::vector<std::string> file_names_in(const std::string& folder);

@@ -51,6 +51,21 @@ bool writer_has_gone(long writer, WrittenHere here) {
   return no_process_has(writer);
 }
 
+// The file opened when it is abandoned, else -1. Opened without following a link and without
+// waiting on a FIFO, then looked at through the descriptor: what is looked at is what was opened.
+int open_if_abandoned(int folder, const char* name, long writer, WrittenHere here) {
+  if (!writer_has_gone(writer, here))
+    return -1;
+  const int descriptor = open_retrying(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (descriptor < 0)
+    return -1;
+  struct stat info {};
+  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && !locked_by_a_writer(descriptor))
+    return descriptor;
+  ::close(descriptor);
+  return -1;
+}
+
 }  // namespace
 
 int create_temporary(int folder, const char* name, unsigned permissions) {
@@ -61,18 +76,19 @@ int create_temporary(int folder, const char* name, unsigned permissions) {
   return descriptor;
 }
 
+bool is_abandoned(int folder, const char* name, long writer, WrittenHere here) {
+  const int descriptor = open_if_abandoned(folder, name, writer, here);
+  if (descriptor < 0)
+    return false;
+  ::close(descriptor);
+  return true;
+}
+
 Removal remove_if_abandoned(int folder, const char* name, long writer, WrittenHere here) {
-  if (!writer_has_gone(writer, here))
-    return Removal::kept;
-  // Opened without following a link and without waiting on a FIFO, then looked at through the
-  // descriptor: what is looked at is what was opened.
-  const int descriptor = open_retrying(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  const int descriptor = open_if_abandoned(folder, name, writer, here);
   if (descriptor < 0)
     return Removal::kept;
-  struct stat info {};
-  const bool abandoned =
-      ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && !locked_by_a_writer(descriptor);
-  const bool removed = abandoned && ::unlinkat(folder, name, 0) == 0;
+  const bool removed = ::unlinkat(folder, name, 0) == 0;
   ::close(descriptor);
   return removed ? Removal::removed : Removal::kept;
 }

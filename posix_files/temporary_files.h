@@ -29,6 +29,10 @@ enum class WrittenHere { no, yes };
 
 enum class Removal { removed, kept };
 
+// Whether `name` in `folder` is abandoned by the rule above, for a caller that reports such
+// files rather than removing them.
+bool is_abandoned(int folder, const char* name, long writer, WrittenHere here);
+
 // Removes `name` from `folder` when the file is abandoned by the rule above; `writer` is the id
 // its name gives. Anything the system refuses to remove is kept.
 Removal remove_if_abandoned(int folder, const char* name, long writer, WrittenHere here);

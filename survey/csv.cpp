@@ -10,6 +10,25 @@ bool needs_quotes(std::string_view text) {
   return text.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
+// An optional minus, digits, and at most one point between digits.
+bool plain_number(std::string_view text) {
+  if (text.starts_with('-'))
+    text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return point == std::string_view::npos
+             ? digits(text)
+             : digits(text.substr(0, point)) && digits(text.substr(point + 1));
+}
+
+bool read_as_formula(std::string_view text) {
+  return !text.empty() &&
+         std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
+         !plain_number(text);
+}
+
 // Reads the text one field at a time.
 class Reader {
  public:
@@ -89,9 +108,10 @@ class Reader {
 
 }  // namespace
 
-std::string field(std::string_view text) {
+std::string field(std::string_view cell) {
+  const std::string text = read_as_formula(cell) ? "'" + std::string(cell) : std::string(cell);
   if (!needs_quotes(text))
-    return std::string(text);
+    return text;
   std::string quoted = "\"";
   for (const char ch : text) {
     quoted += ch;

@@ -1,5 +1,8 @@
 // Comma-separated values as spreadsheets read them (RFC 4180): fields joined by commas, a field
-// in double quotes when it holds a comma, a quote or a line break, with each quote doubled.
+// in double quotes when it holds a comma, a quote or a line break, with each quote doubled. A
+// field that a spreadsheet would take for a formula (one beginning with "=", "+", "-", "@", a
+// tab or a carriage return) is written after an apostrophe, which spreadsheets show as text;
+// a plain number ("-12", "0.5") is no formula and is written as it is.
 #pragma once
 
 #include <optional>

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/character_set.h"
 #include "console/console.h"
@@ -33,7 +34,7 @@ constexpr char printer_unreachable[] =
     "The printer could not be reached: P tries again, Enter goes on.";
 constexpr char form_feed[] = "\f";  // ends each printed report on a page of its own
 constexpr char results_not_kept[] = "The results could not be kept; the report still prints.";
-constexpr char results_kept[] = "Results kept in ";
+constexpr char results_kept[] = "The results are kept in";
 
 std::string file_name_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -77,6 +78,7 @@ std::string rate_words(const SurveyState& state, int passage_no) {
       return state.text(texts::report_left_too_soon);
     case RateStatus::not_measured:
       return state.text(texts::not_measured);
+    case RateStatus::display_pace:
     case RateStatus::measured:
       break;
   }
@@ -84,12 +86,18 @@ std::string rate_words(const SurveyState& state, int passage_no) {
          state.text(texts::report_words_per_minute);
 }
 
+// The rate line's opening: the reader's rate, or the pace the display set.
+Text rate_opening(const SurveyState& state, int passage_no) {
+  return state.timing(passage_no).status == RateStatus::display_pace ? texts::report_display_pace
+                                                                     : texts::report_rate;
+}
+
 void compose_passage(const SurveyState& state, ReportLines& lines, ReportLine first_line,
                      int passage_no, Verdict verdict) {
   const record::PassageSlots& passage = record::passage(passage_no);
   const PassageLines at = passage_lines(first_line);
   std::string& rate_line = line_of(lines, at.rate);
-  rate_line = state.text(texts::report_rate) + rate_words(state, passage_no);
+  rate_line = state.text(rate_opening(state, passage_no)) + rate_words(state, passage_no);
   if (verdict == Verdict::shown) {
     rate_line += state.slot(passage.right) >= 7 ? state.text(texts::report_understanding_good)
                                                 : state.text(texts::report_understanding_below_par);
@@ -193,34 +201,52 @@ void show_printer_message(const console::Failure& failure) {
   console::print_text(centred(reason_line(failure_reason(failure))));
 }
 
-// A path as one row of the page: in the PC's letters, control bytes as "?", and the folder left
-// out when the whole would not fit after the note.
-std::string shown_path(const std::string& path) {
+// A text of the system's (a path, a reason) as the page shows it: in the PC's letters, control
+// bytes as "?".
+std::string shown_text(const std::string& text) {
   std::string shown;
-  for (const char c : console::pc_text_from_utf8(path)) {
+  for (const char c : console::pc_text_from_utf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     shown += byte < 0x20 || byte == 0x7f ? '?' : c;
   }
-  const std::size_t room = page_width - (sizeof results_kept - 1);
-  if (shown.size() <= room)
-    return shown;
-  const std::string name = file_name_of(shown);
-  return ".../" + name.substr(0, room > 4 ? room - 4 : 0);
+  return shown;
 }
 
-// Under the end screen: where the session's results were kept, or why they could not be.
+// The text in lines of the page's width, broken after the last space or "/" that fits, or
+// within a word longer than a line.
+std::vector<std::string> wrapped(std::string text) {
+  std::vector<std::string> lines;
+  while (text.size() > page_width) {
+    std::size_t cut = text.find_last_of(" /", page_width - 1);
+    cut = cut == std::string::npos || cut == 0 ? page_width : cut + 1;
+    std::string line = text.substr(0, cut);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+    text.erase(0, cut);
+  }
+  lines.push_back(text);
+  return lines;
+}
+
+// The rows under the end screen's prompts that the note about the results may take.
+constexpr int first_note_row = 19;
+constexpr int last_note_row = console::screen_rows;
+
+// Under the end screen: where the session's results were kept, or why they could not be, whole,
+// each line centred.
 void show_results_note(const KeptSession& kept) {
   if (kept.off)
     return;
-  if (kept.failure) {
-    console::locate(20, 9);
-    console::print_text(centred(results_not_kept));
-    console::locate(21, 9);
-    console::print_text(centred(reason_line(console::failure_message(*kept.failure))));
-    return;
+  std::vector<std::string> lines = {kept.failure ? results_not_kept : results_kept};
+  const std::string detail = kept.failure ? console::failure_message(*kept.failure) : kept.file;
+  for (std::string& line : wrapped(shown_text(detail))) lines.push_back(std::move(line));
+  int row = first_note_row;
+  for (const std::string& line : lines) {
+    if (row > last_note_row)
+      break;
+    console::locate(row++, 9);
+    console::print_text(centred(line));
   }
-  console::locate(20, 9);
-  console::print_text(centred(results_kept + shown_path(kept.file)));
 }
 
 void show_end_screen(const SurveyState& state, const KeptSession& kept) {
@@ -260,18 +286,22 @@ BestRate find_best_rate(const SurveyState& state) {
   const bool passage_2_good = state.slot(record::passage_2.right) > 6 && state.rate_measured(2);
   if (passage_1_good) {
     best.best_rate = rate_1;
+    best.passage_no = 1;
   }
   if (passage_2_good) {
     best.best_rate = rate_2;
+    best.passage_no = 2;
   }
   if (passage_1_good && passage_2_good && rate_1 > rate_2) {
     best.best_rate = rate_1;
+    best.passage_no = 1;
   }
   if (best.best_rate > 0) {
     best.best_line = state.text(texts::best_rate_start) + number(best.best_rate) +
                      state.text(texts::best_rate_end);
   } else if (state.slot(record::passage_3.right) > 6 && state.rate_measured(3)) {
     best.best_rate = state.slot(record::passage_3.rate);
+    best.passage_no = best.best_rate > 0 ? 3 : 0;
     best.best_line = state.text(texts::paced_best_start) + number(best.best_rate) +
                      state.text(texts::paced_best_end);
   }
@@ -322,10 +352,10 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
     at(eye_span) = state.text(texts::report_eye_span) + state.text(texts::not_measured);
     at(phrase_rate) = state.text(texts::report_phrase_rate) + state.text(texts::not_measured);
   }
-  at(within_reach) =
-      state.text(texts::report_within_reach) +
-      (best_rate > 0 ? number(3 * best_rate) + state.text(texts::report_words_per_minute)
-                     : state.text(texts::not_measured));
+  at(within_reach) = state.text(texts::report_within_reach) +
+                     (best_rate > 0 ? number(within_reach_rate(best_rate)) +
+                                          state.text(texts::report_words_per_minute)
+                                    : state.text(texts::not_measured));
   at(span_advice) = state.text(texts::report_span_advice);
   at(passages_heading) = state.text(texts::report_passages_heading);
   at(passage_1_heading) = state.text(texts::report_passage_1);
@@ -369,7 +399,7 @@ void final_report(SurveyState& state) {
   colour(state.palette.plain_colour);
   const float now = console::clock_seconds();
   const ReportLines report_lines = compose_report(state, now);
-  const KeptSession kept = keep_session(state, report_minutes(now, state.test_start));
+  const KeptSession& kept = keep_completed_session(state, report_minutes(now, state.test_start));
   if (!kept.text.empty() && state.offer_results != nullptr)
     state.offer_results(file_name_of(kept.file), kept.text);
   page_through(report_lines, state);
@@ -380,14 +410,16 @@ void final_report(SurveyState& state) {
     if (key == "p" || key == "P") {
       const std::optional<console::Failure> failure = print_report(report_lines, state);
       if (!failure) {
-        console::start_outside_program(next_program, launcher::survey_slots(state.chain));
+        console::start_outside_program(next_program, launcher::survey_slots(state.chain),
+                                       kept.failure);
         return;
       }
       show_end_screen(state, kept);
       show_printer_message(*failure);
     } else if (key == "\r") {
       console::clear_screen();
-      console::start_outside_program(next_program, launcher::survey_slots(state.chain));
+      console::start_outside_program(next_program, launcher::survey_slots(state.chain),
+                                     kept.failure);
       return;
     } else {
       show_end_screen(state, kept);

@@ -73,6 +73,7 @@ inline const std::string& line_of(const ReportLines& lines, ReportLine line) {
 struct BestRate {
   float best_rate = 0;
   std::string best_line;
+  int passage_no = 0;  // the passage that gave it, 0 with none
 };
 BestRate find_best_rate(const SurveyState& state);
 

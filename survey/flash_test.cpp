@@ -26,6 +26,7 @@
 #include "survey/pages.h"
 #include "survey/phases.h"
 #include "survey/record_layout.h"
+#include "survey/session_file.h"
 #include "survey/texts.h"
 
 namespace survey {
@@ -182,7 +183,7 @@ void show_get_ready(const SurveyState& state) {
 // The phrase stays visible for exactly the time the results credit its exposure with: the wait
 // is measured from the moment the phrase has reached the terminal, and the clear is sent at once.
 // Returns how long it was really shown, in seconds.
-double flash_phrase(const std::string& phrase, float exposure) {
+double flash_phrase(SurveyState& state, const std::string& phrase, float exposure, int n) {
   console::busy_wait(50);
   const float column = static_cast<float>(64 - static_cast<int>(phrase.size())) * 0.5f + 9;
   double shown = 0;
@@ -190,6 +191,7 @@ double flash_phrase(const std::string& phrase, float exposure) {
     const console::TimedScreen timed;
     console::locate(12, centred_column(column));
     console::print_line(phrase);
+    state.flash_trials[static_cast<std::size_t>(n)].onset_ms = state.session_ms();
     shown = console::wait_seconds(exposure_seconds(exposure));
   }
   console::clear_screen();
@@ -202,7 +204,8 @@ double flash_phrase(const std::string& phrase, float exposure) {
 void flash_until_seen(SurveyState& state, const std::string& phrase, float exposure, int n) {
   for (;;) {
     const console::HiddenMark mark = console::mark_hidden_time();
-    state.flash_shown_seconds[static_cast<std::size_t>(n)] = flash_phrase(phrase, exposure);
+    state.flash_shown_seconds[static_cast<std::size_t>(n)] =
+        flash_phrase(state, phrase, exposure, n);
     state.flash_showings[static_cast<std::size_t>(n)] += 1;
     if (console::seconds_hidden_since(mark) <= 0) {
       return;
@@ -243,12 +246,24 @@ void run_item(SurveyState& state, FlashRun& run, int n) {
   show_get_ready(state);
   flash_until_seen(state, target, run.exposure, n);
   show_choices(state, n, cut_choices);
+  console::flush_screen();
+  const double choices_shown = console::steady_seconds();
   const int answer = read_choice();
+  const double answered = console::steady_seconds();
   please_wait(state);
 
   // Any choice that shows what was flashed is right: at level 1 two choices may show the same
   // word, and the reader cannot tell them apart.
   const bool right = cut_choices[static_cast<std::size_t>(answer)] == target;
+  Trial& trial = state.flash_trials[static_cast<std::size_t>(n)];
+  trial.shown = target;
+  trial.choices = cut_choices;
+  const auto first_right = std::find(cut_choices.begin() + 1, cut_choices.end(), target);
+  trial.correct =
+      first_right == cut_choices.end() ? 0 : static_cast<int>(first_right - cut_choices.begin());
+  trial.answer = answer;
+  trial.right = right;
+  trial.response_ms = (answered - choices_shown) * 1000;
   run.right[static_cast<std::size_t>(n)] = right;
   run.levels[static_cast<std::size_t>(n)] = run.level;
   run.guess_chance[static_cast<std::size_t>(n)] =
@@ -442,6 +457,7 @@ void flash_test(SurveyState& state) {
   state.record_pos = record::first_flash_item;
   for (int n = 1; n <= flash_items; ++n) {
     run_item(state, run, n);
+    keep_session_progress(state);
   }
 
   const int last_level = summarise_levels(state, run);

@@ -23,6 +23,7 @@
 #include "survey/phases.h"
 #include "survey/reading_norms.h"
 #include "survey/record_layout.h"
+#include "survey/session_file.h"
 #include "survey/texts.h"
 
 namespace survey {
@@ -71,13 +72,22 @@ void show_too_soon(const SurveyState& state) {
 struct PassageStart {
   ClockReading clock;
   console::HiddenMark hidden;
+  double steady = 0;
 };
 
 // The passage on the screen with the line that says a key ends the reading; the clock starts.
 PassageStart show_passage(const SurveyState& state) {
   show_page(state);
   show_under_page(23, state.text(texts::reading_prompt));
-  return {read_clock(), console::mark_hidden_time()};
+  console::flush_screen();
+  return {read_clock(), console::mark_hidden_time(), console::steady_seconds()};
+}
+
+// The passage's onset and the milliseconds it could be seen, from its start to now.
+void time_on_steady_clock(SurveyState& state, PassageTiming& timing, const PassageStart& start) {
+  timing.onset_ms = (start.steady - state.session_start) * 1000;
+  timing.reading_ms =
+      std::max(0.0, (console::steady_seconds() - start.steady - timing.hidden_seconds) * 1000);
 }
 
 // Passages 1 and 2: timed from the moment the passage is shown to the reader's key, in whole
@@ -98,8 +108,9 @@ void timed_reading(SurveyState& state, int passage_no) {
   for (;;) {
     wait_for_key();
     timed.reset();
-    console::clear_screen();
     timing.hidden_seconds = console::seconds_hidden_since(start.hidden);
+    time_on_steady_clock(state, timing, start);
+    console::clear_screen();
     seconds = seconds_seen(elapsed_seconds(start.clock), timing.hidden_seconds);
     if (seconds > 0) {
       break;
@@ -116,7 +127,7 @@ void timed_reading(SurveyState& state, int passage_no) {
   }
   state.passage_seconds[static_cast<std::size_t>(passage_no)] = seconds;
   record_rate(state, reading_rate_for(seconds));
-  if (state.reading_rate > reading_ceiling) {
+  if (above_reading_ceiling(state.reading_rate)) {
     timing.status = RateStatus::left_too_soon;
   } else {
     rate_text(state, state.reading_rate);
@@ -198,11 +209,22 @@ void show_question(const SurveyState& state, int q, const Question& question) {
   }
 }
 
-void question_round(SurveyState& state) {
+void question_round(SurveyState& state, int passage_no) {
   for (int q = 1; q <= questions_per_round; ++q) {
     const Question question = read_question(q);
     show_question(state, q, question);
+    console::flush_screen();
+    Trial& trial = state.question_trial(passage_no, q);
+    trial.onset_ms = state.session_ms();
+    const double choices_shown = console::steady_seconds();
     const int answer = ask_choice(state);
+    trial.response_ms = (console::steady_seconds() - choices_shown) * 1000;
+    trial.shown = question.text;
+    trial.choices = question.choices;
+    trial.correct =
+        question.correct >= 1 && question.correct <= 4 ? static_cast<int>(question.correct) : 0;
+    trial.answer = answer;
+    trial.right = static_cast<float>(answer) == question.correct;
     console::clear_screen();
     const record::QuestionSlots slots = record::question_at(state.record_pos);
     state.slot(slots.answer) = static_cast<float>(answer);
@@ -210,6 +232,7 @@ void question_round(SurveyState& state) {
     state.slot(slots.category) =
         static_cast<float>(static_cast<unsigned char>(question.category[0]));
     state.record_pos += record::slots_per_question;
+    keep_session_progress(state);
   }
 }
 
@@ -231,6 +254,29 @@ void score_round(SurveyState& state) {
     state.slot(state.record_pos) = count;
     state.record_pos += 1;
   }
+}
+
+void finish_results(SurveyState& state, int passage_no) {
+  colour(state.palette.plain_colour);
+  if (passage_no == 1) {
+    clear_page(state);
+    read_page_rows(state, copy_blocks::passage_2_introduction);
+  }
+  prompt_continue(state);
+}
+
+// The paced passage's rate is the display's: the page says so, then how well the reader
+// understood at that pace.
+void show_paced_understanding(const SurveyState& state, bool good) {
+  const Palette& palette = state.palette;
+  console::print_text(state.text(texts::paced_results_pace) +
+                      console::number_text(state.reading_rate) +
+                      state.text(texts::results_rate_unit) + ".");
+  console::locate(18, 15);
+  console::print_text(state.text(texts::paced_results_understanding));
+  colour(palette.accent_colour);
+  console::print_text(good ? state.text(texts::understanding_good)
+                           : state.text(texts::understanding_below_par));
 }
 
 void show_results(SurveyState& state, int passage_no) {
@@ -269,6 +315,10 @@ void show_results(SurveyState& state, int passage_no) {
                                       : state.text(texts::main_idea_found));
   console::locate(17, 15);
   colour(palette.body_colour);
+  if (state.timing(passage_no).status == RateStatus::display_pace) {
+    show_paced_understanding(state, right >= 7);
+    return finish_results(state, passage_no);
+  }
   console::print_text(
       state.rate_measured(passage_no)
           ? state.text(texts::results_rate_start) + console::number_text(state.reading_rate) +
@@ -277,16 +327,11 @@ void show_results(SurveyState& state, int passage_no) {
   colour(palette.accent_colour);
   console::print_text(right >= 7 ? state.text(texts::understanding_good)
                                  : state.text(texts::understanding_below_par));
-  colour(palette.plain_colour);
-  if (passage_no == 1) {
-    clear_page(state);
-    read_page_rows(state, copy_blocks::passage_2_introduction);
-  }
-  prompt_continue(state);
+  finish_results(state, passage_no);
 }
 
 void passage_questions(SurveyState& state, int passage_no) {
-  question_round(state);
+  question_round(state, passage_no);
   score_round(state);
   show_results(state, passage_no);
 }
@@ -303,39 +348,74 @@ void paced_wait(float iterations, float speed_factor) {
 // The window's last position ends at column m + 11 for a line of m characters.
 constexpr int longest_pace_line = 69;
 
+// The display waits while the size notice hides it: a step during which the notice showed is
+// taken again once the window is large enough, so the reader sees every step at its pace.
+constexpr float notice_check_iterations = 34;  // about a tenth of a second
+
+void wait_while_hidden() {
+  for (;;) {
+    const console::HiddenMark mark = console::mark_hidden_time();
+    console::busy_wait(notice_check_iterations);
+    if (console::seconds_hidden_since(mark) <= 0)
+      return;
+  }
+}
+
+// One step of the display, taken again after a wait when the size notice hid any of it.
+template <typename Step>
+void seen_step(const Step& step) {
+  for (;;) {
+    const console::HiddenMark mark = console::mark_hidden_time();
+    step();
+    if (console::seconds_hidden_since(mark) <= 0)
+      return;
+    wait_while_hidden();
+  }
+}
+
 // Passage 3 runs along each line through an 18-character window led by a space that wipes the
-// character leaving it, so every character keeps its own column.
+// character leaving it, so every character keeps its own column. Its time is the time it could
+// be seen: the pauses behind the size notice are left out.
 void paced_display(SurveyState& state,
                    const std::array<std::string, pace_line_count + 1>& pace_lines) {
   const float speed = state.chain.speed_factor;
   const float calibration = state.calibration;
   const console::TimedScreen timed;
-  const ClockReading start = read_clock();
   console::clear_screen();
+  console::flush_screen();
+  const PassageStart start{read_clock(), console::mark_hidden_time(), console::steady_seconds()};
   int d = 1;
   for (int i = 1; i <= pace_line_count; ++i) {
     const std::string& line = pace_lines[static_cast<std::size_t>(i)];
     const int m = static_cast<int>(line.size());
     for (int x = 1; x <= m - 16; ++x) {
-      console::locate(d + 5, x + 9);
-      console::print_line(" " + line.substr(static_cast<std::size_t>(x - 1), window_width));
-      if (x == 1) {
-        paced_wait(speed / calibration * 50, speed);
-      }
-      paced_wait((1 / calibration) * speed, speed);
+      seen_step([&] {
+        console::locate(d + 5, x + 9);
+        console::print_line(" " + line.substr(static_cast<std::size_t>(x - 1), window_width));
+        if (x == 1) {
+          paced_wait(speed / calibration * 50, speed);
+        }
+        paced_wait((1 / calibration) * speed, speed);
+      });
     }
-    paced_wait(speed / calibration * 20, speed);
+    seen_step([&] { paced_wait(speed / calibration * 20, speed); });
     console::locate(d + 5, 9);
     console::print_line(spaces(69));
     d = d == 16 ? 1 : d + 1;
   }
-  const int seconds = std::max(1, elapsed_seconds(start));
+  PassageTiming& timing = state.timing(3);
+  timing.hidden_seconds = console::seconds_hidden_since(start.hidden);
+  time_on_steady_clock(state, timing, start);
+  const int seconds =
+      std::max(1, seconds_seen(elapsed_seconds(start.clock), timing.hidden_seconds));
   state.passage_seconds[3] = seconds;
-  // Without delays the display only shows how fast the screen is drawn: no reading rate.
+  // Without delays the display only shows how fast the screen is drawn: no reading rate. With
+  // them it measures its own pace, which the reader kept up with, not a rate the reader chose.
   if (speed <= 0) {
-    state.timing(3).status = RateStatus::not_measured;
+    timing.status = RateStatus::not_measured;
     state.reading_rate = 0;
   } else {
+    timing.status = RateStatus::display_pace;
     state.reading_rate = reading_rate_for(seconds);
   }
   state.slot(record::passage_3.rate) = state.reading_rate;
@@ -383,6 +463,7 @@ void paced_passage(SurveyState& state) {
   read_page_rows(state, copy_blocks::paced_rate_page);
   prompt_continue(state);
   paced_display(state, pace_lines);
+  keep_session_progress(state);
   if (state.rate_measured(3)) {
     page_line(state, 1) = state.text(texts::paced_rate_start) +
                           console::number_text(state.slot(record::passage_3.rate)) +
@@ -401,6 +482,14 @@ void paced_passage(SurveyState& state) {
 int seconds_seen(int elapsed_seconds, double hidden_seconds) {
   const double seen = static_cast<double>(elapsed_seconds) - std::max(hidden_seconds, 0.0);
   return seen > 0 ? static_cast<int>(console::round(static_cast<float>(seen))) : 0;
+}
+
+bool above_reading_ceiling(float rate) {
+  return rate > reading_ceiling;
+}
+
+float within_reach_rate(float best_rate) {
+  return std::min(3 * best_rate, reading_ceiling);
 }
 
 float reading_rate_for(int seconds) {
@@ -450,6 +539,7 @@ void reading_passages(SurveyState& state) {
   prompt_continue(state);
   get_ready_page(state);
   timed_reading(state, 1);
+  keep_session_progress(state);
   show_passage_1_rate(state);
   passage_questions(state, 1);
 
@@ -459,6 +549,7 @@ void reading_passages(SurveyState& state) {
   get_ready_page(state);
   console::clear_screen();
   timed_reading(state, 2);
+  keep_session_progress(state);
   show_passage_2_rate(state);
   passage_questions(state, 2);
 

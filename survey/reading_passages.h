@@ -21,6 +21,14 @@ inline constexpr float passage_words = 139;
 // survey's 139 words left within 9 seconds.
 inline constexpr float reading_ceiling = 900;
 
+// A rate above the ceiling is one of a passage left too soon to have been read; the ceiling
+// itself is still a rate.
+bool above_reading_ceiling(float rate);
+
+// The rate within reach with practice: three times the best rate, but never above the ceiling
+// that the report itself applies to any rate.
+float within_reach_rate(float best_rate);
+
 // The whole seconds a timed passage was seen: the clock's whole seconds less the time the size
 // notice hid it, to the nearest second (0 when it was hardly seen at all).
 int seconds_seen(int elapsed_seconds, double hidden_seconds);

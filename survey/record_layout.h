@@ -41,7 +41,7 @@ constexpr FlashItemSlots flash_item(int n) {
 
 // One passage: its rate, ten questions of three slots (answer, 1 if right, category code),
 // then the right answers in all and in categories "C", "D" and "M".
-inline constexpr int questions_per_passage = 10;
+inline constexpr int questions_per_passage = survey::questions_per_passage;
 inline constexpr int slots_per_question = 3;
 struct QuestionSlots {
   Slot answer;

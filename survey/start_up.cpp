@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "survey/pages.h"
 #include "survey/phases.h"
+#include "survey/session_file.h"
 #include "survey/texts.h"
 
 namespace survey {
@@ -95,6 +96,7 @@ void show_title_page(const SurveyState& state) {
 }  // namespace
 
 void start_up(SurveyState& state) {
+  state.session_start = console::steady_seconds();
   // Every page is laid out for 80 columns, whatever screen came with the hand-over.
   console::require_width(survey_width);
   set_chain_slots(state);
@@ -105,6 +107,7 @@ void start_up(SurveyState& state) {
   show_loading_message();
 
   load_text_table(state);
+  state.data_hash = data_files_hash({text_table_name, copy_file_name});
   console::open_input(copy_file, copy_file_name);
   read_page_rows(state, copy_blocks::title_page);
 

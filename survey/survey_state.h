@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "launcher/chain/chain_block.h"
 #include "survey/flash_test.h"
 #include "survey/texts.h"
@@ -20,7 +22,7 @@ struct Palette {
 };
 Palette palette_for(const std::string& colour_flag);  // "1" colour, anything else monochrome
 
-inline constexpr int text_table_size = 151;
+inline constexpr int text_table_size = 154;
 inline constexpr int record_size = 221;
 
 // A slot of the survey record, 0 to 220. The phases step through the record from a slot to the
@@ -59,13 +61,43 @@ using ResultsOffer = void (*)(const std::string& file_name, const std::string& t
 
 // How a passage's reading rate stands. A key so soon after the passage appeared that it cannot
 // have been read leaves a rate that stays in its slot but is neither rated nor counted; the
-// paced display without delays (the survey started on its own) measures no rate at all.
-enum class RateStatus { measured, left_too_soon, not_measured };
+// paced display without delays (the survey started on its own) measures no rate at all, and
+// with them it measures its own pace, which the reader kept up with or not.
+enum class RateStatus { measured, left_too_soon, not_measured, display_pace };
 
-// What a passage's rate rests on.
+// What a passage's rate rests on, with its times in milliseconds from the steady clock.
 struct PassageTiming {
   RateStatus status = RateStatus::measured;
   double hidden_seconds = 0;  // the window too small to show the passage: left out of its time
+  double onset_ms = -1;       // when it appeared, since the session began; -1 before that
+  double reading_ms = 0;      // from then to the key (the display's end), less the time hidden
+};
+
+// One trial as the reader met it: what was shown (a flashed phrase as cut for its level, or a
+// question), the four choices as shown, the first that is right, the answer and whether it was
+// right; when it was shown, in milliseconds since the session began, and how long the reader
+// took from the moment the choices appeared to the key. A trial not reached has an onset of -1.
+struct Trial {
+  std::string shown;
+  std::array<std::string, 5> choices{};  // 1 to 4
+  int correct = 0;
+  int answer = 0;
+  bool right = false;
+  double onset_ms = -1;
+  double response_ms = 0;
+};
+inline constexpr int questions_per_passage = 10;
+
+// Where the session's results are kept while it runs: the file, once its first version was
+// written, with what it holds; none kept (SURVEY_RESULTS=off); or the failure that kept it from
+// being written, after which it is tried again only at the end.
+struct KeptSession {
+  std::string file;  // the path written
+  std::string text;  // what it holds, in UTF-8
+  bool off = false;
+  std::optional<console::Failure> failure;
+  std::string date;     // YYYY-MM-DD, when the session's file was first written
+  std::string started;  // HH:MM:SS, when the survey started
 };
 
 // A level of the flash test as its results count it.
@@ -113,6 +145,23 @@ struct SurveyState {
 
   ResultsOffer offer_results = nullptr;
 
+  // What the session file records beside the record: when the session began on the steady
+  // clock, each trial, a hash of the data files read, and the file itself.
+  double session_start = 0;
+  std::array<Trial, flash_items + 1> flash_trials{};                   // items 1 to 20
+  std::array<Trial, 3 * questions_per_passage + 1> question_trials{};  // see question_trial
+  std::string data_hash;
+  KeptSession kept;
+
+  Trial& question_trial(int passage_no, int q) {
+    return question_trials[static_cast<std::size_t>((passage_no - 1) * questions_per_passage + q)];
+  }
+  const Trial& question_trial(int passage_no, int q) const {
+    return question_trials[static_cast<std::size_t>((passage_no - 1) * questions_per_passage + q)];
+  }
+  // Milliseconds since the session began, on the steady clock.
+  double session_ms() const { return (console::steady_seconds() - session_start) * 1000; }
+
   PassageTiming& timing(int passage_no) {
     return passage_timing[static_cast<std::size_t>(passage_no)];
   }
@@ -129,8 +178,10 @@ struct SurveyState {
     }
     return completed;
   }
+  // The passage gave a rate: the reader's, or the pace the reader kept up with.
   bool rate_measured(int passage_no) const {
-    return timing(passage_no).status == RateStatus::measured;
+    const RateStatus status = timing(passage_no).status;
+    return status == RateStatus::measured || status == RateStatus::display_pace;
   }
 
   const std::string& text(Text k) const { return text_table[static_cast<std::size_t>(k)]; }

@@ -150,6 +150,9 @@ enum class Text : int {
   report_keys = 148,
   report_no_reading_rate_1 = 149,
   report_no_reading_rate_2 = 150,
+  paced_results_pace = 151,
+  paced_results_understanding = 152,
+  report_display_pace = 153,
 };
 
 // Each score comparison is three texts from its first: how the scores compare, a word of

@@ -43,11 +43,30 @@ std::string system_reason(int error) {
   return std::strerror(error);
 }
 
+// A link at the printer file's name is never followed: someone who could plant one would have
+// the report, the reader's name and school with it, appended to a file of their choosing.
+std::FILE* open_printer_file(const char* name) {
+  const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  std::FILE* file = ::fdopen(fd, "a");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 void print_to_file(const char* name, std::string_view text) {
   detail::ignore_file_size_signal();
-  std::FILE* file = std::fopen(name, "ae");
-  if (!file)
-    return detail::report_failure(Failure{"print", name, system_reason(errno)});
+  std::FILE* file = open_printer_file(name);
+  if (!file) {
+    const int error = errno;
+    return detail::report_failure(Failure{
+        "print", name,
+        error == ELOOP ? "it is a symbolic link, which is not followed" : system_reason(error)});
+  }
   const std::string line = std::string(text) + "\n";
   const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
   const int write_error = errno;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -646,6 +647,22 @@ TEST(Services, APrinterFileThatCannotBeWrittenIsAPrintFailure) {
   EXPECT_EQ(outcome.failure->operation, "print");
   EXPECT_EQ(outcome.failure->file, "no/such/folder/printer.txt");
   EXPECT_EQ(outcome.failure->reason, std::strerror(ENOENT));
+}
+
+// A link planted at the printer file's name, to a file of someone else's choosing, is refused
+// and says so; the file it points at gets nothing.
+TEST(Services, ALinkAtThePrinterFilesNameIsNotFollowed) {
+  WorkFolder folder;
+  ScriptedConsole console(ScriptedPrinter::machine);
+  write_file("theirs.txt", "theirs\n");
+  ASSERT_EQ(::symlink("theirs.txt", "printed.txt"), 0);
+  EnvironmentSetting printer("PRINTER_FILE", "printed.txt");
+  const RunOutcome outcome = console.run([] { printer_line("     Wren Halloway"); });
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->operation, "print");
+  EXPECT_EQ(outcome.failure->file, "printed.txt");
+  EXPECT_EQ(outcome.failure->reason, "it is a symbolic link, which is not followed");
+  EXPECT_EQ(file_bytes("theirs.txt"), "theirs\n");
 }
 
 // A temporary folder to work in whose bin/lp, a shell script, is the only spooler to be found:

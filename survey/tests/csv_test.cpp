@@ -20,6 +20,18 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"two\r\nlines", "\"two\r\nlines\""},
       {"O'Neil", "O'Neil"},
+      // What a spreadsheet would run as a formula is kept as text; numbers stay numbers.
+      {"-1-1", "'-1-1"},
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+44 20", "'+44 20"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"\rReturn", "\"'\rReturn\""},
+      {"-12", "-12"},
+      {"-0.5", "-0.5"},
+      {"-", "'-"},
+      {"-.5", "'-.5"},
+      {"a=b", "a=b"},
   };
   for (const auto& [text, written] : cases) EXPECT_EQ(survey::csv::field(text), written) << text;
   EXPECT_EQ(survey::csv::row({"a", "b,c", ""}), "a,\"b,c\",");

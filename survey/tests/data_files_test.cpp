@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "survey/copy_blocks.h"
+#include "survey/survey_state.h"
 #include "survey/tests/survey_folder.h"
 #include "survey/texts.h"
 
@@ -53,8 +54,8 @@ bool unused(int k) {
 
 TEST(TextTable, HasEveryEntryAndOnlyTheShownOnesFilled) {
   const auto t = text_table();
-  ASSERT_EQ(t.size(), 151u);
-  for (int k = 0; k <= 150; ++k) {
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(survey::text_table_size));
+  for (int k = 0; k < survey::text_table_size; ++k) {
     const std::string& text = t[static_cast<std::size_t>(k)];
     if (unused(k))
       EXPECT_EQ(text, "") << "entry " << k;
@@ -68,16 +69,16 @@ TEST(TextTable, HasEveryEntryAndOnlyTheShownOnesFilled) {
 // right side: number_text brings its own sign position, the rate digits do not.
 TEST(TextTable, PiecesJoinWithSingleSpaces) {
   const auto t = text_table();
-  ASSERT_EQ(t.size(), 151u);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(survey::text_table_size));
   const auto entry = [&t](int k) { return t[static_cast<std::size_t>(k)]; };
   // (Entry 47 keeps two spaces so that its number stands under entry 45's.)
-  const std::vector<int> before_signed_number = {10, 12, 31,  42,  43,  45,  50,  69,  85, 87,
-                                                 91, 99, 105, 106, 108, 112, 113, 114, 115};
+  const std::vector<int> before_signed_number = {10, 12,  31,  42,  43,  45,  50,  69,  85,  87, 91,
+                                                 99, 105, 106, 108, 112, 113, 114, 115, 151, 153};
   for (int k : before_signed_number) {
     EXPECT_NE(entry(k).back(), ' ') << "entry " << k << " is followed by a signed number";
   }
-  const std::vector<int> ends_in_space = {5,  11, 17, 29, 30, 49,  51,  64,  65,  66,  67,
-                                          76, 90, 93, 94, 95, 101, 102, 116, 130, 132, 143};
+  const std::vector<int> ends_in_space = {5,  11, 17, 29, 30,  49,  51,  64,  65,  66,  67, 76,
+                                          90, 93, 94, 95, 101, 102, 116, 130, 132, 143, 152};
   for (int k : ends_in_space) EXPECT_EQ(entry(k).back(), ' ') << "entry " << k;
   const std::vector<int> starts_with_space = {11, 18, 19, 30,  32,  41,  46,  48,  51,  53,  70, 76,
                                               86, 88, 92, 100, 102, 103, 104, 107, 119, 120, 133};
@@ -126,6 +127,9 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   for (int verdict : {39, 40}) {
     lines.push_back({"results row 17", e(50) + number + e(41) + e(51) + e(verdict), 58});
   }
+  lines.push_back({"results row 17, paced", e(151) + number + e(41) + ".", 58});
+  for (int verdict : {39, 40}) lines.push_back({"results row 18, paced", e(152) + e(verdict), 58});
+  lines.push_back({"report line 34", e(153) + number + e(107), page_width});
   lines.push_back({"results row 6", std::string(16, ' ') + e(42) + " 3", page_width});
   lines.push_back({"results row 8", e(43) + " 100%", 58});
   lines.push_back({"results row 12", e(45) + " 10" + e(46), 58});
@@ -197,7 +201,7 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
 // so its band and group read as one phrase: a band ending in "for " and a group, then the stop.
 TEST(TextTable, RatingsReadAsOnePhraseNamingTheGroup) {
   const auto t = text_table();
-  ASSERT_EQ(t.size(), 151u);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(survey::text_table_size));
   for (int k = 64; k <= 67; ++k) {
     EXPECT_TRUE(t[static_cast<std::size_t>(k)].ends_with(" for ")) << "entry " << k;
   }
@@ -214,7 +218,7 @@ TEST(TextTable, RatingsReadAsOnePhraseNamingTheGroup) {
 // is false for a reader who did no better on the passages before.
 TEST(TextTable, PacedScoreLinesMakeNoComparison) {
   const auto t = text_table();
-  ASSERT_EQ(t.size(), 151u);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(survey::text_table_size));
   for (const int k : {static_cast<int>(survey::Text::report_paced_held),
                       static_cast<int>(survey::Text::report_paced_fell)}) {
     for (const std::string word : {"fell", "fall", "drop", "lower", "worse", "less"}) {
@@ -228,7 +232,7 @@ TEST(TextTable, PacedScoreLinesMakeNoComparison) {
 // review's three instructions and the end screen's two sentences with the "or" between them.
 TEST(TextTable, RowsPlacedAroundTheMiddleStandCentred) {
   const auto t = text_table();
-  ASSERT_EQ(t.size(), 151u);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(survey::text_table_size));
   struct Placed {
     int entry;
     int col;
@@ -245,7 +249,7 @@ TEST(TextTable, RowsPlacedAroundTheMiddleStandCentred) {
 // so its row 12 (from column 15) must cover that message (from column 31).
 TEST(TextTable, ResultsRow12CoversTheWaitingMessage) {
   const auto t = text_table();
-  ASSERT_EQ(t.size(), 151u);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(survey::text_table_size));
   const std::string row_12 = t[45] + " 0" + t[46];
   EXPECT_GE(15 + static_cast<int>(row_12.size()), 31 + static_cast<int>(t[36].size()))
       << row_12 << " leaves part of " << t[36];
@@ -253,7 +257,7 @@ TEST(TextTable, ResultsRow12CoversTheWaitingMessage) {
 
 TEST(TextTable, PiecedLinesFitWhereTheyAreShown) {
   const auto t = text_table();
-  ASSERT_EQ(t.size(), 151u);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(survey::text_table_size));
   for (const ComposedLine& line : composed_lines(t)) {
     EXPECT_LE(static_cast<int>(line.text.size()), line.columns) << line.where << ": " << line.text;
   }

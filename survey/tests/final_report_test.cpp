@@ -527,10 +527,32 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   EXPECT_EQ(other.text_at(12, 21, 5), "<141>");
 }
 
-// The session's results are kept as the report is composed; the end screen says where.
+// The rows of the screen from `first` on, each without its margins, up to the first blank one.
+std::vector<std::string> rows_from(const console::ScriptedConsole& con, int first) {
+  std::vector<std::string> rows;
+  for (int row = first; row <= console::screen_rows; ++row) {
+    std::string text = survey_testing::trimmed(con.row_text(row));
+    text.erase(0, text.find_first_not_of(' '));
+    if (text.empty())
+      break;
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::string joined(const std::vector<std::string>& rows, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < rows.size(); ++i) text += rows[i];
+  return text;
+}
+
+// The session's results are kept as the report is composed; the end screen says where, with
+// the whole path, however long, broken between its folders.
 TEST(FinalReportPhase, TheEndScreenSaysWhereTheResultsAreKept) {
   phase_fixtures::WorkFolder folder;
-  const std::string kept = (folder.path() / "kept").string();
+  const std::string kept =
+      (folder.path() / "a-folder-with-a-rather-long-name-for-the-results-of-the-survey" / "kept")
+          .string();
   const phase_fixtures::ScopedSetting setting(survey::results_setting, kept);
   console::ScriptedConsole con;
   survey::SurveyState s = finished_state();
@@ -539,34 +561,58 @@ TEST(FinalReportPhase, TheEndScreenSaysWhereTheResultsAreKept) {
             console::RunOutcome::Kind::keys_exhausted);
   const std::string name = "2026-03-10_100000_Wren-Halloway.csv";
   EXPECT_TRUE(std::filesystem::exists(kept + "/" + name));
-  const std::string note = survey_testing::trimmed(con.row_text(20));
-  EXPECT_NE(note.find("Results kept in "), std::string::npos) << con.dump();
-  EXPECT_NE(note.find(name), std::string::npos) << con.dump();
-  EXPECT_LE(note.size(), 72u);
+  const std::vector<std::string> note = rows_from(con, 19);
+  ASSERT_GE(note.size(), 3u) << con.dump();
+  EXPECT_EQ(note[0], "The results are kept in");
+  EXPECT_EQ(joined(note, 1), kept + "/" + name) << con.dump();
+  for (const std::string& row : note) EXPECT_LE(row.size(), 64u) << row;
+  for (std::size_t i = 1; i + 1 < note.size(); ++i) EXPECT_EQ(note[i].back(), '/') << note[i];
 }
 
-// A results folder that cannot be made: the end screen says why, and the report still prints.
+// A results folder that cannot be made: the end screen gives the whole reason, the report still
+// prints, and the survey ends with the reason on standard error and status 1.
 TEST(FinalReportPhase, ResultsThatCannotBeKeptAreExplainedAndPrintingStillWorks) {
   phase_fixtures::WorkFolder folder;
   std::ofstream(folder.path() / "blocker") << "a file where the folder would go";
-  const phase_fixtures::ScopedSetting setting(survey::results_setting,
-                                              (folder.path() / "blocker" / "results").string());
+  const std::string wanted = (folder.path() / "blocker" / "results").string();
+  const phase_fixtures::ScopedSetting setting(survey::results_setting, wanted);
   console::ScriptedConsole con;
   survey::SurveyState s = finished_state();
   con.type("e");
   ASSERT_EQ(con.run([&] { survey::final_report(s); }).kind,
             console::RunOutcome::Kind::keys_exhausted);
-  EXPECT_NE(con.row_text(20).find("could not be kept"), std::string::npos) << con.dump();
-  EXPECT_NE(con.row_text(21).find(std::strerror(ENOTDIR)), std::string::npos) << con.dump();
+  const std::vector<std::string> note = rows_from(con, 19);
+  ASSERT_GE(note.size(), 2u) << con.dump();
+  EXPECT_EQ(note[0], "The results could not be kept; the report still prints.");
+  const std::string reason = joined(note, 1);
+  EXPECT_NE(reason.find(wanted), std::string::npos) << con.dump();
+  EXPECT_TRUE(reason.ends_with(std::strerror(ENOTDIR))) << reason;
   EXPECT_EQ(con.text_at(12, 21, 5), "<141>");
 
   console::ScriptedConsole printing;
+  printing.make_unavailable("preview");
   survey::SurveyState again = finished_state();
   printing.type("epx");
   const auto outcome = printing.run([&] { survey::final_report(again); });
-  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::program_started);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::ended);
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_NE(console::failure_message(*outcome.failure).find(std::strerror(ENOTDIR)),
+            std::string::npos);
   ASSERT_EQ(printing.print_jobs().size(), 1u);
   EXPECT_EQ(printing.print_jobs().front().size(), 57u);
+
+  // Kept: the survey ends normally where "preview" is not there.
+  const phase_fixtures::ScopedSetting kept(survey::results_setting,
+                                           (folder.path() / "kept").string());
+  console::ScriptedConsole fine;
+  fine.make_unavailable("preview");
+  survey::SurveyState third = finished_state();
+  fine.type("e\r");
+  const auto ended = fine.run([&] { survey::final_report(third); });
+  ASSERT_EQ(ended.kind, console::RunOutcome::Kind::ended);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_FALSE(ended.failure);
 }
 
 // The spooler's own complaint already names it; when it cannot be started at all, the reason

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,10 @@ class ThreeSessions : public ::testing::Test {
       s.entry(survey::Entry::last_name) = i == 2 ? "" : "Lee, Jr";
       s.survey_record[93] = static_cast<float>(150 + 100 * i);
       s.survey_record[124] = 8;
-      ASSERT_EQ(con.run([&] { kept.push_back(survey::keep_session(s, 20)); }).kind,
+      s.entry(survey::Entry::grade) = std::to_string(4 + i);
+      s.timing(2).status =
+          i == 1 ? survey::RateStatus::left_too_soon : survey::RateStatus::not_measured;
+      ASSERT_EQ(con.run([&] { kept.push_back(survey::keep_completed_session(s, 20)); }).kind,
                 console::RunOutcome::Kind::returned);
       ASSERT_FALSE(kept.back().failure) << console::failure_message(*kept.back().failure);
     }
@@ -75,23 +79,30 @@ TEST_F(ThreeSessions, OneRowEachInTheOrderTaken) {
   ASSERT_TRUE(rows) << table.out;
   ASSERT_EQ(rows->size(), 4u) << table.out;
   EXPECT_EQ(rows->front(), survey::results_table_columns());
-  EXPECT_EQ(survey::csv::row(rows->front()).substr(0, 45),
-            "reader,date,time,minutes,flash_level,flash_gu");
-  const std::vector<std::array<std::string, 4>> expected = {
-      {"Ann Lee, Jr", "2026-03-10", "10:00:00", "150"},
-      {"Bea Lee, Jr", "2026-03-10", "11:30:00", "250"},
-      {"Cy", "2026-03-10", "14:05:00", "350"},
+  EXPECT_EQ(survey::csv::row(rows->front()).substr(0, 98),
+            "file,state,reader,grade,sex,school,town,machine,date,started,finished,minutes,"
+            "flash_level,flash_gu");
+  const std::vector<std::vector<std::string>> expected = {
+      {"2026-03-10_100000_Ann-Lee-Jr.csv", "complete", "Ann Lee, Jr", "4", "F", "Pinecrest School",
+       "Year 9", "IBM PC, PC-XT or compatible", "2026-03-10", "10:00:00", "150", "not measured"},
+      {"2026-03-10_113000_Bea-Lee-Jr.csv", "complete", "Bea Lee, Jr", "5", "F", "Pinecrest School",
+       "Year 9", "IBM PC, PC-XT or compatible", "2026-03-10", "11:30:00", "250", "left too soon"},
+      {"2026-03-10_140500_Cy.csv", "complete", "Cy", "6", "F", "Pinecrest School", "Year 9",
+       "IBM PC, PC-XT or compatible", "2026-03-10", "14:05:00", "350", "not measured"},
   };
   const auto& columns = rows->front();
-  const std::size_t rate_column = phase_fixtures::column_of(columns, "passage_1_rate");
+  const std::vector<std::string> names = {
+      "file", "state",    "reader",         "grade",
+      "sex",  "school",   "town",           "machine",
+      "date", "finished", "passage_1_rate", "passage_2_rate_status"};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const survey::csv::Row& row = (*rows)[i + 1];
     ASSERT_EQ(row.size(), columns.size());
-    EXPECT_EQ(row[0], expected[i][0]);
-    EXPECT_EQ(row[1], expected[i][1]);
-    EXPECT_EQ(row[2], expected[i][2]);
-    EXPECT_EQ(row[rate_column], expected[i][3]);
-    EXPECT_EQ(row[3], "20") << "the report's minutes";
+    for (std::size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(row[phase_fixtures::column_of(columns, names[k])], expected[i][k]) << names[k];
+    EXPECT_EQ(row[phase_fixtures::column_of(columns, "minutes")], "20.0") << "the report's minutes";
+    EXPECT_EQ(row[phase_fixtures::column_of(columns, "passage_2_rate")], "")
+        << "neither left too soon nor not measured gives a rate";
   }
   EXPECT_NE(table.out.find("\"Ann Lee, Jr\""), std::string::npos) << "a comma is quoted";
   EXPECT_NE(table.out.find("\r\n"), std::string::npos);
@@ -126,20 +137,33 @@ TEST_F(ThreeSessions, ASessionWithOtherColumnsIsReadByTheirNames) {
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 5u);
   const survey::csv::Row& dee = (*rows)[1];
-  EXPECT_EQ(dee[0], "Dee");
+  EXPECT_EQ(dee[0], "2026-03-09_090000_Dee.csv");
+  EXPECT_EQ(dee[1], "complete") << "files kept before sessions were kept as they went";
+  EXPECT_EQ(dee[2], "Dee");
   EXPECT_EQ(dee[phase_fixtures::column_of(rows->front(), "passage_1_rate")], "240");
   EXPECT_EQ(dee[phase_fixtures::column_of(rows->front(), "minutes")], "");
 }
 
-TEST(ResultsTable, NoFolderToReadIsAFailure) {
+// No session kept yet, so no folder: the table has its header alone. A folder that cannot be
+// read is a failure.
+TEST(ResultsTable, NoFolderYetGivesTheHeaderAlone) {
   phase_fixtures::WorkFolder folder;
   const std::string missing = (folder.path() / "none here").string();
   {
     const ScopedSetting setting(survey::results_setting, missing);
     const Table table = results_table();
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.out, survey::csv::row(survey::results_table_columns()) + "\r\n");
+    EXPECT_EQ(table.errors, "");
+  }
+  std::ofstream(folder.path() / "a file") << "not a folder";
+  const std::string file = (folder.path() / "a file").string();
+  {
+    const ScopedSetting setting(survey::results_setting, file);
+    const Table table = results_table();
     EXPECT_EQ(table.status, 1);
     EXPECT_EQ(table.out, "");
-    EXPECT_EQ(table.errors, "QSTNR1: read folder " + missing + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(table.errors, "QSTNR1: read folder " + file + ": " + std::strerror(ENOTDIR) + "\n");
   }
   const ScopedSetting off(survey::results_setting, "off");
   const Table table = results_table();
@@ -153,6 +177,57 @@ TEST(ResultsTable, AnEmptyFolderGivesTheColumnsAlone) {
   const Table table = results_table();
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.out, survey::csv::row(survey::results_table_columns()) + "\r\n");
+}
+
+// A session the reader left after the form and a few flash items is listed as incomplete,
+// with no figures; one left unsaved by a survey killed while it wrote is named.
+TEST_F(ThreeSessions, UnfinishedAndUnsavedSessionsAreNamed) {
+  {
+    console::ScriptedConsole con;
+    con.set_local_time({2026, 3, 10, 15, 0, 0});
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    s.entry(survey::Entry::first_name) = "Di";
+    ASSERT_EQ(con.run([&] { survey::begin_session_file(s); }).kind,
+              console::RunOutcome::Kind::returned);
+    ASSERT_FALSE(s.kept.failure);
+  }
+  const pid_t gone = ::fork();
+  if (gone == 0)
+    ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string unsaved =
+      results + "/.2026-03-10_160000_Ed.csv." + std::to_string(gone) + "-3.new";
+  std::ofstream(unsaved) << "session,reader\r\n";
+  const Table table = results_table();
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.errors, "QSTNR1: keep " + unsaved +
+                              ": a session left unsaved: its survey ended while writing it\n");
+  const auto rows = survey::csv::parse(table.out);
+  ASSERT_TRUE(rows) << table.out;
+  ASSERT_EQ(rows->size(), 5u);
+  const survey::csv::Row& di = rows->back();
+  EXPECT_EQ(di[0], "2026-03-10_150000_Di-Halloway.csv");
+  EXPECT_EQ(di[1], "incomplete");
+  EXPECT_EQ(di[phase_fixtures::column_of(rows->front(), "minutes")], "");
+  EXPECT_EQ(di[phase_fixtures::column_of(rows->front(), "finished")], "");
+}
+
+// The flash figure stays a number: 8 for the report's 1/8.
+TEST(ResultsTable, TheFlashFigureIsANumber) {
+  phase_fixtures::WorkFolder folder;
+  const ScopedSetting setting(survey::results_setting, (folder.path() / "kept").string());
+  console::ScriptedConsole con;
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  s.survey_record[206] = 3;
+  s.survey_record[205] = 8;
+  ASSERT_EQ(con.run([&] { survey::keep_completed_session(s, 2); }).kind,
+            console::RunOutcome::Kind::returned);
+  const Table table = results_table();
+  const auto rows = survey::csv::parse(table.out);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[1][phase_fixtures::column_of(rows->front(), "flash_figure")], "8");
+  EXPECT_EQ(table.out.find("1/8"), std::string::npos);
 }
 
 // The program itself answers --results on standard output, without a terminal.
@@ -169,7 +244,7 @@ TEST_F(ThreeSessions, TheProgramAnswersOnStandardOutput) {
   const auto rows = survey::csv::parse(out);
   ASSERT_TRUE(rows) << out;
   ASSERT_EQ(rows->size(), 4u) << out;
-  EXPECT_EQ((*rows)[3][0], "Cy");
+  EXPECT_EQ((*rows)[3][2], "Cy");
 }
 
 }  // namespace

@@ -228,8 +228,8 @@ TEST(StartUp, UnusableDataFilesEndTheProgramNamingTheFile) {
   const std::vector<std::string> texts = file_lines(shipped_data("RDQVERB1"));
   const std::vector<std::string> copy = shipped_copy_lines();
   const std::vector<BrokenFiles> cases = {
-      {"a text table of more than 151 lines", std::vector<std::string>(152, "text"), copy, "read",
-       "RDQVERB1."},
+      {"a text table of more lines than it has entries",
+       std::vector<std::string>(survey::text_table_size + 1, "text"), copy, "read", "RDQVERB1."},
       {"no text table", std::nullopt, copy, "open", "RDQVERB1."},
       {"no copy file", texts, std::nullopt, "open", "RDQCOPY1."},
       {"a copy file too short for the title page", texts,

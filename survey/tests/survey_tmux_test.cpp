@@ -191,10 +191,24 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.press({without_margins(text(59)), go_on}, "x")) << reader.screen();
   answer_questions(2);
 
-  // Passage 3 through the moving window, then its rate page, questions and results.
+  // Passage 3 through the moving window. The window is made too small for 8 seconds while it
+  // runs: the display waits behind the notice and goes on where it stopped, and the time
+  // hidden is recorded. Then its rate page, questions and results, which say that the rate is
+  // the display's pace.
   ASSERT_TRUE(reader.press({without_margins(text(29)), go_on}, "x")) << reader.screen();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  session.resize(60, 20);
+  ASSERT_TRUE(session.wait_for_text("Please enlarge")) << reader.screen();
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  session.resize(80, 25);
   ASSERT_TRUE(reader.press({without_margins(text(31)), go_on}, "x", 300)) << reader.screen();
-  answer_questions(3);
+  for (int q = 1; q <= 10; ++q) {
+    const std::string heading = raw(12) + console::number_text(static_cast<float>(q)) + ":";
+    ASSERT_TRUE(reader.press({heading, text(35)}, "1")) << "question " << q << "\n"
+                                                        << reader.screen();
+  }
+  ASSERT_TRUE(reader.wait_for({raw(42) + " 3", text(151), text(152)})) << reader.screen();
+  session.send_text("x");
 
   // The report: four pages, the last wraps to the first, then the end screen and printing.
   ASSERT_TRUE(reader.wait_for({text(89), text(148)})) << reader.screen();
@@ -208,7 +222,14 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   session.send_text("+");
   ASSERT_TRUE(reader.wait_for({text(89), text(148)})) << reader.screen();
   session.send_text("E");
-  ASSERT_TRUE(reader.press({text(141), text(144), "Results kept in "}, "P")) << reader.screen();
+  // The end screen names the file kept, its whole path broken between its folders.
+  ASSERT_TRUE(reader.wait_for({text(141), text(144), "The results are kept in"}))
+      << reader.screen();
+  const std::vector<std::string> end_screen = session.screen();
+  std::string shown_path;
+  for (std::size_t row = 19; row < end_screen.size(); ++row)
+    shown_path += without_margins(end_screen[row]);
+  session.send_text("P");
   ASSERT_TRUE(reader.press({text(145)}, "x")) << reader.screen();
 
   // "preview" is not on this machine: the survey ends normally there.
@@ -230,6 +251,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
     kept.push_back(entry);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(kept[0].filename().string().ends_with("_Jos\u00e9-Halloway.csv")) << kept[0];
+  EXPECT_EQ(shown_path, kept[0].string());
   std::ifstream in(kept[0], std::ios::binary);
   const std::string kept_text((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
@@ -237,17 +259,28 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(rows) << kept_text;
   std::map<std::string, int> kinds;
   std::map<std::string, std::string> summary;
+  const survey::csv::Row& columns = rows->front();
+  const auto column = [&columns](const std::string& name) {
+    return phase_fixtures::column_of(columns, name);
+  };
+  std::vector<survey::csv::Row> passages;
   for (const survey::csv::Row& row : *rows) {
-    ASSERT_EQ(row.size(), rows->front().size());
-    ++kinds[row[0]];
-    if (row[0] == "summary")
-      summary[row[16]] = row[17];
+    ASSERT_EQ(row.size(), columns.size());
+    ++kinds[row[column("record")]];
+    if (row[column("record")] == "summary")
+      summary[row[column("field")]] = row[column("value")];
+    if (row[column("record")] == "passage")
+      passages.push_back(row);
   }
   EXPECT_EQ(kinds["flash"], 20);
   EXPECT_EQ(kinds["question"], 30);
-  EXPECT_EQ(kinds["passage"], 3);
+  ASSERT_EQ(kinds["passage"], 3);
   EXPECT_EQ(summary["first_name"], first_name) << "kept in UTF-8";
   EXPECT_EQ(summary["machine_type"], "4");
+  EXPECT_EQ(summary["state"], "complete");
+  EXPECT_EQ(passages[2][column("rate_status")], "display pace");
+  EXPECT_GE(std::stod(passages[2][column("hidden_ms")]), 7000) << survey::csv::row(passages[2]);
+  EXPECT_EQ(summary["passage_3_rate_status"], "display pace");
 }
 
 }  // namespace

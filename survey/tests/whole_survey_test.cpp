@@ -182,7 +182,9 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   ASSERT_EQ(flashes.size(), 20u);
   for (std::size_t i = 0; i < flashes.size(); ++i) {
     EXPECT_EQ(flashes[i][column("item")], std::to_string(i + 1));
-    EXPECT_EQ(flashes[i][column("choice")], i % 2 == 1 ? "1" : "2");
+    EXPECT_EQ(flashes[i][column("answer")], i % 2 == 1 ? "1" : "2");
+    EXPECT_FALSE(flashes[i][column("shown")].empty());
+    EXPECT_FALSE(flashes[i][column("choice_4")].empty());
     EXPECT_FALSE(flashes[i][column("level")].empty());
     EXPECT_FALSE(flashes[i][column("measured_ms")].empty());
     EXPECT_EQ(flashes[i][column("showings")], "1");
@@ -192,15 +194,15 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   for (std::size_t i = 0; i < questions.size(); ++i) {
     EXPECT_EQ(questions[i][column("passage")], std::to_string(i / 10 + 1));
     EXPECT_EQ(questions[i][column("item")], std::to_string(i % 10 + 1));
-    EXPECT_EQ(questions[i][column("choice")], std::string(1, "1234123412"[i % 10]));
+    EXPECT_EQ(questions[i][column("answer")], std::string(1, "1234123412"[i % 10]));
     EXPECT_EQ(questions[i][column("category")].size(), 1u);
   }
   ASSERT_EQ(passages.size(), 3u);
-  EXPECT_EQ(passages[0][column("seconds")], "42");
+  EXPECT_EQ(passages[0][column("reading_ms")], "42000.0");
   EXPECT_EQ(passages[0][column("rate")], "198");
   EXPECT_EQ(passages[0][column("reading")], "timed");
   EXPECT_EQ(passages[0][column("rate_status")], "measured");
-  EXPECT_EQ(passages[1][column("seconds")], "40");
+  EXPECT_EQ(passages[1][column("reading_ms")], "40000.0");
   EXPECT_EQ(passages[1][column("words")], "139");
   EXPECT_EQ(passages[2][column("reading")], "paced");
   EXPECT_EQ(summary["first_name"], "Wren");
@@ -213,7 +215,8 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   EXPECT_EQ(summary["started"], "10:00:00");
   EXPECT_EQ(summary["passage_1_rate"], "198");
   EXPECT_EQ(summary["passage_2_rate"], "208");
-  EXPECT_EQ(summary.size(), 12 + std::size(survey::report_figure_fields));
+  EXPECT_EQ(summary["state"], "complete");
+  EXPECT_EQ(summary.size(), 17 + std::size(survey::report_figure_fields));
 }
 
 }  // namespace
