@@ -311,8 +311,9 @@ void write_session(SurveyState& state, SessionState progress, float minutes) {
   KeptSession& kept = state.kept;
   const SessionTime time{kept.date, kept.started,
                          progress == SessionState::complete ? time_now() : std::string()};
+  // The rows are the PC's text, written out in UTF-8; the file's name is UTF-8 already.
   const std::vector<csv::Row> rows =
-      session_rows(state, stem_of(kept.file), time, progress, minutes);
+      session_rows(state, console::pc_text_from_utf8(stem_of(kept.file)), time, progress, minutes);
   kept.failure = console::replace_file_or_failure(
       results_file, kept.file,
       [&rows](int n) {

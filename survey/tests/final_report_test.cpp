@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -145,6 +146,16 @@ TEST(FinalReport, MinutesSinceTheFlashTestBegan) {
   }
 }
 
+// The paced passage's rate is the pace the display set: the report's line says so.
+TEST(FinalReport, ThePacedRateIsCalledTheDisplaysPace) {
+  survey::SurveyState s = finished_state();
+  set(s, 165, 308);
+  s.timing(3).status = survey::RateStatus::display_pace;
+  EXPECT_EQ(survey::compose_report(s, 36000)[34], "<153> 308<107>");
+  s.timing(1).status = survey::RateStatus::measured;
+  EXPECT_EQ(survey::compose_report(s, 36000)[20].substr(0, 5), "<112>");
+}
+
 struct BestRateCase {
   std::string name;
   float right1, right2, right3;
@@ -162,6 +173,7 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
       {"passage 1 only", 7, 6, 9, 250, 300, 400, 250, "<85> 250<86>"},
       {"passage 2 only", 6, 10, 9, 250, 300, 400, 300, "<85> 300<86>"},
       {"none", 6, 6, 6, 250, 300, 400, 0, ""},
+      {"three times above the ceiling", 7, 6, 9, 350, 300, 400, 350, "<85> 350<86>"},
   };
   for (const BestRateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,8 +188,10 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
     EXPECT_EQ(best.best_rate, c.best);
     EXPECT_EQ(best.best_line, c.line);
     const survey::ReportLines lines = survey::compose_report(s, 36000);
-    EXPECT_EQ(lines[15], c.best > 0 ? "<108>" + console::number_text(3 * c.best) + "<107>"
-                                    : std::string("<108><53>"));  // not measured
+    // Three times the best rate, but never more than the ceiling the report applies.
+    EXPECT_EQ(lines[15],
+              c.best > 0 ? "<108>" + console::number_text(std::min(3 * c.best, 900.0f)) + "<107>"
+                         : std::string("<108><53>"));  // not measured
     if (c.best > 0) {
       EXPECT_EQ(lines[41], "<129>");
       EXPECT_EQ(lines[42], c.line);

@@ -381,6 +381,14 @@ TEST(ReadingPassages, APassageLeftTooSoonIsNotRated) {
   }
 }
 
+// A rate of exactly the ceiling is still a rate; only one above it was left too soon.
+TEST(ReadingPassages, ARateOfExactlyTheCeilingIsNotTooSoon) {
+  EXPECT_FALSE(survey::above_reading_ceiling(survey::reading_ceiling));
+  EXPECT_TRUE(survey::above_reading_ceiling(survey::reading_ceiling + 1));
+  EXPECT_FALSE(survey::above_reading_ceiling(834));
+  EXPECT_TRUE(survey::above_reading_ceiling(926));
+}
+
 TEST(ReadingPassages, SecondRatePageWhenAPassageWasLeftTooSoon) {
   struct SecondCase {
     double first_seconds, second_seconds;
@@ -611,6 +619,54 @@ TEST(ReadingPassages, PacedDisplayMovesAWindowAlongEachLine) {
   EXPECT_EQ(con.text_at(7, 9, 3), "H1 ");
   EXPECT_EQ(con.text_at(19, 9, 3), "H10");
   EXPECT_EQ(slot(s, 165), 379);
+}
+
+// A window shrunk for 8 seconds while the moving window runs: the display waits behind the size
+// notice and goes on where it stopped, so its rate is the one it has without the notice, and the
+// seconds hidden are recorded.
+TEST(ReadingPassages, PacedDisplayWaitsWhileTheNoticeHidesIt) {
+  const auto run_with = [](double shrunk_seconds) {
+    phase_fixtures::WorkFolder folder;
+    phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+    console::ScriptedConsole con;
+    survey::SurveyState s = passages_state();
+    script_walk(con, Walk{}, keys_to_third_introduction);
+    con.type("x");  // the display starts; the window shrinks at its first wait
+    if (shrunk_seconds > 0)
+      con.shrink_window(shrunk_seconds);
+    EXPECT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::keys_exhausted);
+    return std::make_pair(con.elapsed_seconds(), s);
+  };
+  const auto [seen_seconds, seen] = run_with(0);
+  const auto [hidden_seconds, hidden] = run_with(8);
+  EXPECT_EQ(slot(hidden, 165), slot(seen, 165));
+  EXPECT_EQ(slot(hidden, 165), 379);
+  EXPECT_NEAR(hidden.timing(3).hidden_seconds, 8, 0.2);
+  EXPECT_EQ(seen.timing(3).hidden_seconds, 0);
+  EXPECT_NEAR(hidden_seconds - seen_seconds, 8, 0.5);
+  EXPECT_NEAR(hidden.timing(3).reading_ms, seen.timing(3).reading_ms, 200);
+  EXPECT_EQ(hidden.timing(3).status, survey::RateStatus::display_pace);
+}
+
+// The paced passage's rate is the display's pace: its results page says so, and then how well
+// the reader understood at that pace.
+TEST(ReadingPassages, PacedResultsSayTheRateIsTheDisplays) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, passages_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = passages_state();
+  script_walk(con, Walk{});
+  ASSERT_EQ(run_passages(con, s).kind, console::RunOutcome::Kind::returned);
+  bool paced_results_seen = false;
+  for (const console::Screen& frame : con.presented()) {
+    paced_results_seen =
+        paced_results_seen ||
+        (frame.row_text(6).find("<42> 3") != std::string::npos &&
+         survey_testing::trimmed(frame.row_text(17)) == std::string(14, ' ') + "<151> 379<41>." &&
+         survey_testing::trimmed(frame.row_text(18)) == std::string(14, ' ') + "<152><39>");
+  }
+  EXPECT_TRUE(paced_results_seen);
+  EXPECT_EQ(s.timing(3).status, survey::RateStatus::display_pace);
 }
 
 // The paced display runs at one pace whatever machine type was chosen: the waits of every

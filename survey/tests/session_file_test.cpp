@@ -10,18 +10,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/data_folder.h"
+#include "console/fault_hooks.h"
 #include "console/scripted/scripted_console.h"
 #include "console/testing/plain_user.h"
 #include "survey/record_layout.h"
+#include "survey/results_table.h"
 #include "survey/tests/phase_fixtures.h"
 
 namespace {
@@ -370,6 +374,24 @@ TEST(SessionFile, ASecondSessionInTheSameSecondGetsAFileOfItsOwn) {
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// A reader's name beyond ASCII: the file's name and every row's session and reader are the
+// same letters in UTF-8.
+TEST(SessionFile, TheSessionIsNamedInUtf8Once) {
+  phase_fixtures::WorkFolder folder;
+  const ScopedSetting setting(survey::results_setting, (folder.path() / "kept").string());
+  run_scripted([] {
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    s.entry(survey::Entry::first_name) = "Jos\x82";
+    const survey::KeptSession& kept = survey::keep_completed_session(s, 1);
+    EXPECT_EQ(std::filesystem::path(kept.file).filename(),
+              "2026-03-10_100000_Jos\u00e9-Halloway.csv");
+    EXPECT_NE(file_text(kept.file).find("\r\n2026-03-10_100000_Jos\u00e9-Halloway,"
+                                        "Jos\u00e9 Halloway,1,summary,"),
+              std::string::npos)
+        << file_text(kept.file);
+  });
+}
+
 // The summary's field of a kept file.
 std::string summary_field(const std::string& text, const std::string& name) {
   const auto rows = survey::csv::parse(text);
@@ -525,6 +547,160 @@ TEST(SessionFile, AbandonedVersionsAreRemovedByTheNextSession) {
   EXPECT_FALSE(std::filesystem::exists(kept / abandoned));
   EXPECT_TRUE(std::filesystem::exists(kept / running));
   EXPECT_TRUE(std::filesystem::exists(kept / ".notes.txt"));
+}
+
+// A survey killed while it replaces its file (after the new version is on the disk, before it
+// takes the old one's place) leaves that version beside the file; --results names it as a
+// session left unsaved, and the next session removes it.
+TEST(SessionFile, ASurveyKilledWhileWritingLeavesNothingForEver) {
+  phase_fixtures::WorkFolder folder;
+  const std::filesystem::path kept = folder.path() / "kept";
+  const ScopedSetting setting(survey::results_setting, kept.string());
+  const pid_t survey = ::fork();
+  if (survey == 0) {
+    console::ScriptedConsole con;
+    con.run([] {
+      survey::SurveyState s = phase_fixtures::prepared_state();
+      survey::begin_session_file(s);
+      s.flash_trials[1] = finished_trials().flash_trials[1];
+      console::set_fault_hooks({[] {
+        ::raise(SIGKILL);
+        return false;
+      }});
+      survey::keep_session_progress(s);
+    });
+    ::_exit(0);
+  }
+  ASSERT_GT(survey, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(survey, &status, 0), survey);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kept))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  const std::string file = "2026-03-10_100000_Wren-Halloway.csv";
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[1], file);
+  const std::string left = names[0];
+  EXPECT_TRUE(left.starts_with("." + file + "." + std::to_string(survey) + "-")) << left;
+  EXPECT_TRUE(left.ends_with(".new")) << left;
+  EXPECT_EQ(rows_of_kind(file_text((kept / file).string()), "flash"), 0u)
+      << "the version before the kill";
+  EXPECT_EQ(rows_of_kind(file_text((kept / left).string()), "flash"), 1u);
+
+  std::ostringstream out, errors;
+  EXPECT_EQ(survey::write_results_table(out, errors), 0);
+  EXPECT_EQ(errors.str(), "QSTNR1: keep " + (kept / left).string() +
+                              ": a session left unsaved: its survey ended while writing it\n");
+
+  run_scripted([] {
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    survey::begin_session_file(s);
+  });
+  EXPECT_FALSE(std::filesystem::exists(kept / left));
+  EXPECT_TRUE(std::filesystem::exists(kept / file));
+}
+
+// ---- the data dictionary: the README and QSTNR1(6) describe every column and summary field
+// the writer writes, in its order, and every rate status.
+
+struct Dictionary {
+  std::vector<std::string> columns;
+  std::vector<std::string> fields;
+  std::map<std::string, std::string> meaning;  // the text that describes each name
+};
+
+std::string source_text(const std::string& name) {
+  return file_text((std::filesystem::path(SOURCE_DIR) / name).string());
+}
+
+// The README's two tables under "### Columns of a session file": rows "| `name` | ...".
+Dictionary readme_dictionary() {
+  const std::string readme = source_text("README.md");
+  Dictionary dictionary;
+  const std::size_t start = readme.find("### Columns of a session file");
+  if (start == std::string::npos)
+    return dictionary;
+  const std::size_t end = readme.find("\n#", start + 1);
+  std::istringstream section(readme.substr(start, end - start));
+  int table = 0;
+  bool in_table = false;
+  for (std::string line; std::getline(section, line);) {
+    if (line.starts_with("|") && !in_table)
+      ++table;
+    in_table = line.starts_with("|");
+    if (!line.starts_with("| `"))
+      continue;
+    const std::string name = line.substr(3, line.find('`', 3) - 3);
+    (table == 1 ? dictionary.columns : dictionary.fields).push_back(name);
+    dictionary.meaning[name] = line;
+  }
+  return dictionary;
+}
+
+// The manual page's entries under "Columns" and "Summary fields" of SESSION FILES: ".TP", then
+// ".B name", then the text.
+Dictionary manual_dictionary() {
+  std::istringstream page(source_text("man/QSTNR1.6"));
+  Dictionary dictionary;
+  std::vector<std::string>* list = nullptr;
+  std::string current;
+  for (std::string line; std::getline(page, line);) {
+    if (line == ".SS Columns")
+      list = &dictionary.columns;
+    else if (line == ".SS Summary fields")
+      list = &dictionary.fields;
+    else if (line.starts_with(".SH") || line.starts_with(".SS"))
+      list = nullptr;
+    else if (list != nullptr && line.starts_with(".B ")) {
+      current = line.substr(3);
+      list->push_back(current);
+    } else if (list != nullptr && !current.empty() && !line.starts_with(".")) {
+      dictionary.meaning[current] += line + " ";
+    }
+  }
+  return dictionary;
+}
+
+// The summary fields the writer writes for a complete session, in order.
+std::vector<std::string> written_fields() {
+  const std::vector<survey::csv::Row> rows = rows_of(finished_trials());
+  const auto record = phase_fixtures::column_of(rows.front(), "record");
+  const auto field = phase_fixtures::column_of(rows.front(), "field");
+  std::vector<std::string> fields;
+  for (const survey::csv::Row& row : rows) {
+    if (row[record] == "summary")
+      fields.push_back(row[field]);
+  }
+  return fields;
+}
+
+TEST(DataDictionary, DescribesEveryColumnAndFieldTheWriterWrites) {
+  const std::vector<std::string> columns(std::begin(survey::session_columns),
+                                         std::end(survey::session_columns));
+  const std::vector<std::string> fields = written_fields();
+  ASSERT_FALSE(fields.empty());
+  for (const auto& [where, dictionary] : std::vector<std::pair<std::string, Dictionary>>{
+           {"README.md", readme_dictionary()}, {"QSTNR1.6", manual_dictionary()}}) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(dictionary.columns, columns);
+    EXPECT_EQ(dictionary.fields, fields);
+    // Every code a rate status is written in, and the question categories counted.
+    for (const survey::RateStatus status :
+         {survey::RateStatus::measured, survey::RateStatus::left_too_soon,
+          survey::RateStatus::not_measured, survey::RateStatus::display_pace}) {
+      const std::string code = survey::rate_status_text(status);
+      EXPECT_NE(dictionary.meaning.at("rate_status").find(code), std::string::npos) << code;
+    }
+    for (const std::string code : {"C", "D", "M"}) {
+      const std::string& meaning = dictionary.meaning.at("category");
+      EXPECT_TRUE(meaning.find("`" + code + "`") != std::string::npos ||
+                  meaning.find("\\fB" + code + "\\fR") != std::string::npos)
+          << code << " in " << meaning;
+    }
+  }
 }
 
 }  // namespace

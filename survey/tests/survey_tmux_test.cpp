@@ -2,12 +2,17 @@
 // the survey from its loading message through the form (a name with an accented letter), the flash
 // test, the three passages and their questions, the report pages, printing to a file, and the end.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,9 +283,203 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   EXPECT_EQ(summary["first_name"], first_name) << "kept in UTF-8";
   EXPECT_EQ(summary["machine_type"], "4");
   EXPECT_EQ(summary["state"], "complete");
+  EXPECT_EQ(rows->back()[column("session")], kept[0].stem().string()) << "named in UTF-8 once";
   EXPECT_EQ(passages[2][column("rate_status")], "display pace");
   EXPECT_GE(std::stod(passages[2][column("hidden_ms")]), 7000) << survey::csv::row(passages[2]);
   EXPECT_EQ(summary["passage_3_rate_status"], "display pace");
+}
+
+// ---- the survey started on its own (no launcher: the moving window runs without delays), with
+// its results kept in a folder of the test's
+
+struct SurveyTexts {
+  std::vector<std::string> texts = survey_testing::file_lines(source("survey", "RDQVERB1"));
+  std::vector<std::string> copy = survey_testing::file_lines(source("survey", "RDQCOPY1"));
+  std::string raw(int k) const { return texts[static_cast<std::size_t>(k)]; }
+  std::string text(int k) const { return without_margins(raw(k)); }
+  std::string copy_line(int n) const { return without_margins(copy[static_cast<std::size_t>(n)]); }
+};
+
+std::unique_ptr<TmuxSession> survey_alone(const std::string& results) {
+  SessionOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  options.working_directory = RUN_DIR;
+  options.env["SURVEY_RESULTS"] = results;
+  return std::make_unique<TmuxSession>(std::vector<std::string>{std::string(RUN_DIR) + "/QSTNR1"},
+                                       options);
+}
+
+// From the loading message through the form to the first page of the flash test.
+void fill_the_form(Reader& reader, const SurveyTexts& t) {
+  ASSERT_TRUE(reader.press({t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({t.copy_line(0), t.copy_line(5)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({t.text(0)})) << reader.screen();
+  const std::vector<std::string> entries = {"Ann", "Case", "F", "Hill Road", "Orton", "5"};
+  for (std::size_t n = 1; n <= entries.size(); ++n) {
+    ASSERT_TRUE(reader.type_entry(static_cast<int>(n) + 8, entries[n - 1])) << reader.screen();
+  }
+  ASSERT_TRUE(reader.press({t.text(4)}, "X")) << reader.screen();
+  ASSERT_TRUE(reader.press({t.copy_line(22), t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({t.text(33)}, "x")) << reader.screen();
+}
+
+void answer_flash_items(Reader& reader, const SurveyTexts& t, int count) {
+  for (int n = 1; n <= count; ++n) {
+    ASSERT_TRUE(reader.press({t.text(8), t.text(34)}, "x")) << "item " << n << "\n"
+                                                            << reader.screen();
+    ASSERT_TRUE(
+        reader.press({t.raw(10) + console::number_text(static_cast<float>(n)), t.text(9)}, "1"))
+        << "item " << n << "\n"
+        << reader.screen();
+  }
+}
+
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The one session file in the folder, parsed; its rows of each kind and its summary.
+struct KeptFile {
+  std::map<std::string, int> kinds;
+  std::map<std::string, std::string> summary;
+};
+std::optional<KeptFile> kept_file(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry);
+  if (files.size() != 1)
+    return std::nullopt;
+  const auto rows = survey::csv::parse(read_whole(files[0]));
+  if (!rows || rows->empty())
+    return std::nullopt;
+  const auto record = phase_fixtures::column_of(rows->front(), "record");
+  const auto field = phase_fixtures::column_of(rows->front(), "field");
+  KeptFile kept;
+  for (const survey::csv::Row& row : *rows) {
+    ++kept.kinds[row[record]];
+    if (row[record] == "summary")
+      kept.summary[row[field]] = row[field + 1];
+  }
+  return kept;
+}
+
+// The process the pane's wrapper runs, found through the system's list of its children.
+pid_t program_of(TmuxSession& session) {
+  const std::string wrapper = session.pane_format("#{pane_pid}");
+  std::ifstream children("/proc/" + wrapper + "/task/" + wrapper + "/children");
+  pid_t program = 0;
+  children >> program;
+  return program;
+}
+
+// A session ended after the form and three flash items, by Ctrl-C, SIGTERM, SIGHUP or SIGKILL,
+// keeps its file: marked incomplete, with the form and the three items.
+TEST(SurveyOnTerminal, ASessionEndedEarlyKeepsWhatItGathered) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const SurveyTexts t;
+  struct Ending {
+    const char* what;
+    int signal_number;  // 0: Ctrl-C typed
+  };
+  for (const Ending ending : {Ending{"Ctrl-C", 0}, Ending{"SIGTERM", SIGTERM},
+                              Ending{"SIGHUP", SIGHUP}, Ending{"SIGKILL", SIGKILL}}) {
+    SCOPED_TRACE(ending.what);
+    phase_fixtures::WorkFolder folder;
+    const std::filesystem::path results = folder.path() / "results";
+    const std::unique_ptr<TmuxSession> session = survey_alone(results.string());
+    Reader reader(*session);
+    fill_the_form(reader, t);
+    answer_flash_items(reader, t, 3);
+    // The third item's row is kept once it is answered.
+    ASSERT_TRUE(testing_tmux::wait_until([&] {
+      const std::optional<KeptFile> kept = kept_file(results);
+      return kept && kept->kinds.count("flash") == 1 && kept->kinds.at("flash") == 3;
+    })) << reader.screen();
+    if (ending.signal_number == 0) {
+      session->send_keys("C-c");
+    } else if (ending.signal_number == SIGKILL) {
+      const pid_t program = program_of(*session);
+      ASSERT_GT(program, 0);
+      ::kill(program, SIGKILL);
+    } else {
+      session->send_signal(ending.signal_number);
+    }
+    ASSERT_TRUE(session->wait_for_exit(30)) << reader.screen();
+    EXPECT_EQ(session->exit_status(),
+              128 + (ending.signal_number == 0 ? SIGINT : ending.signal_number));
+    const std::optional<KeptFile> kept = kept_file(results);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->summary.at("state"), "incomplete");
+    EXPECT_EQ(kept->summary.at("first_name"), "Ann");
+    EXPECT_EQ(kept->kinds.at("flash"), 3);
+    EXPECT_EQ(kept->kinds.count("question"), 0u);
+  }
+}
+
+// A whole session whose results cannot be kept: the end screen gives the whole reason, and
+// the survey, once the terminal is restored, says so on standard error and ends with status 1.
+TEST(SurveyOnTerminal, ResultsNotKeptAreSaidAtTheEndAndOnStandardError) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const SurveyTexts t;
+  phase_fixtures::WorkFolder folder;
+  std::ofstream(folder.path() / "blocker") << "a file where the folder would go";
+  const std::string wanted =
+      (folder.path() / "blocker" / "a-long-folder-name-for-results").string();
+  const std::unique_ptr<TmuxSession> session = survey_alone(wanted);
+  Reader reader(*session);
+  fill_the_form(reader, t);
+  answer_flash_items(reader, t, 20);
+  ASSERT_TRUE(reader.press({t.text(74), t.text(75), t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({t.copy_line(136), t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({t.text(38), t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({t.copy_line(146), t.text(57)})) << reader.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  session->send_text("x");
+  ASSERT_TRUE(reader.press({t.text(58), t.text(33)}, "x")) << reader.screen();
+  const auto answer_questions = [&](int passage) {
+    for (int q = 1; q <= 10; ++q) {
+      const std::string heading = t.raw(12) + console::number_text(static_cast<float>(q)) + ":";
+      ASSERT_TRUE(reader.press({heading, t.text(35)}, "1"))
+          << "passage " << passage << " question " << q << "\n"
+          << reader.screen();
+    }
+    const std::string results = t.raw(42) + console::number_text(static_cast<float>(passage));
+    ASSERT_TRUE(reader.press({results, t.text(43), t.text(33)}, "x")) << reader.screen();
+  };
+  answer_questions(1);
+  ASSERT_TRUE(reader.press({t.copy_line(236), t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({t.text(38), t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.wait_for({t.copy_line(239)})) << reader.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  session->send_text("x");
+  ASSERT_TRUE(reader.press({t.text(59), t.text(33)}, "x")) << reader.screen();
+  answer_questions(2);
+  ASSERT_TRUE(reader.press({t.text(29), t.text(33)}, "x")) << reader.screen();
+  ASSERT_TRUE(reader.press({t.text(63), t.text(33)}, "x")) << reader.screen();
+  answer_questions(3);
+  ASSERT_TRUE(reader.press({t.text(89), t.text(148)}, "E")) << reader.screen();
+
+  const std::string not_kept = "The results could not be kept; the report still prints.";
+  ASSERT_TRUE(reader.wait_for({t.text(141), not_kept})) << reader.screen();
+  const std::vector<std::string> end_screen = session->screen();
+  std::string reason;
+  for (std::size_t row = 19; row < end_screen.size(); ++row) {
+    const std::string line = without_margins(end_screen[row]);
+    reason += (reason.empty() || line.empty() || reason.back() == '/' ? "" : " ") + line;
+  }
+  const std::string message = "create folder " + wanted + ": " + std::strerror(ENOTDIR);
+  EXPECT_TRUE(reason.ends_with(message)) << reader.screen();
+  session->send_keys("Enter");
+  ASSERT_TRUE(session->wait_for_exit(30)) << reader.screen();
+  EXPECT_EQ(session->exit_status(), 1);
+  std::string after;  // the rows joined again where the terminal broke the long line
+  for (const std::string& row : session->screen()) after += survey_testing::trimmed(row);
+  EXPECT_NE(after.find("QSTNR1: " + message), std::string::npos) << session->screen_text();
 }
 
 }  // namespace

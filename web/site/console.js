@@ -399,7 +399,9 @@ const StudioPage = (() => {
   }
 
   function placeFile(path, contents) {
-    FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+    // The folders are the user's alone, as the programs make them (the survey refuses a results
+    // folder that others may write to).
+    FS.mkdirTree(path.slice(0, path.lastIndexOf("/")), 0o700);
     FS.writeFile(path, contents);
   }
 

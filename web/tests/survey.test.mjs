@@ -14,6 +14,25 @@ import {
   trimmed,
 } from "./survey_reader.mjs";
 
+// The rows of a CSV text (RFC 4180): fields in double quotes may hold commas, quotes (doubled)
+// and line breaks.
+function parseCsv(text) {
+  const rows = [];
+  let row = [], field = "", quoted = false;
+  for (let i = 0; i < text.length; ++i) {
+    const ch = text[i];
+    if (quoted) {
+      if (ch === '"' && text[i + 1] === '"') { field += '"'; ++i; }
+      else if (ch === '"') quoted = false;
+      else field += ch;
+    } else if (ch === '"') quoted = true;
+    else if (ch === ",") { row.push(field); field = ""; }
+    else if (ch === "\r" && text[i + 1] === "\n") { row.push(field); rows.push(row); row = []; field = ""; ++i; }
+    else field += ch;
+  }
+  return rows;
+}
+
 let site, chromium, downloads;
 
 before(async () => {
@@ -102,16 +121,29 @@ test("the survey from the launcher's page to the saved report", async t => {
   await page.click("#results a");
   const savedResults = join(downloads, offered.name);
   while (!existsSync(savedResults) && Date.now() < deadline) await new Promise(r => setTimeout(r, 50));
-  const rows = readFileSync(savedResults, "utf8").split("\r\n");
-  assert.equal(rows.pop(), "", "every row ends in CR LF");
-  assert.equal(rows[0], "record,passage,item,level,nominal_ms,measured_ms,showings,category," +
-                        "choice,right,seconds,words,rate,reading,rate_status,hidden_seconds," +
-                        "field,value");
-  const count = kind => rows.filter(row => row.startsWith(kind + ",")).length;
-  assert.deepEqual([count("flash"), count("question"), count("passage")], [20, 30, 3]);
-  assert.ok(rows.includes(`summary${",".repeat(16)}first_name,${firstName}`), "kept in UTF-8");
-  const flashRows = rows.filter(row => row.startsWith("flash,")).map(row => row.split(","));
-  assert.ok(flashRows.every(row => Number(row[5]) > 0), "each phrase's time on the screen measured");
+  const resultsText = readFileSync(savedResults, "utf8");
+  assert.ok(resultsText.endsWith("\r\n"), "every row ends in CR LF");
+  const rows = parseCsv(resultsText);
+  assert.equal(rows[0].join(","),
+               "session,reader,row,record,passage,item,level,shown,choice_1,choice_2,choice_3," +
+               "choice_4,correct,answer,right,onset_ms,response_ms,category,nominal_ms," +
+               "measured_ms,showings,reading,reading_ms,hidden_ms,words,rate,rate_status,field," +
+               "value");
+  const column = name => rows[0].indexOf(name);
+  const ofKind = kind => rows.filter(row => row[column("record")] === kind);
+  assert.deepEqual([ofKind("flash").length, ofKind("question").length, ofKind("passage").length],
+                   [20, 30, 3]);
+  const stem = offered.name.replace(/\.csv$/, "");
+  assert.ok(rows.slice(1).every((row, i) => row.length === rows[0].length &&
+                                            row[column("session")] === stem &&
+                                            row[column("row")] === String(i + 1)),
+            "every row names its session and its number");
+  const summary = Object.fromEntries(ofKind("summary").map(row => [row[column("field")],
+                                                                   row[column("value")]]));
+  assert.equal(summary.first_name, firstName, "kept in UTF-8");
+  assert.equal(summary.state, "complete");
+  assert.ok(ofKind("flash").every(row => Number(row[column("measured_ms")]) > 0),
+            "each phrase's time on the screen measured");
   const keptFiles = await page.evaluate(() => new Promise((resolve, reject) => {
     const request = indexedDB.open("/QSTNR1");
     request.onerror = () => reject(request.error);
