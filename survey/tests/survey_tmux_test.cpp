@@ -203,7 +203,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.press({without_margins(text(29)), go_on}, "x")) << reader.screen();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   session.resize(60, 20);
-  ASSERT_TRUE(session.wait_for_text("Please enlarge")) << reader.screen();
+  ASSERT_TRUE(session.wait_for_text("the program needs")) << reader.screen();  // the notice
   std::this_thread::sleep_for(std::chrono::seconds(8));
   session.resize(80, 25);
   ASSERT_TRUE(reader.press({without_margins(text(31)), go_on}, "x", 300)) << reader.screen();
