@@ -553,12 +553,12 @@ posix_files::WrittenHere written_here(const std::string& temporary) {
 
 // A new file of a name no other writer uses, created as the files rule says (never an existing
 // file, never through a link, held by this writer while it runs).
-int create_temporary(const std::string& target, std::string& temporary) {
+int create_temporary(const std::string& target, std::string& temporary, unsigned permissions) {
   static unsigned serial = 0;
   const std::string base = base_name_of(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = path_beside(target, temporary_name(base, ++serial));
-    const int fd = posix_files::create_temporary(AT_FDCWD, temporary.c_str(), 0666);
+    const int fd = posix_files::create_temporary(AT_FDCWD, temporary.c_str(), permissions);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -617,10 +617,12 @@ void open_replacement(int n, std::string_view name, FileAccess access) {
   if (const int refused = replacement_refused(target))
     return fail("open", std::string(name), system_reason(refused));
   std::string temporary;
-  const int fd = create_temporary(target, temporary);
+  // A file for its owner alone is never readable by others, not even while it is written.
+  const bool owner_only = access == FileAccess::owner_only;
+  const int fd = create_temporary(target, temporary, owner_only ? 0600 : 0666);
   if (fd < 0)
     return fail("open", std::string(name), system_reason(errno));
-  if (access == FileAccess::owner_only)
+  if (owner_only)
     ::fchmod(fd, S_IRUSR | S_IWUSR);
   else
     copy_permissions(target, fd);
