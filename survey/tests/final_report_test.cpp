@@ -149,7 +149,7 @@ TEST(FinalReport, MinutesSinceTheFlashTestBegan) {
 // The paced passage's rate is the pace the display set: the report's line says so.
 TEST(FinalReport, ThePacedRateIsCalledTheDisplaysPace) {
   survey::SurveyState s = finished_state();
-  set(s, 165, 308);
+  set(s, record::passage_3.rate, 308);
   s.timing(3).status = survey::RateStatus::display_pace;
   EXPECT_EQ(survey::compose_report(s, 36000)[34], "<153> 308<107>");
   s.timing(1).status = survey::RateStatus::measured;
