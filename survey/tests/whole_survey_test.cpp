@@ -219,4 +219,46 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   EXPECT_EQ(summary.size(), 17 + std::size(survey::report_figure_fields));
 }
 
+// A reader in grade 5 who read passage 1 in 55 seconds, 151 words per minute, and answered its
+// questions right: the rate page and the report's best rate name the same band of the same
+// group, a little above the middle of grade 5 (150 to 178).
+TEST(WholeSurvey, ThePageAndTheReportRateAgainstTheSameGroup) {
+  phase_fixtures::WorkFolder folder;
+  for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
+    std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
+                               folder.path() / name);
+  }
+  const phase_fixtures::ScopedSetting no_results(survey::results_setting, "off");
+  console::ScriptedConsole con;
+  launcher::ChainBlock from_launcher;
+  from_launcher.colour_flag = "1";
+  from_launcher.speed_factor = 5;
+  con.set_received_chain(launcher::launcher_slots(from_launcher));
+  con.type("xx");
+  con.type("Tam\rOrley\rm\rBrook Lane School\rDunmore\r5th\rx");
+  con.type("xx");
+  for (int n = 1; n <= 20; ++n) con.type("r1");
+  con.type("xxx");
+  con.pause(55);
+  con.type("xx2311341432xxx");  // passage 1's questions, all right
+  con.pause(40);
+  con.type("xx1111111111xxx1111111111x");
+  con.type("ep\r");
+  ASSERT_EQ(con.run([] { survey::run_survey(); }).kind, console::RunOutcome::Kind::program_started)
+      << con.dump();
+
+  const std::string rating = "a little above the middle for grade 5.";
+  bool page_seen = false;
+  for (const console::Screen& frame : con.presented()) {
+    page_seen =
+        page_seen || frame.row_text(8).substr(8).starts_with("151 words per minute, " + rating);
+  }
+  EXPECT_TRUE(page_seen) << "the passage-1 rate page";
+  ASSERT_EQ(con.print_jobs().size(), 1u);
+  const std::vector<std::string>& report = con.print_jobs().front();
+  EXPECT_EQ(report[41], "     Your best rate with good understanding: 151 words per minute.");
+  EXPECT_EQ(report[42], "     That rate is " + rating);
+  EXPECT_EQ(report[4], "     Reader: Tam Orley");
+}
+
 }  // namespace
