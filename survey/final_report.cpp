@@ -2,8 +2,8 @@
 // "+" and "-", then the end screen, from which the reader prints the report or goes straight on
 // to "preview" with the chain block.
 //
-// A printer that cannot be reached does not end the survey: the reader sees a one-line message
-// on the end screen and can try again or go on with Enter.
+// A printer that cannot be reached does not end the survey: the end screen says so, with the
+// whole reason, and the reader can try again or go on with Enter.
 #include "survey/final_report.h"
 
 #include <algorithm>
@@ -173,32 +173,12 @@ std::optional<console::Failure> print_report(const ReportLines& lines, const Sur
   return trap.failure();
 }
 
-// The spooler's own words, as one row of the page: what the terminal cannot show plainly is
-// shown as "?", and the rest is cut to the page's width.
-std::string reason_line(const std::string& reason) {
-  std::string line;
-  for (const char c : reason) {
-    const auto byte = static_cast<unsigned char>(c);
-    line += byte >= 0x20 && byte < 0x7f ? c : '?';
-  }
-  return line.substr(0, page_width);
-}
-
-// The system's reason, after the name of the printer when the reason does not begin with it
-// and both fit on the row.
+// The system's reason, after the name of the printer when the reason does not begin with it.
 std::string failure_reason(const console::Failure& failure) {
-  const std::string named = failure.file + ": " + failure.reason;
-  if (failure.reason.starts_with(failure.file + ":") || named.size() > page_width) {
+  if (failure.reason.starts_with(failure.file + ":")) {
     return failure.reason;
   }
-  return named;
-}
-
-void show_printer_message(const console::Failure& failure) {
-  console::locate(17, 9);
-  console::print_text(centred(printer_unreachable));
-  console::locate(18, 9);
-  console::print_text(centred(reason_line(failure_reason(failure))));
+  return failure.file + ": " + failure.reason;
 }
 
 // A text of the system's (a path, a reason) as the page shows it: in the PC's letters, control
@@ -228,32 +208,45 @@ std::vector<std::string> wrapped(std::string text) {
   return lines;
 }
 
-// The rows under the end screen's prompts that the note about the results may take.
-constexpr int first_note_row = 19;
+// The rows under the end screen's prompts that its notes may take: why the printer could not
+// be reached, when it could not, then the note about the results.
+constexpr int printer_note_row = 17;
+constexpr int results_note_row = 19;
 constexpr int last_note_row = console::screen_rows;
 
-// Under the end screen: where the session's results were kept, or why they could not be, whole,
-// each line centred.
-void show_results_note(const KeptSession& kept) {
-  if (kept.off)
-    return;
-  std::vector<std::string> lines = {kept.failure ? results_not_kept : results_kept};
-  const std::string detail = kept.failure ? console::failure_message(*kept.failure) : kept.file;
+// A heading, then the detail whole, in lines of the page's width.
+std::vector<std::string> note(const std::string& heading, const std::string& detail) {
+  std::vector<std::string> lines = {heading};
   for (std::string& line : wrapped(shown_text(detail))) lines.push_back(std::move(line));
-  int row = first_note_row;
+  return lines;
+}
+
+// Where the session's results were kept, or why they could not be.
+std::vector<std::string> results_note(const KeptSession& kept) {
+  if (kept.off)
+    return {};
+  if (kept.failure)
+    return note(results_not_kept, console::failure_message(*kept.failure));
+  return note(results_kept, kept.file);
+}
+
+// The end screen: its prompts, and under them its notes, each line centred.
+void show_end_screen(const SurveyState& state, const KeptSession& kept,
+                     const std::optional<console::Failure>& printer_failure = std::nullopt) {
+  console::clear_screen();
+  show_texts(state,
+             {{12, 21, texts::end_print}, {13, 39, texts::end_or}, {14, 25, texts::end_skip}});
+  std::vector<std::string> lines;
+  if (printer_failure)
+    lines = note(printer_unreachable, failure_reason(*printer_failure));
+  int row = printer_failure ? printer_note_row : results_note_row;
+  for (std::string& line : results_note(kept)) lines.push_back(std::move(line));
   for (const std::string& line : lines) {
     if (row > last_note_row)
       break;
     console::locate(row++, 9);
     console::print_text(centred(line));
   }
-}
-
-void show_end_screen(const SurveyState& state, const KeptSession& kept) {
-  console::clear_screen();
-  show_texts(state,
-             {{12, 21, texts::end_print}, {13, 39, texts::end_or}, {14, 25, texts::end_skip}});
-  show_results_note(kept);
   console::close_all();
 }
 
@@ -414,8 +407,7 @@ void final_report(SurveyState& state) {
                                        kept.failure);
         return;
       }
-      show_end_screen(state, kept);
-      show_printer_message(*failure);
+      show_end_screen(state, kept, failure);
     } else if (key == "\r") {
       console::clear_screen();
       console::start_outside_program(next_program, launcher::survey_slots(state.chain),

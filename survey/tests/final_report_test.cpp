@@ -472,6 +472,29 @@ TEST(FinalReportPhase, ReportsPrintedOneAfterAnotherAreSeparatedByAFormFeed) {
   EXPECT_EQ(got[113], "\f");
 }
 
+// The rows of the screen from `first` on, each without its margins, up to the first blank one.
+std::vector<std::string> rows_from(const console::ScriptedConsole& con, int first) {
+  std::vector<std::string> rows;
+  for (int row = first; row <= console::screen_rows; ++row) {
+    std::string text = survey_testing::trimmed(con.row_text(row));
+    text.erase(0, text.find_first_not_of(' '));
+    if (text.empty())
+      break;
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// Rows `from` to `to` (all from `from` when to is 0) as the one text they were wrapped from:
+// a row broken after a "/" goes on at once, one broken at a space after that space.
+std::string joined(const std::vector<std::string>& rows, std::size_t from, std::size_t to = 0) {
+  std::string text;
+  for (std::size_t i = from; i < rows.size() && (to == 0 || i <= to); ++i) {
+    text += (text.empty() || text.ends_with('/') ? "" : " ") + rows[i];
+  }
+  return text;
+}
+
 // The spooler's own reason for refusing the job stands under the printer message, so that the
 // reader can tell a missing printer from a full queue; bytes the screen cannot show are "?".
 TEST(FinalReportPhase, TheSpoolersReasonIsShownUnderThePrinterMessage) {
@@ -498,9 +521,12 @@ TEST(FinalReportPhase, TheSpoolersReasonIsShownUnderThePrinterMessage) {
   EXPECT_NE(reason.find("lp: the ?[31mqueue?[0m is paused"), std::string::npos) << con.dump();
 }
 
+// The printer file's folder is not there: the end screen says so, and under it the whole
+// reason, the file's name and the system's words, wrapped between words inside the page.
 TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   phase_fixtures::WorkFolder folder;
-  const PrinterFile printer((folder.path() / "no such folder" / "printed.txt").string());
+  const std::string printer_file = (folder.path() / "no such folder" / "printed.txt").string();
+  const PrinterFile printer(printer_file);
   console::ScriptedConsole con(console::ScriptedPrinter::machine);
   survey::SurveyState s = finished_state();
   con.type("epx");
@@ -511,11 +537,14 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   EXPECT_NE(message.find("printer could not be reached"), std::string::npos) << con.dump();
   EXPECT_EQ(message.find_first_not_of(' ') + 1, 9u);  // one line of the page columns
   EXPECT_EQ(message.find_last_not_of(' ') + 1, 71u);
-  // Under it, the system's reason, on one line inside the page columns.
-  const std::string reason = survey_testing::trimmed(con.row_text(18));
-  EXPECT_NE(reason.find(std::strerror(ENOENT)), std::string::npos) << con.dump();
-  EXPECT_GE(reason.find_first_not_of(' ') + 1, 9u);
-  EXPECT_LE(reason.size(), 72u);
+  const std::vector<std::string> note = rows_from(con, 17);
+  ASSERT_GE(note.size(), 3u) << con.dump();
+  EXPECT_EQ(joined(note, 1), printer_file + ": " + std::strerror(ENOENT)) << con.dump();
+  for (int row = 18; row < 18 + static_cast<int>(note.size()) - 1; ++row) {
+    const std::string line = survey_testing::trimmed(con.row_text(row));
+    EXPECT_GE(line.find_first_not_of(' ') + 1, 9u) << line;
+    EXPECT_LE(line.size(), 72u) << line;
+  }
 
   // Trying again asks for the key again; Enter then goes on without printing.
   console::ScriptedConsole again(console::ScriptedPrinter::machine);
@@ -539,25 +568,6 @@ TEST(FinalReportPhase, UnreachablePrinterLeavesTheReaderAtTheEndScreen) {
   EXPECT_EQ(other.row_text(17), std::string(80, ' '));
   EXPECT_EQ(other.row_text(18), std::string(80, ' '));
   EXPECT_EQ(other.text_at(12, 21, 5), "<141>");
-}
-
-// The rows of the screen from `first` on, each without its margins, up to the first blank one.
-std::vector<std::string> rows_from(const console::ScriptedConsole& con, int first) {
-  std::vector<std::string> rows;
-  for (int row = first; row <= console::screen_rows; ++row) {
-    std::string text = survey_testing::trimmed(con.row_text(row));
-    text.erase(0, text.find_first_not_of(' '));
-    if (text.empty())
-      break;
-    rows.push_back(text);
-  }
-  return rows;
-}
-
-std::string joined(const std::vector<std::string>& rows, std::size_t from) {
-  std::string text;
-  for (std::size_t i = from; i < rows.size(); ++i) text += rows[i];
-  return text;
 }
 
 // The session's results are kept as the report is composed; the end screen says where, with
@@ -627,6 +637,32 @@ TEST(FinalReportPhase, ResultsThatCannotBeKeptAreExplainedAndPrintingStillWorks)
   ASSERT_EQ(ended.kind, console::RunOutcome::Kind::ended);
   EXPECT_EQ(ended.status, 0);
   EXPECT_FALSE(ended.failure);
+}
+
+// A printer that cannot be reached and results kept in a folder of a long name: both notes are
+// whole, the printer's first, each under its heading.
+TEST(FinalReportPhase, ThePrinterNoteAndTheResultsNoteAreBothWhole) {
+  phase_fixtures::WorkFolder folder;
+  const std::string printer_file =
+      (folder.path() / "a folder for the printer that is not there" / "printed.txt").string();
+  const PrinterFile printer(printer_file);
+  const std::string kept =
+      (folder.path() / "a-folder-with-a-rather-long-name-for-the-results-of-the-survey").string();
+  const phase_fixtures::ScopedSetting setting(survey::results_setting, kept);
+  console::ScriptedConsole con(console::ScriptedPrinter::machine);
+  survey::SurveyState s = finished_state();
+  con.type("epx");
+  ASSERT_EQ(con.run([&] { survey::final_report(s); }).kind,
+            console::RunOutcome::Kind::keys_exhausted);
+  const std::vector<std::string> note = rows_from(con, 17);
+  const auto results = std::find(note.begin(), note.end(), "The results are kept in");
+  ASSERT_NE(results, note.end()) << con.dump();
+  const auto results_row = static_cast<std::size_t>(results - note.begin());
+  EXPECT_EQ(note[0], "The printer could not be reached: P tries again, Enter goes on.");
+  EXPECT_EQ(joined(note, 1, results_row - 1), printer_file + ": " + std::strerror(ENOENT))
+      << con.dump();
+  EXPECT_EQ(joined(note, results_row + 1), kept + "/2026-03-10_100000_Wren-Halloway.csv")
+      << con.dump();
 }
 
 // The spooler's own complaint already names it; when it cannot be started at all, the reason
