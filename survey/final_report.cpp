@@ -337,7 +337,7 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
                    (last_level > 1 ? number(last_level) + state.text(texts::report_words_span)
                                    : state.text(texts::report_one_word_span));
     at(phrase_rate) = state.text(texts::report_phrase_rate) +
-                      number(state.slot(record::last_level_value)) +
+                      number(within_ceiling(state.slot(record::last_level_value))) +
                       state.text(texts::report_words_per_minute);
   } else {
     at(flash_figure) =

@@ -488,8 +488,12 @@ bool above_reading_ceiling(float rate) {
   return rate > reading_ceiling;
 }
 
+float within_ceiling(float rate) {
+  return std::min(rate, reading_ceiling);
+}
+
 float within_reach_rate(float best_rate) {
-  return std::min(3 * best_rate, reading_ceiling);
+  return within_ceiling(3 * best_rate);
 }
 
 float reading_rate_for(int seconds) {

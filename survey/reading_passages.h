@@ -25,8 +25,12 @@ inline constexpr float reading_ceiling = 900;
 // itself is still a rate.
 bool above_reading_ceiling(float rate);
 
-// The rate within reach with practice: three times the best rate, but never above the ceiling
-// that the report itself applies to any rate.
+// A rate as the report and the session's figures give it: never above the ceiling that the
+// report applies to every rate, so that the phrase reading rate of a level reached at the
+// shortest flash (960 at level 4) is given as 900.
+float within_ceiling(float rate);
+
+// The rate within reach with practice: three times the best rate, within the ceiling.
 float within_reach_rate(float best_rate);
 
 // The whole seconds a timed passage was seen: the clock's whole seconds less the time the size

@@ -351,7 +351,7 @@ ReportFigures report_figures(const SurveyState& state, float minutes) {
   add(state.levels_only_guessed() ? "1" : "0");
   // The 8 of the report's 1/8: written as the fraction, a spreadsheet would take it for a date.
   add(level_completed ? figure(state.slot(record::last_level_figure)) : "");
-  add(level_completed ? figure(state.slot(record::last_level_value)) : "");
+  add(level_completed ? figure(within_ceiling(state.slot(record::last_level_value))) : "");
   add(best.best_rate > 0 ? figure(within_reach_rate(best.best_rate)) : "");
   for (int p = 1; p <= 3; ++p) {
     const record::PassageSlots& passage = record::passage(p);

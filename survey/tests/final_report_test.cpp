@@ -78,7 +78,7 @@ TEST(FinalReport, TheFiftySixLines) {
       "<101>1/8<97><102><99> 4<100>",
       "<105> 4<104>",
       "",
-      "<106> 960<107>",
+      "<106> 900<107>",  // level 4's 960, within the ceiling
       "<108> 624<107>",  // three times passage 2's 208
       "<109>",
       "",
@@ -154,6 +154,31 @@ TEST(FinalReport, ThePacedRateIsCalledTheDisplaysPace) {
   EXPECT_EQ(survey::compose_report(s, 36000)[34], "<153> 308<107>");
   s.timing(1).status = survey::RateStatus::measured;
   EXPECT_EQ(survey::compose_report(s, 36000)[20].substr(0, 5), "<112>");
+}
+
+// No rate on the report passes the ceiling the report applies to a passage left too soon: the
+// phrase reading rate and the rate within reach are given as 900 where they would pass it.
+TEST(FinalReport, NoRateOnTheReportPassesTheCeiling) {
+  struct CeilingCase {
+    float phrase_rate, best_rate;
+    std::string phrase_line, within_line;
+  };
+  const std::vector<CeilingCase> cases = {
+      {720, 208, "<106> 720<107>", "<108> 624<107>"},
+      {900, 299, "<106> 900<107>", "<108> 897<107>"},
+      {960, 300, "<106> 900<107>", "<108> 900<107>"},
+      {1200, 695, "<106> 900<107>", "<108> 900<107>"},
+  };
+  for (const CeilingCase& c : cases) {
+    SCOPED_TRACE(c.phrase_line + " " + c.within_line);
+    survey::SurveyState s = finished_state();
+    set(s, record::last_level_value, c.phrase_rate);
+    set(s, record::passage_1.rate, c.best_rate);
+    set(s, record::passage_2.right, 6);  // passage 1's rate is the best
+    const survey::ReportLines lines = survey::compose_report(s, 36000);
+    EXPECT_EQ(lines[14], c.phrase_line);
+    EXPECT_EQ(lines[15], c.within_line);
+  }
 }
 
 struct BestRateCase {

@@ -123,7 +123,7 @@ TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
 
   s.survey_record[206] = 4;
   s.survey_record[205] = 8;
-  s.survey_record[200] = 960;
+  s.survey_record[200] = 720;
   s.survey_record[93] = 198;
   s.survey_record[124] = 8;
   s.survey_record[125] = 3;  // conclusions
@@ -132,7 +132,7 @@ TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
   named = named_figures(s);
   // The report's 1/8 as the number 8: a fraction would be a date to a spreadsheet.
   EXPECT_EQ(named["flash_figure"], "8");
-  EXPECT_EQ(named["phrase_rate"], "960");
+  EXPECT_EQ(named["phrase_rate"], "720");
   EXPECT_EQ(named["within_reach"], "594");
   EXPECT_EQ(named["best_rate"], "198");
   EXPECT_EQ(named["best_rate_passage"], "1");
@@ -155,15 +155,23 @@ TEST(SessionFile, FiguresNotMeasuredAreEmpty) {
   EXPECT_EQ(named["passage_1_percent"], "80");
 }
 
-// Three times a best rate of 350 would be 1050, a rate the report itself calls too fast to have
-// been read: the figure stops at the ceiling.
-TEST(SessionFile, TheRateWithinReachNeverPassesTheCeiling) {
+// Three times a best rate of 350 would be 1050, and level 4 reached at the shortest flash gives
+// a phrase reading rate of 960: rates the report itself calls too fast to have been read. Both
+// figures stop at the ceiling.
+TEST(SessionFile, NoRateGivenPassesTheCeiling) {
   survey::SurveyState s = phase_fixtures::prepared_state();
   s.survey_record[124] = 8;
   for (const auto& [rate, within] : std::vector<std::pair<float, std::string>>{
            {350, "900"}, {300, "900"}, {299, "897"}, {208, "624"}}) {
     s.survey_record[93] = rate;
     EXPECT_EQ(named_figures(s)["within_reach"], within) << rate;
+  }
+  s.survey_record[206] = 4;
+  s.survey_record[205] = 8;
+  for (const auto& [rate, given] : std::vector<std::pair<float, std::string>>{
+           {1200, "900"}, {960, "900"}, {900, "900"}, {720, "720"}}) {
+    s.survey_record[200] = rate;
+    EXPECT_EQ(named_figures(s)["phrase_rate"], given) << rate;
   }
 }
 
