@@ -160,14 +160,18 @@ void report_given_up(sys::Console& console, const CopyJob& job, CopyOutcome outc
   }
 }
 
-// Returns when the user has changed disks; Ctrl-C ends the program with the source untouched.
-void wait_for_disk_change(sys::Console& console, const CopyJob& job, TargetKind kind) {
+void report_disk_full(sys::Console& console, const CopyJob& job, TargetKind kind) {
   console.discard_typeahead();
   console.put_prompt("\n\nTarget disk full; ");
   console.put_prompt_name(target_name(job).text);
   console.put_prompt(" ");
   console.put_prompt(fate_of_target(kind));
-  console.put_prompt("\nChange disks; strike a key when ready (^C aborts): ");
+  console.put_prompt("\n");
+}
+
+// Returns when the user has changed disks; Ctrl-C ends the program with the source untouched.
+void wait_for_disk_change(sys::Console& console) {
+  console.put_prompt("Change disks; strike a key when ready (^C aborts): ");
   // A signal that came since the copy failed would otherwise wait for the key.
   if (sys::ending_signal_pending())
     console.end_by_signal();
@@ -229,9 +233,10 @@ CopyEngine::Attempt CopyEngine::copy_once(const CopyJob& job, sys::FileHandle& s
     report_cant_create(console_, job);
     return Attempt::given_up;
   }
-  report_copy_start(console_, job, target.kind);
+  // Before the line starts, which the end of an earlier batch would otherwise break.
   if (job.options.delete_after)
     begin_copy_for_batch(job);
+  report_copy_start(console_, job, target.kind);
   CopyResult result = copy_contents(source, pending->handle, copy_buffer_);
   CopyOutcome outcome = result.outcome;
   start_writing_out(job, pending->handle, outcome);
@@ -278,9 +283,10 @@ std::optional<PlacedCopy> CopyEngine::copy_until_done(const CopyJob& job, sys::F
       return copy;
     if (attempt == Attempt::given_up)
       return std::nullopt;
+    report_disk_full(console_, job, target->kind);
     // Ctrl-C at the prompt ends the program: what the batch waits for is done first.
     finish_batch();
-    wait_for_disk_change(console_, job, target->kind);
+    wait_for_disk_change(console_);
   }
 }
 

@@ -79,6 +79,8 @@ refill_moved() { refill small moved; }
 refill_from_memory() { refill "$memory/medium" "$memory/moved"; }
 refill_from_disk() { refill medium-on-disk moved; }
 
+# Each case writes to a folder of its own, so that none meets a folder that an earlier case
+# grew to thousands of names.
 # Runs the command in $2 through sh with the folder $1 emptied first (and the command in
 # $3, if any, run untimed before it); prints seconds. The folder itself is kept, so both
 # commands create their files in the same folder (and so the same block group of the file
@@ -127,14 +129,15 @@ run_case() {
 }
 
 run_case "(a) one file of 1 GiB" \
-  "'$dupl' big.bin out" "cp --preserve=timestamps big.bin out/" cp 1.1 out
+  "'$dupl' big.bin out-a" "cp --preserve=timestamps big.bin out-a/" cp 1.1 out-a
 run_case "(b) 10,000 files of 4 KiB by one wildcard" \
-  "'$dupl' 'small/*' out" "cp --preserve=timestamps small/* out/" cp 1.05 out
+  "'$dupl' 'small/*' out-b" "cp --preserve=timestamps small/* out-b/" cp 1.05 out-b
 run_case "(c) -d of 10,000 files of 4 KiB on one file system" \
-  "'$dupl' -d 'moved/*' out" "mv moved/* out/" mv 1.5 out refill_moved
+  "'$dupl' -d 'moved/*' out-c" "mv moved/* out-c/" mv 1.5 out-c refill_moved
 if [[ $have_tmpfs == yes ]]; then
   run_case "(d) -d of 1,000 files of 64 KiB from a tmpfs to the disk" \
-    "'$dupl' -d '$memory/moved/*' out" "mv '$memory'/moved/* out/" mv 1.5 out refill_from_memory
+    "'$dupl' -d '$memory/moved/*' out-d" "mv '$memory'/moved/* out-d/" mv 1.5 out-d \
+    refill_from_memory
   run_case "(e) -d of 1,000 files of 64 KiB from the disk to a tmpfs" \
     "'$dupl' -d 'moved/*' '$memory/out'" "mv moved/* '$memory/out/'" mv 1.0 "$memory/out" \
     refill_from_disk
@@ -142,7 +145,7 @@ else
   echo "(d), (e): left out, no tmpfs could be mounted (it takes root)"
 fi
 run_case "(f) one sparse file of 1 GiB with 16 MiB of data" \
-  "'$dupl' sparse.bin out" "cp --preserve=timestamps sparse.bin out/" cp 1.1 out
+  "'$dupl' sparse.bin out-f" "cp --preserve=timestamps sparse.bin out-f/" cp 1.1 out-f
 
 echo "medians of $runs alternating runs:"
 printf '  %s\n' "${ratios[@]}"

@@ -226,6 +226,32 @@ TEST_F(DiskFull, CtrlCEndsWithCodeOneAndKeepsTheSourceUnderDelete) {
   EXPECT_TRUE(folder.names_in("out").empty());
 }
 
+// The files copied before the disk filled go with their batch before the prompt waits, their
+// lines after the disk-full line, so that Ctrl-C there keeps only the source of the file that
+// did not fit.
+TEST_F(DiskFull, AMoveFinishesItsBatchBeforeThePrompt) {
+  folder.write("A.TXT", "first");
+  folder.write("B.TXT", "second");
+  TerminalRun run({"-d", "a.txt,b.txt,big.bin", "out"}, options, {}, copy_instead_of_moving);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(prompt));
+  EXPECT_EQ(run.output(),
+            "Copying A.TXT --> OUT\\A.TXT ... 5 bytes\r\n"
+            "Copying B.TXT --> OUT\\B.TXT ... 6 bytes\r\n"
+            "Copying BIG.BIN --> OUT\\BIG.BIN ... \r\n\r\n"
+            "Target disk full; OUT\\BIG.BIN deleted\r\n"
+            "A.TXT deleted\r\nB.TXT deleted\r\n" +
+                prompt);
+  EXPECT_FALSE(folder.exists("A.TXT"));
+  EXPECT_FALSE(folder.exists("B.TXT"));
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.type("\x03");
+  EXPECT_EQ(run.wait_for_exit(), 1);
+  EXPECT_EQ(folder.read("BIG.BIN"), source_bytes());
+  EXPECT_EQ(folder.names_in("out"), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(folder.read("out/B.TXT"), "second");
+}
+
 TEST_F(DiskFull, ThePromptIsShownOnTheTerminalWhenTheOutputGoesElsewhere) {
   const std::string terminal_part = "\r\n\r\nTarget disk full; OUT\\BIG.BIN deleted\r\n" + prompt;
   TerminalRun run({"big.bin", "out"}, options, folder.path("log"));
