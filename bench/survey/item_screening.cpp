@@ -118,13 +118,18 @@ std::string upper(std::string text) {
 // ---- the form
 
 void print_form(const std::vector<Passage>& all, const std::set<std::string>& only) {
-  std::printf("Thirty questions about three short texts, without the texts.\n");
+  const auto asked = [&](const Item& item) { return only.empty() || only.contains(item.name); };
+  int count = 0;
+  for (const Passage& passage : all)
+    count += static_cast<int>(std::ranges::count_if(passage.items, asked));
+  std::printf("%d question%s about short texts, without the texts.\n", count,
+              count == 1 ? "" : "s");
   std::printf("For each question write the letter (A to D) of the choice you think most\n");
   std::printf("likely to be right. Every question has exactly one right choice.\n");
   for (int p = 0; p < passages; ++p) {
     bool heading = false;
     for (const Item& item : all[static_cast<std::size_t>(p)].items) {
-      if (!only.empty() && !only.contains(item.name))
+      if (!asked(item))
         continue;
       if (!heading)
         std::printf("\nText %d\n", p + 1);

@@ -240,7 +240,7 @@ TEST(WholeSurvey, ThePageAndTheReportRateAgainstTheSameGroup) {
   for (int n = 1; n <= 20; ++n) con.type("r1");
   con.type("xxx");
   con.pause(55);
-  con.type("xx2311341432xxx");  // passage 1's questions, all right
+  con.type("xx2421321431xxx");  // passage 1's questions, all right
   con.pause(40);
   con.type("xx1111111111xxx1111111111x");
   con.type("ep\r");
