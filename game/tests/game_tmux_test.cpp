@@ -3,7 +3,11 @@
 // screen must show is worked out first by replaying the same seed in-process.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <iostream>
+#include <utility>
+#include <vector>
 
 #include "console/scripted/scripted_console.h"
 #include "console/testing/tmux_session.h"
@@ -209,7 +213,7 @@ TEST_F(ReplayedGameOnTerminal, InTwentyFourRowsEachPromptIsInSightFromTheTitleTo
 
     ASSERT_TRUE(session.wait_for_text("Do you need instructions(Y/N)?")) << session.screen_text();
     EXPECT_NE(session.screen_text().find("M O V I E    Z A R N O"), std::string::npos);
-    EXPECT_EQ(session.screen_text().find("enlarge"), std::string::npos);
+    EXPECT_EQ(session.screen_text().find("This window has"), std::string::npos);
     session.send_text("n");
 
     ASSERT_TRUE(session.wait_for_text("Which do you want to produce(1 - 3)?"))
@@ -247,6 +251,148 @@ TEST_F(ReplayedGameOnTerminal, InTwentyFourRowsEachPromptIsInSightFromTheTitleTo
     EXPECT_NE(session.screen_text().find("Total cost of salaries: $"), std::string::npos)
         << session.screen_text();
     EXPECT_FALSE(session.program_exited());
+  }
+}
+
+// A whole game, as a player in a small window sees it: each screen taken once it holds still,
+// answered by the prompt it shows, until the end menu. Counted: the screens, and those with a
+// mark that rows with text are left out beyond the picture.
+struct SmallWindowGame {
+  int screens = 0;
+  int marked = 0;
+  bool reached_end_menu = false;
+};
+
+std::vector<std::string> next_still_screen(const TmuxSession& session,
+                                           const std::vector<std::string>& last) {
+  std::vector<std::string> rows;
+  int agreeing = 0;
+  testing_tmux::wait_until(
+      [&] {
+        std::vector<std::string> now = session.screen();
+        agreeing = now == rows ? agreeing + 1 : 1;
+        rows = std::move(now);
+        return agreeing >= 3 && rows != last;
+      },
+      60);
+  return rows;
+}
+
+bool shows(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+SmallWindowGame play_whole_game(const ExpectedGame& expected, const game_test::DataFolder& folder,
+                                int columns, int rows) {
+  SessionOptions options;
+  options.columns = columns;
+  options.rows = rows;
+  options.working_directory = folder.path().string();
+  options.env["ZARNO_SEED"] = replay_seed;
+  options.env["LC_ALL"] = "C.UTF-8";
+  TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+  SmallWindowGame game;
+  std::vector<std::string> screen;
+  std::array<bool, 4> cast{};
+  // An answer is typed once, and the next screen taken only when its prompt has gone or, where
+  // the prompt stays in sight, when what follows the answer shows.
+  const auto answer = [&](const std::string& prompt, const std::string& keys,
+                          const std::string& what_follows = {}) {
+    session.send_text(keys);
+    session.send_keys("Enter");
+    EXPECT_TRUE(testing_tmux::wait_until([&] {
+      const std::vector<std::string> now = session.screen();
+      return !shows(now, prompt) || (!what_follows.empty() && shows(now, what_follows));
+    })) << prompt
+        << "\n"
+        << session.screen_text();
+  };
+  // After a key that any screen takes, the next must differ; after an answer, whose prompt has
+  // gone already, it may be the same (the next role asked where the last one was).
+  bool any_key_pressed = false;
+  for (int step = 0; step < 200 && !game.reached_end_menu; ++step) {
+    const std::vector<std::string> shown =
+        next_still_screen(session, any_key_pressed ? screen : std::vector<std::string>{});
+    if (any_key_pressed && shown == screen) {
+      ADD_FAILURE() << "the game stopped at\n" << session.screen_text();
+      break;
+    }
+    screen = shown;
+    any_key_pressed = false;
+    ++game.screens;
+    game.marked += shows(screen, "\u25b2") || shows(screen, "\u25bc") ? 1 : 0;
+    EXPECT_FALSE(shows(screen, "This window has")) << session.screen_text();
+    if (shows(screen, "P)LAY AGAIN")) {
+      game.reached_end_menu = true;
+    } else if (shows(screen, "Do you need instructions(Y/N)?")) {
+      session.send_text("n");
+      testing_tmux::wait_until(
+          [&] { return !shows(session.screen(), "Do you need instructions(Y/N)?"); });
+    } else if (shows(screen, "Which do you want to produce(1 - 3)?")) {
+      EXPECT_TRUE(shows(screen, " 1)  ") && shows(screen, " 2)  ") && shows(screen, " 3)  "))
+          << "every offer in sight\n"
+          << session.screen_text();
+      session.send_text("2");
+      testing_tmux::wait_until(
+          [&] { return !shows(session.screen(), "Which do you want to produce(1 - 3)?"); });
+    } else if (shows(screen, "Who will you cast as the")) {
+      // The last role's answer may still be on the screen before the costs replace it.
+      if (cast[1] && cast[2] && cast[3]) {
+        testing_tmux::wait_until([&] { return session.screen() != screen; });
+        continue;
+      }
+      // A line is typed here: once the cursor stands after a role's name, never a stray key.
+      std::size_t role = 0;
+      testing_tmux::wait_until([&] {
+        for (std::size_t r = 1; r <= 3; ++r) {
+          if (!cast[r] && session.cursor_visible() &&
+              cursor_row_text(session) == trimmed(expected.game.script_lines[3 + r]))
+            role = r;
+        }
+        return role != 0;
+      });
+      if (role == 0) {
+        ADD_FAILURE() << "no role asked for\n" << session.screen_text();
+        break;
+      }
+      cast[role] = true;
+      session.send_text(std::to_string(expected.picks[role]));
+      session.send_keys("Enter");
+      const std::string asked = trimmed(expected.game.script_lines[3 + role]);
+      testing_tmux::wait_until([&] { return cursor_row_text(session) != asked; });
+    } else if (shows(screen, "How much do you want to spend on:") &&
+               !shows(screen, "TOTAL COST =")) {
+      EXPECT_TRUE(testing_tmux::wait_until([&] { return session.cursor_visible(); }));
+      answer("How much do you want to spend on:", "30,000,000", "TOTAL COST =");
+    } else if (shows(screen, "ENTER YOUR INITIALS")) {
+      answer("ENTER YOUR INITIALS", "abc");
+    } else {
+      session.send_text(" ");
+      any_key_pressed = true;
+    }
+  }
+  EXPECT_FALSE(session.program_exited());
+  return game;
+}
+
+// The windows a user opens the game in: tmux's pane of 80 x 23 in a terminal of 80 x 24, and the
+// fewest rows it takes, 40 x 20 (kitty's window of 71 x 20 shows the 40 columns alike). The whole
+// game plays to the end menu, and the figures say how many screens had rows with text out of
+// sight.
+TEST_F(ReplayedGameOnTerminal, AWholeGamePlaysInTwentyThreeAndInTwentyRows) {
+  for (const auto& [columns, rows] : {std::pair{80, 23}, std::pair{40, 20}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    const SmallWindowGame game = play_whole_game(expected, folder, columns, rows);
+    std::cout << "A whole game at " << columns << " x " << rows << " in tmux: " << game.marked
+              << " of " << game.screens << " screens leave out a row with text\n";
+    EXPECT_TRUE(game.reached_end_menu);
+    if (rows >= 23) {
+      EXPECT_EQ(game.marked, 0);
+    }
   }
 }
 

@@ -118,41 +118,45 @@ TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
   EXPECT_FALSE(session->program_exited());
 }
 
-// The window a terminal opens with: every page of the launcher and the form asks in sight, and
-// an entry is typed where its dots are.
-TEST_F(WalkThrough, InTwentyFourRowsEveryPromptIsInSight) {
-  start(24);
-  ASSERT_TRUE(session->wait_for_text("Enter Selection")) << session->screen_text();
-  ASSERT_TRUE(testing_tmux::wait_until([&] {
-    return contains_all({"1 - ", "2 - ", "3 - IBM PC-AT"});
-  })) << session->screen_text();
-  session->send_text("2");
-  see_then_press(std::string(63, '_'), "k");
-  see_then_press("WELCOME TO THE READING SKILLS SURVEY", "k");
-  see_then_press("HOW THE SURVEY RUNS", "k");
-  see_then_press("THE READING PASSAGES", "k");
-  see_then_press("Press any key to continue.", "k");
-  see_then_press("PRESS ANY KEY TO BEGIN", "k");
-  ASSERT_TRUE(session->wait_for_text("READER REGISTRATION FORM")) << session->screen_text();
-  for (const char* entry : {"Ann", "Leigh", "f", "Hill Road School", "Orton", "8"}) {
+// The windows terminals open with: 24 rows, tmux's pane of 23 in them, and the fewest the
+// programs take, 20: every page of the launcher and the form asks in sight, and an entry is
+// typed where its dots are.
+TEST_F(WalkThrough, InTwentyToTwentyFourRowsEveryPromptIsInSight) {
+  for (const int rows : {24, 23, 20}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    start(rows);
+    ASSERT_TRUE(session->wait_for_text("Enter Selection")) << session->screen_text();
     ASSERT_TRUE(testing_tmux::wait_until([&] {
-      return session->cursor_visible() &&
-             session->row(session->cursor_row()).find("(Enter)") != std::string::npos;
-    })) << entry
-        << "\n"
+      return contains_all({"1 - ", "2 - ", "3 - IBM PC-AT"});
+    })) << session->screen_text();
+    session->send_text("2");
+    see_then_press(std::string(63, '_'), "k");
+    see_then_press("WELCOME TO THE READING SKILLS SURVEY", "k");
+    see_then_press("HOW THE SURVEY RUNS", "k");
+    see_then_press("THE READING PASSAGES", "k");
+    see_then_press("Press any key to continue.", "k");
+    see_then_press("PRESS ANY KEY TO BEGIN", "k");
+    ASSERT_TRUE(session->wait_for_text("READER REGISTRATION FORM")) << session->screen_text();
+    for (const char* entry : {"Ann", "Leigh", "f", "Hill Road School", "Orton", "8"}) {
+      ASSERT_TRUE(testing_tmux::wait_until([&] {
+        return session->cursor_visible() &&
+               session->row(session->cursor_row()).find("(Enter)") != std::string::npos;
+      })) << entry
+          << "\n"
+          << session->screen_text();
+      session->send_text(entry);
+      session->send_keys("Enter");
+    }
+    ASSERT_TRUE(session->wait_for_text("press X")) << session->screen_text();
+    EXPECT_TRUE(contains_all({"<1> Ann", "<2> Leigh", "<4> Hill Road School", "<6> 8"}))
         << session->screen_text();
-    session->send_text(entry);
-    session->send_keys("Enter");
+    session->send_text("x");
+    ASSERT_TRUE(testing_tmux::wait_until([&] {
+      return session->screen_text().find("READER REGISTRATION FORM") == std::string::npos;
+    })) << session->screen_text();
+    EXPECT_EQ(session->screen_text().find("This window has"), std::string::npos);
+    EXPECT_FALSE(session->program_exited());
   }
-  ASSERT_TRUE(session->wait_for_text("press X")) << session->screen_text();
-  EXPECT_TRUE(contains_all({"<1> Ann", "<2> Leigh", "<4> Hill Road School", "<6> 8"}))
-      << session->screen_text();
-  session->send_text("x");
-  ASSERT_TRUE(testing_tmux::wait_until([&] {
-    return session->screen_text().find("READER REGISTRATION FORM") == std::string::npos;
-  })) << session->screen_text();
-  EXPECT_EQ(session->screen_text().find("enlarge"), std::string::npos);
-  EXPECT_FALSE(session->program_exited());
 }
 
 }  // namespace
