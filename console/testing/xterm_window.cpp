@@ -144,42 +144,54 @@ std::optional<Picture> parse_ppm(const std::string& bytes) {
   return picture;
 }
 
-// The terminal's command line: a window of the size asked for at the top left, white on black,
-// running the shell's script. kitty takes its settings as -o and the program without -e.
-std::vector<std::string> terminal_arguments(const WindowOptions& options,
-                                            const std::string& script) {
+// The words of a terminal's command line that set its window's size: none where the terminal
+// is to open at its own size.
+std::vector<std::string> size_arguments(const WindowOptions& options) {
+  if (options.own_size)
+    return {};
   const std::string columns = std::to_string(options.columns);
   const std::string rows = std::to_string(options.rows);
   const std::string geometry = columns + "x" + rows + "+0+0";
+  switch (options.program) {
+    case TerminalProgram::xterm:
+    case TerminalProgram::rxvt_unicode:
+      return {"-geometry", geometry};
+    case TerminalProgram::mlterm:
+      return {"--geometry=" + geometry};
+    case TerminalProgram::st:
+      return {"-g", geometry};
+    case TerminalProgram::kitty:
+      return {"-o", "initial_window_width=" + columns + "c", "-o",
+              "initial_window_height=" + rows + "c"};
+  }
+  return {};
+}
+
+// The terminal's command line: a window of the size asked for at the top left (or of its own
+// size), white on black, running the shell's script. kitty takes its settings as -o and the
+// program without -e.
+std::vector<std::string> terminal_arguments(const WindowOptions& options,
+                                            const std::string& script) {
   std::vector<std::string> arguments;
   switch (options.program) {
     case TerminalProgram::xterm:
-      arguments = {"xterm", "-geometry", geometry, "-tn",  options.term,
-                   "-bg",   "black",     "-fg",    "white"};
+      arguments = {"xterm", "-tn", options.term, "-bg", "black", "-fg", "white"};
       if (!options.alternate_screen)
         arguments.insert(arguments.end(), {"-xrm", "XTerm*titeInhibit: true"});
-      arguments.push_back("-e");
       break;
     case TerminalProgram::mlterm:
-      arguments = {
-          "mlterm", "--geometry=" + geometry, "--term=" + options.term, "--bg=black", "--fg=white",
-          "-e"};
+      arguments = {"mlterm", "--term=" + options.term, "--bg=black", "--fg=white"};
       break;
     case TerminalProgram::rxvt_unicode:
-      arguments = {"urxvt", "+sb",   "-geometry", geometry, "-tn", options.term,
-                   "-bg",   "black", "-fg",       "white",  "-e"};
+      arguments = {"urxvt", "+sb", "-tn", options.term, "-bg", "black", "-fg", "white"};
       break;
     case TerminalProgram::st:
-      arguments = {"st", "-g", geometry, "-e"};
+      arguments = {"st"};
       break;
     case TerminalProgram::kitty:
       arguments = {"kitty",
                    "-o",
                    "remember_window_size=no",
-                   "-o",
-                   "initial_window_width=" + columns + "c",
-                   "-o",
-                   "initial_window_height=" + rows + "c",
                    "-o",
                    "background=black",
                    "-o",
@@ -188,6 +200,10 @@ std::vector<std::string> terminal_arguments(const WindowOptions& options,
                    "term=" + options.term};
       break;
   }
+  const std::vector<std::string> size = size_arguments(options);
+  arguments.insert(arguments.begin() + 1, size.begin(), size.end());
+  if (options.program != TerminalProgram::kitty)
+    arguments.push_back("-e");
   arguments.insert(arguments.end(), {"/bin/sh", "-c", script});
   return arguments;
 }
@@ -308,8 +324,15 @@ void XtermWindow::put_on_keys(const std::vector<std::string>& key_names) const {
 }
 
 void XtermWindow::resize(int columns, int rows) const {
-  run_tool({"xdotool", "windowsize", "--usehints", window_id_, std::to_string(columns),
-            std::to_string(rows)});
+  // The terminal's own top-level window: mlterm's WINDOWID is a window inside it, which mlterm
+  // sizes back to fit the top-level one.
+  const std::string found = folder_ + "/top-level-window";
+  run_tool({"/bin/sh", "-c",
+            "xdotool search --maxdepth 1 --onlyvisible --pid " + std::to_string(xterm_) + " > " +
+                shell_quoted(found)});
+  const std::string top_level = first_line(found);
+  run_tool({"xdotool", "windowsize", "--usehints", top_level.empty() ? window_id_ : top_level,
+            std::to_string(columns), std::to_string(rows)});
 }
 
 pid_t XtermWindow::program_pid() const {

@@ -23,6 +23,9 @@ struct WindowOptions : testing_harness::ProgramOptions {
   // Off: xterm ignores the switch to the alternate screen, so that what a program leaves on the
   // terminal stays in sight after it ends (xterm only).
   bool alternate_screen = true;
+  // On: the terminal opens at the size it opens at by itself, as a user's first window does;
+  // columns and rows are then left unsaid.
+  bool own_size = false;
 };
 
 // The window's pixels, as red, green and blue bytes, row after row.

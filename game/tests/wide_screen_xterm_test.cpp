@@ -2,12 +2,17 @@
 // fills the window as the PC's 40-column mode filled its screen; drawn narrow, it is the column
 // in the middle with black margins. The pictures are kept in the build's test-screenshots folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
+#include "console/testing/tmux_session.h"
 #include "console/testing/xterm_window.h"
 #include "game_test_support.h"
 
@@ -56,20 +61,29 @@ bool shows_title(const Picture& picture) {
 // Rows of the title screen with no text on them, as fractions of the window's height.
 constexpr double blank_rows[] = {0.08, 0.5, 0.6};
 
-Picture title_picture(const std::map<std::string, std::string>& env, const std::string& name,
-                      TerminalProgram program = TerminalProgram::xterm, int rows = 25) {
+// The title as `command` (the game, or a program that runs it) shows it in a window, kept as
+// the screenshot NAME.
+Picture title_picture_of(const std::string& command, WindowOptions options,
+                         const std::string& name) {
   game_test::DataFolder folder;
-  WindowOptions options;
-  options.program = program;
-  options.rows = rows;
   options.working_directory = folder.path().string();
-  options.env = env;
-  XtermWindow window("exec " + std::string(RUN_DIR) + "/zarno", options);
+  XtermWindow window(command, options);
   EXPECT_TRUE(window.started()) << window.failure();
   std::optional<Picture> picture = window.steady_picture(shows_title);
   EXPECT_TRUE(picture && shows_title(*picture)) << "the title screen never showed";
   window.picture(screenshot_path(name));
   return picture.value_or(Picture{});
+}
+
+const std::string game_command = "exec " + std::string(RUN_DIR) + "/zarno";
+
+Picture title_picture(const std::map<std::string, std::string>& env, const std::string& name,
+                      TerminalProgram program = TerminalProgram::xterm, int rows = 25) {
+  WindowOptions options;
+  options.program = program;
+  options.rows = rows;
+  options.env = env;
+  return title_picture_of(game_command, options, name);
 }
 
 TEST(WideScreenInXterm, WideTheTitlesGreySpansTheWindowsWidth) {
@@ -177,6 +191,84 @@ TEST(WideScreenInXterm, AfterCtrlZAndFgTheScreenIsAsBefore) {
     window.picture(screenshot_path(std::string("title-after-fg-") + setting));
     EXPECT_TRUE(*after == *before) << "the screen differs after fg";
   }
+}
+
+// The windows a user first opens the game in, each at the size it opens at by itself: kitty's
+// (640 x 400 pixels, some 71 x 20 cells) and a tmux pane inside xterm's (80 x 23, its status line
+// taking a row). Each shows the title, the 40 columns of grey in the middle, not the notice that
+// the window is too small.
+TEST(GameInTerminalsOwnWindows, KittyAndTmuxInsideXtermShowTheTitle) {
+  const std::string tmux_server = "zarno-own-size-" + std::to_string(getpid());
+  const struct {
+    const char* name;
+    TerminalProgram program;
+    std::string command;
+  } windows[] = {
+      {"kitty", TerminalProgram::kitty, game_command},
+      {"tmux-in-xterm", TerminalProgram::xterm,
+       "exec tmux -L " + tmux_server + " -f /dev/null new-session " + RUN_DIR + "/zarno"},
+  };
+  int tried = 0;
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.name);
+    if (!testing_x::x_tools_available(window.program) ||
+        (window.program == TerminalProgram::xterm && !testing_tmux::tmux_available())) {
+      std::cout << window.name << ": not installed, not tried\n";
+      continue;
+    }
+    ++tried;
+    WindowOptions options;
+    options.program = window.program;
+    options.own_size = true;
+    const Picture picture =
+        title_picture_of(window.command, options, std::string("title-own-size-") + window.name);
+    ASSERT_GT(picture.width, 0);
+    std::cout << window.name << ": " << picture.width << " x " << picture.height << " pixels\n";
+    for (double at : blank_rows) {
+      const Span span = grey_span(picture, static_cast<int>(at * picture.height));
+      EXPECT_GE(span.length(), picture.width * 40 / 100) << "at " << at << ": " << span.length();
+    }
+  }
+  std::system(("tmux -L " + tmux_server + " kill-server 2>/dev/null").c_str());
+  if (tried == 0)
+    GTEST_SKIP() << "neither kitty nor xterm with tmux is installed";
+}
+
+// A window the user makes smaller while the game runs, even too small to show it, stays as
+// small as it was made, the notice saying what it lacks: the game asks a terminal to grow only
+// when it starts. mlterm and rxvt-unicode grow on that request; xterm, as Debian sets it up,
+// does not.
+TEST(GameInXterm, AWindowMadeSmallerIsNotGrownBack) {
+  int tried = 0;
+  for (const TerminalProgram program :
+       {TerminalProgram::xterm, TerminalProgram::mlterm, TerminalProgram::rxvt_unicode}) {
+    const std::string name = testing_x::program_name(program);
+    SCOPED_TRACE(name);
+    if (!testing_x::x_tools_available(program)) {
+      std::cout << name << " is not installed: not tried\n";
+      continue;
+    }
+    ++tried;
+    game_test::DataFolder folder;
+    WindowOptions options;
+    options.program = program;
+    options.working_directory = folder.path().string();
+    XtermWindow window(game_command, options);
+    ASSERT_TRUE(window.started()) << window.failure();
+    const std::optional<Picture> full = window.steady_picture(shows_title);
+    ASSERT_TRUE(full && shows_title(*full)) << "the title screen never showed";
+    window.resize(80, 16);
+    const auto shrunk = [&](const Picture& p) { return p.height < full->height; };
+    const std::optional<Picture> smaller = window.steady_picture(shrunk, 10);
+    ASSERT_TRUE(smaller && shrunk(*smaller)) << "the window never became smaller";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::optional<Picture> later = window.picture(screenshot_path("made-smaller-" + name));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->height, smaller->height)
+        << full->height << " pixels high at first, " << smaller->height << " once made smaller";
+  }
+  if (tried == 0)
+    GTEST_SKIP() << "none of xterm, mlterm and urxvt is installed";
 }
 
 }  // namespace
