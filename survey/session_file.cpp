@@ -357,6 +357,8 @@ ReportFigures report_figures(const SurveyState& state, float minutes) {
     const record::PassageSlots& passage = record::passage(p);
     add(state.rate_measured(p) ? figure(state.slot(passage.rate)) : "");
     add(rate_status_text(state.timing(p).status));
+    if (p == 1)  // the rating the rate page gave, naming the group
+      add(state.rate_measured(1) ? rate_rating(state, state.slot(passage.rate)) : "");
     add(figure(state.slot(passage.right) * 10));
     add(figure(state.slot(passage.category_d)));
     add(figure(state.slot(passage.category_c)));
@@ -364,6 +366,7 @@ ReportFigures report_figures(const SurveyState& state, float minutes) {
   }
   add(best.best_rate > 0 ? figure(best.best_rate) : "");
   add(best.best_rate > 0 ? whole(best.passage_no) : "");
+  add(best.best_rate > 0 ? rate_rating(state, best.best_rate) : "");  // the report's rating
   return figures;
 }
 

@@ -31,15 +31,35 @@ inline constexpr std::string_view session_columns[] = {
 // The report's figures as the summary names them, in the order they are written; --results
 // gives each session's in these columns.
 inline constexpr std::string_view report_figure_fields[] = {
-    "minutes",           "flash_level",           "flash_guessed",
-    "flash_figure",      "phrase_rate",           "within_reach",
-    "passage_1_rate",    "passage_1_rate_status", "passage_1_percent",
-    "passage_1_details", "passage_1_conclusions", "passage_1_main_idea",
-    "passage_2_rate",    "passage_2_rate_status", "passage_2_percent",
-    "passage_2_details", "passage_2_conclusions", "passage_2_main_idea",
-    "passage_3_rate",    "passage_3_rate_status", "passage_3_percent",
-    "passage_3_details", "passage_3_conclusions", "passage_3_main_idea",
-    "best_rate",         "best_rate_passage"};
+    "minutes",
+    "flash_level",
+    "flash_guessed",
+    "flash_figure",
+    "phrase_rate",
+    "within_reach",
+    "passage_1_rate",
+    "passage_1_rate_status",
+    "passage_1_rating",
+    "passage_1_percent",
+    "passage_1_details",
+    "passage_1_conclusions",
+    "passage_1_main_idea",
+    "passage_2_rate",
+    "passage_2_rate_status",
+    "passage_2_percent",
+    "passage_2_details",
+    "passage_2_conclusions",
+    "passage_2_main_idea",
+    "passage_3_rate",
+    "passage_3_rate_status",
+    "passage_3_percent",
+    "passage_3_details",
+    "passage_3_conclusions",
+    "passage_3_main_idea",
+    "best_rate",
+    "best_rate_passage",
+    "best_rate_rating",
+};
 using ReportFigures = std::array<std::string, std::size(report_figure_fields)>;
 
 // The report's figures for the session; a figure the report says was not measured is empty.

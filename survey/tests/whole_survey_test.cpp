@@ -122,6 +122,39 @@ TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   EXPECT_EQ(report[26].substr(0, 32), "     Reading rate: 208 words per");
 }
 
+// The session files kept in results/ of a folder: how many, and the first one's name, rows and
+// summary (its fields' values by name).
+struct KeptSession {
+  int files = 0;
+  std::string name;
+  std::vector<survey::csv::Row> rows;
+  std::map<std::string, std::string> summary;
+};
+
+KeptSession kept_session(const std::filesystem::path& folder) {
+  KeptSession kept;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "results", error)) {
+    if (kept.files++ > 0)
+      continue;
+    kept.name = entry.path().filename().string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kept.rows = survey::csv::parse(text).value_or(std::vector<survey::csv::Row>{});
+  }
+  if (kept.rows.empty())
+    return kept;
+  const survey::csv::Row& columns = kept.rows.front();
+  const std::size_t record = phase_fixtures::column_of(columns, "record");
+  const std::size_t field = phase_fixtures::column_of(columns, "field");
+  const std::size_t value = phase_fixtures::column_of(columns, "value");
+  for (const survey::csv::Row& row : kept.rows) {
+    if (row.size() == columns.size() && row[record] == "summary")
+      kept.summary[row[field]] = row[value];
+  }
+  return kept;
+}
+
 // The same run keeps its results in results/ beside the data: read back and parsed, a row for
 // each flash item, question and passage, then the summary.
 TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
@@ -149,25 +182,17 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   ASSERT_EQ(con.run([] { survey::run_survey(); }).kind, console::RunOutcome::Kind::program_started)
       << con.dump();
 
-  std::vector<std::filesystem::path> kept;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "results"))
-    kept.push_back(entry.path());
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0].filename().string().substr(0, 13), "2026-03-10_10");
-  EXPECT_EQ(kept[0].filename().string().substr(kept[0].filename().string().size() - 18),
-            "_Wren-Halloway.csv");
-  std::ifstream in(kept[0], std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto rows = survey::csv::parse(text);
-  ASSERT_TRUE(rows) << text;
-  ASSERT_FALSE(rows->empty());
-  const survey::csv::Row& columns = rows->front();
+  const KeptSession kept = kept_session(folder.path());
+  ASSERT_EQ(kept.files, 1);
+  EXPECT_EQ(kept.name.substr(0, 13), "2026-03-10_10");
+  EXPECT_EQ(kept.name.substr(kept.name.size() - 18), "_Wren-Halloway.csv");
+  ASSERT_FALSE(kept.rows.empty());
+  const survey::csv::Row& columns = kept.rows.front();
   const auto column = [&columns](const std::string& name) {
     return phase_fixtures::column_of(columns, name);
   };
   std::vector<survey::csv::Row> flashes, questions, passages;
-  std::map<std::string, std::string> summary;
-  for (const survey::csv::Row& row : *rows) {
+  for (const survey::csv::Row& row : kept.rows) {
     ASSERT_EQ(row.size(), columns.size()) << survey::csv::row(row);
     const std::string& record = row[column("record")];
     if (record == "flash")
@@ -176,9 +201,8 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
       questions.push_back(row);
     else if (record == "passage")
       passages.push_back(row);
-    else if (record == "summary")
-      summary[row[column("field")]] = row[column("value")];
   }
+  std::map<std::string, std::string> summary = kept.summary;
   ASSERT_EQ(flashes.size(), 20u);
   for (std::size_t i = 0; i < flashes.size(); ++i) {
     EXPECT_EQ(flashes[i][column("item")], std::to_string(i + 1));
@@ -220,15 +244,15 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
 }
 
 // A reader in grade 5 who read passage 1 in 55 seconds, 151 words per minute, and answered its
-// questions right: the rate page and the report's best rate name the same band of the same
-// group, a little above the middle of grade 5 (150 to 178).
-TEST(WholeSurvey, ThePageAndTheReportRateAgainstTheSameGroup) {
+// questions right: the rate page, the report's best rate and the session file name the same band
+// of the same group, a little above the middle of grade 5 (150 to 178).
+TEST(WholeSurvey, ThePageTheReportAndTheFileRateAgainstTheSameGroup) {
   phase_fixtures::WorkFolder folder;
   for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
     std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
                                folder.path() / name);
   }
-  const phase_fixtures::ScopedSetting no_results(survey::results_setting, "off");
+  const phase_fixtures::ScopedSetting results_here(survey::results_setting, std::nullopt);
   console::ScriptedConsole con;
   launcher::ChainBlock from_launcher;
   from_launcher.colour_flag = "1";
@@ -259,6 +283,13 @@ TEST(WholeSurvey, ThePageAndTheReportRateAgainstTheSameGroup) {
   EXPECT_EQ(report[41], "     Your best rate with good understanding: 151 words per minute.");
   EXPECT_EQ(report[42], "     That rate is " + rating);
   EXPECT_EQ(report[4], "     Reader: Tam Orley");
+  const KeptSession kept = kept_session(folder.path());
+  ASSERT_EQ(kept.files, 1);
+  EXPECT_EQ(kept.summary.at("grade"), "5t");
+  EXPECT_EQ(kept.summary.at("passage_1_rate"), "151");
+  EXPECT_EQ(kept.summary.at("passage_1_rating") + ".", rating);
+  EXPECT_EQ(kept.summary.at("best_rate"), "151");
+  EXPECT_EQ(kept.summary.at("best_rate_rating") + ".", rating);
 }
 
 }  // namespace
