@@ -180,10 +180,13 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const SessionO
   }
   arguments.insert(arguments.end(), {"--", PANE_WRAPPER, work_folder_});
   arguments.insert(arguments.end(), command.begin(), command.end());
+  watchdog_.start({"tmux", "-S", socket_, "kill-server"});
   const CommandResult started = run_command(arguments, env);
   if (started.status != 0) {
     throw std::runtime_error("tmux harness: cannot start the session: " + started.output);
   }
+  const int server = std::atoi(pane_format("#{pid}").c_str());
+  watchdog_.watch(static_cast<pid_t>(server));
 }
 
 TmuxSession::~TmuxSession() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/testing/child_environment.h"
+#include "console/testing/watchdog.h"
 
 namespace testing_tmux {
 
@@ -36,7 +37,7 @@ struct ShownCell {
 class TmuxSession {
  public:
   // Starts `command` (a path and its arguments, no shell) in a new session. The session and its
-  // private server end with the object.
+  // private server end with the object, or with the test's process if that ends first.
   TmuxSession(const std::vector<std::string>& command, const SessionOptions& options);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -88,7 +89,8 @@ class TmuxSession {
  private:
   std::string socket_;
   std::string session_;
-  std::string work_folder_;  // the wrapper's report and the recorded output
+  std::string work_folder_;             // the wrapper's report and the recorded output
+  testing_harness::Watchdog watchdog_;  // ends the server if the test ends without ending it
 };
 
 bool tmux_available();

@@ -228,9 +228,11 @@ XtermWindow::XtermWindow(const std::string& shell_command, const WindowOptions& 
     failure_ = "no pipe";
     return;
   }
+  watchdog_.start();
   server_ = spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
                    "1600x1000x24", "-nolisten", "tcp", "-noreset"},
                   environment_with({}), display_pipe[0]);
+  watchdog_.watch(server_);
   close(display_pipe[1]);
   const std::string number = server_ > 0 ? read_display(display_pipe[0]) : std::string();
   close(display_pipe[0]);
@@ -249,6 +251,7 @@ XtermWindow::XtermWindow(const std::string& shell_command, const WindowOptions& 
                                                      : options.working_directory) +
       " && " + shell_command;
   xterm_ = spawn(terminal_arguments(options, script), environment_with(settings));
+  watchdog_.watch(xterm_);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < give_up && window_id_.empty()) {
     window_id_ = first_line(folder_ + "/window");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/testing/child_environment.h"
+#include "console/testing/watchdog.h"
 
 namespace testing_x {
 
@@ -82,6 +83,7 @@ class XtermWindow {
   pid_t server_ = -1;
   pid_t xterm_ = -1;
   std::string failure_;
+  testing_harness::Watchdog watchdog_;  // ends both if the test ends without ending them
 };
 
 // Xvfb, xterm, import (ImageMagick) and xdotool are all installed.

@@ -397,7 +397,9 @@ TEST_F(CleanLineTest, InGnuScreen) {
   const std::string sockets = (folder.path() / "sockets").string();
   ASSERT_EQ(::mkdir(sockets.c_str(), 0700), 0);
   const std::string settings = (folder.path() / "screenrc").string();
-  std::ofstream(settings) << "startup_message off\n";
+  // Without autodetach, a screen whose terminal goes away ends with its windows, as it ends at
+  // the test's end, rather than staying detached.
+  std::ofstream(settings) << "startup_message off\nautodetach off\n";
   for (const WayOut& way : ways_out) {
     SCOPED_TRACE(way.what);
     SessionOptions options;
