@@ -169,6 +169,21 @@ bool is_letter_beyond_ascii(char ch) {
   return (pc >= 0x80 && pc <= 0x9A) || pc == 0x9F || (pc >= 0xA0 && pc <= 0xA5) || pc == 0xE1;
 }
 
+// Latin-1's small letters à to þ (but the division sign) have their capitals 32 below them.
+char capital_beyond_ascii(char ch) {
+  const char32_t small = unicode_of_pc(static_cast<unsigned char>(ch));
+  if (!is_letter_beyond_ascii(ch) || small < 0xE0 || small > 0xFE || small == 0xF7)
+    return ch;
+  const std::optional<unsigned char> capital = pc_of_unicode(small - 0x20);
+  return capital ? static_cast<char>(*capital) : ch;
+}
+
+// Such a character arrives as "\0" and its UTF-8 bytes, where a key without a character has a
+// scan code or the ASCII bytes of its sequence.
+bool is_character_beyond_pc_set(std::string_view key) {
+  return key.size() >= 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) >= 0x80;
+}
+
 char32_t unicode_of_pc(unsigned char pc) {
   return pc < 0x80 ? pc : upper_half[pc - 0x80];
 }

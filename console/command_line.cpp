@@ -1,5 +1,6 @@
 #include "console/command_line.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,24 +23,42 @@ constexpr std::string_view licence_line =
 
 enum class Request { run, help, version, command, refused };
 
+// A setting given on the command line, to be made before the program runs.
+struct GivenSetting {
+  std::string_view setting;
+  std::string value;
+};
+
 struct Reading {
   Request request = Request::run;
   std::string refusal;                      // for refused: what was wrong, with the word
   const ProgramCommand* command = nullptr;  // for command
+  std::vector<GivenSetting> settings;       // for run
 };
 
 Reading answered(Request request, const ProgramCommand* command = nullptr) {
-  return Reading{request, {}, command};
+  return Reading{request, {}, command, {}};
 }
 
 Reading refused(std::string what, std::string_view word) {
-  return Reading{Request::refused, std::move(what) + " '" + printable_text(word) + "'", nullptr};
+  return Reading{
+      Request::refused, std::move(what) + " '" + printable_text(word) + "'", nullptr, {}};
 }
 
 const ProgramCommand* command_named(const ProgramAbout& about, const std::string& word) {
   for (const ProgramCommand& command : about.commands) {
     if (command.word == word)
       return &command;
+  }
+  return nullptr;
+}
+
+// The setting a word names, as "--seed" or "--seed=7".
+const ProgramSetting* setting_named(const ProgramAbout& about, std::string_view word) {
+  const std::string_view name = word.substr(0, word.find('='));
+  for (const ProgramSetting& setting : about.settings) {
+    if (setting.word == name)
+      return &setting;
   }
   return nullptr;
 }
@@ -66,28 +85,57 @@ Reading read_long_option(const ProgramAbout& about, const std::string& word) {
   return refused("unrecognised option", word);
 }
 
+// The value of a setting's word, from the word itself ("--seed=7") or the next one; the word
+// after it is then used up.
+std::optional<std::string> setting_value(const std::vector<std::string>& arguments,
+                                         std::size_t& at) {
+  const std::string& word = arguments[at];
+  if (const std::size_t equals = word.find('='); equals != std::string::npos)
+    return word.substr(equals + 1);
+  if (at + 1 >= arguments.size())
+    return std::nullopt;
+  return arguments[++at];
+}
+
 // The words in order, as getopt would take them: the first option that answers wins, "--" ends
 // the options, and the programs take no operands.
 Reading read_arguments(const ProgramAbout& about, const std::vector<std::string>& arguments) {
   bool options_ended = false;
-  for (const std::string& word : arguments) {
+  std::vector<GivenSetting> settings;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& word = arguments[at];
     if (!options_ended && word == "--") {
       options_ended = true;
     } else if (options_ended || !word.starts_with("-")) {
       return refused("extra operand", word);
+    } else if (const ProgramSetting* setting = setting_named(about, word)) {
+      const std::optional<std::string> value = setting_value(arguments, at);
+      if (!value)
+        return refused("option needs a value:", setting->word);
+      if (!setting->takes(*value)) {
+        return refused(
+            std::string(setting->word) + " takes " + std::string(setting->values_taken) + ", not",
+            *value);
+      }
+      settings.push_back(GivenSetting{setting->setting, *value});
     } else if (word.starts_with("--")) {
       return read_long_option(about, word);
     } else {
       return read_short_options(word);
     }
   }
-  return answered(Request::run);
+  Reading reading = answered(Request::run);
+  reading.settings = std::move(settings);
+  return reading;
 }
 
 void show_usage(const ProgramAbout& about, std::ostream& stream) {
   stream << "Usage: " << about.name << " [--help | --version";
   for (const ProgramCommand& command : about.commands) stream << " | " << command.word;
-  stream << "]\n";
+  stream << "]";
+  for (const ProgramSetting& setting : about.settings)
+    stream << " [" << setting.word << " " << setting.value_name << "]";
+  stream << "\n";
 }
 
 // The folder stands alone on its line, which is then as long as the folder: a line cut short or
@@ -119,6 +167,10 @@ void show_help(const ProgramAbout& about, std::ostream& out) {
       << option_line("-V, --version", "show the version and end");
   for (const ProgramCommand& command : about.commands)
     out << option_line("    " + std::string(command.word), command.help);
+  for (const ProgramSetting& setting : about.settings) {
+    out << option_line("    " + std::string(setting.word) + " " + std::string(setting.value_name),
+                       setting.help);
+  }
   out << "\nFull description: man " << about.manual << "\n";
 }
 
@@ -166,6 +218,8 @@ std::optional<int> answer_arguments(const std::vector<std::string>& arguments,
   const Reading reading = read_arguments(about, arguments);
   switch (reading.request) {
     case Request::run:
+      for (const GivenSetting& given : reading.settings)
+        ::setenv(std::string(given.setting).c_str(), given.value.c_str(), 1);
       return std::nullopt;
     case Request::help:
       show_help(about, out);

@@ -19,11 +19,24 @@ struct ProgramCommand {
   int (*answer)(std::ostream& out, std::ostream& errors);
 };
 
+// A word of the program's own that stands for one of its settings and takes a value
+// (zarno --seed 7 for ZARNO_SEED=7): the value is checked here, and the setting made in the
+// program's environment before it runs. Given as "--seed 7" or "--seed=7"; the last one counts.
+struct ProgramSetting {
+  std::string_view word;        // "--seed"
+  std::string_view value_name;  // "N", in the usage line and --help
+  std::string_view help;        // its line in --help
+  std::string_view setting;     // "ZARNO_SEED"
+  bool (*takes)(std::string_view value);
+  std::string_view values_taken;  // for a value refused: "a whole number from 0 to 4294967295"
+};
+
 struct ProgramAbout {
   std::string_view name;         // as installed, for usage lines and the version
   std::string_view description;  // the lines --help shows under the usage line
   std::string_view manual;       // the manual page as man takes it: section, then name ("6 zarno")
   std::span<const ProgramCommand> commands = {};
+  std::span<const ProgramSetting> settings = {};
 };
 
 inline constexpr int usage_error_status = 2;

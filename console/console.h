@@ -91,6 +91,14 @@ std::string read_line(std::string_view prompt);
 // Texts and keys are in the PC character set, one byte a character; a letter typed beyond ASCII
 // (é, Ñ, ß) arrives as the PC's byte for it. Whether a byte is such a letter:
 bool is_letter_beyond_ascii(char ch);
+// The capital the PC set holds for such a letter (é É, ç Ç, ü Ü, ñ Ñ), or the letter itself
+// where it holds none (à, ß); any other byte as it is.
+char capital_beyond_ascii(char ch);
+// Whether a key is a character typed that the PC set does not hold (ā, €, 字): such a key
+// arrives as one that no prompt lists.
+bool is_character_beyond_pc_set(std::string_view key);
+// The terminal's bell, for a key refused where a character was typed.
+void ring_bell();
 
 // ---------------------------------------------------------------------------------------------
 // Values. All arithmetic of the programs is single precision.
@@ -306,5 +314,42 @@ class FailureTrap {
   const Failure& failure() const;
   void clear();
 };
+
+// ---------------------------------------------------------------------------------------------
+// Files to be replaced: where a replacement goes and what stands in its way
+// Where a replacement of the named file goes. A symbolic link under the name is followed to
+// the regular file it leads to, which is replaced in its own folder and the link kept; a link
+// that leads nowhere, or to anything but a regular file, is a failure.
+struct ReplacementTarget {
+  std::string file;    // the file replaced (the name as found, or the link's end)
+  std::string folder;  // its folder, where the temporary file is made
+  std::optional<Failure> failure;
+};
+ReplacementTarget replacement_target(std::string_view name);
+// What would keep the named file from being replaced now, found without writing anything: the
+// target's failure, a file the user may not write, a folder (or the nearest one there is, for a
+// folder still to be made) in which no file can be made, a part of the path that is no folder.
+std::optional<Failure> replacement_obstacle(std::string_view name);
+// Gives a file a new name in its own folder, never taking the place of a file already there.
+std::optional<Failure> rename_file(std::string_view name, std::string_view new_name);
+
+// ---------------------------------------------------------------------------------------------
+// The end of the program
+// Words for the user once the program has given the terminal back, however it ends (the last
+// screen left, a failure, an outside program started): lines for standard output, in the order
+// they were said.
+void say_at_end(std::string_view line);
+// A failure the program went on past (a file it could not write, shown on the screen): at the
+// end its line goes to standard error too, and the program ends with status 1. The first one
+// is kept.
+void fail_at_end(const Failure& failure);
+struct ClosingWords {
+  std::vector<std::string> lines;
+  std::optional<Failure> failure;
+};
+const ClosingWords& closing_words();
+// The program as the user started it (the path typed, or the name found on PATH), for a line
+// that says what to type to start it again; empty where the host has no command line.
+const std::string& command_started_as();
 
 }  // namespace console

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -566,6 +567,71 @@ int create_temporary(const std::string& target, std::string& temporary, unsigned
   return -1;
 }
 
+std::string link_end_text(const std::string& link) {
+  char end[4096];
+  const ssize_t length = ::readlink(link.c_str(), end, sizeof end - 1);
+  return length > 0 ? std::string(end, static_cast<std::size_t>(length)) : std::string("?");
+}
+
+// Where the replacement of a file found under this path goes: the path itself, or for a
+// symbolic link the regular file at its end, so that a shared or synced copy reached through a
+// link gets the new contents and the link stays.
+ReplacementTarget target_of(const std::string& path, std::string_view name) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+    return ReplacementTarget{path, folder_of(path), std::nullopt};
+  const std::string leads_to = "a link to " + link_end_text(path);
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) {
+    // A loop of links has no end to name: the system's reason says it all.
+    const int error = errno;
+    const std::string why =
+        error == ENOENT ? leads_to + ", which is not there" : system_reason(error);
+    return ReplacementTarget{path, folder_of(path), Failure{"open", std::string(name), why}};
+  }
+  const std::string end(resolved);
+  if (::stat(end.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return ReplacementTarget{
+        path, folder_of(path),
+        Failure{"open", std::string(name), leads_to + ", which is not a regular file"}};
+  }
+  return ReplacementTarget{end, folder_of(end), std::nullopt};
+}
+
+// No new file can be made in the folder: the failure names the folder, since the file itself
+// may well be writable.
+Failure folder_refused(std::string_view name, const std::string& folder, int error) {
+  return Failure{"write", std::string(name),
+                 "no new file can be made in its folder " + folder + ": " + system_reason(error)};
+}
+
+// The nearest folder of the path that exists (the path itself when it does), and the first part
+// of it that is there but no folder, if any.
+struct ExistingFolder {
+  std::string folder;
+  std::string not_a_folder;  // what stands there instead, as the failure says it
+};
+
+ExistingFolder nearest_existing_folder(const std::string& path) {
+  std::string folder = path;
+  for (;;) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+      return S_ISDIR(info.st_mode) ? ExistingFolder{folder, {}}
+                                   : ExistingFolder{{}, folder + " is not a folder"};
+    }
+    if (errno != ENOENT && errno != ENOTDIR)
+      return ExistingFolder{folder, {}};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+      return ExistingFolder{
+          {}, folder + " is a link to " + link_end_text(folder) + ", which is not there"};
+    const std::string parent = folder_of(folder);
+    if (parent == folder)
+      return ExistingFolder{folder, {}};
+    folder = parent;
+  }
+}
+
 // A rename needs only the folder's permission: a file the user may not write (read-only, or
 // another user's) would be replaced all the same. It is refused as opening it to write would
 // be; a file not there yet is made.
@@ -613,15 +679,22 @@ void open_replacement(int n, std::string_view name, FileAccess access) {
   if (!check_free(n, name))
     return;
   ignore_file_size_signal();
-  const std::string target = resolve_name(name);
+  const ReplacementTarget place = target_of(resolve_name(name), name);
+  if (place.failure)
+    return detail::report_failure(*place.failure);
+  const std::string& target = place.file;
   if (const int refused = replacement_refused(target))
     return fail("open", std::string(name), system_reason(refused));
   std::string temporary;
   // A file for its owner alone is never readable by others, not even while it is written.
   const bool owner_only = access == FileAccess::owner_only;
   const int fd = create_temporary(target, temporary, owner_only ? 0600 : 0666);
-  if (fd < 0)
-    return fail("open", std::string(name), system_reason(errno));
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS)
+      return detail::report_failure(folder_refused(name, place.folder, error));
+    return fail("open", std::string(name), system_reason(error));
+  }
   if (owner_only)
     ::fchmod(fd, S_IRUSR | S_IWUSR);
   else
@@ -642,8 +715,40 @@ void open_replacement(int n, std::string_view name, FileAccess access) {
   file.temporary = temporary;
 }
 
+ReplacementTarget replacement_target(std::string_view name) {
+  return target_of(resolve_name(name), name);
+}
+
+std::optional<Failure> replacement_obstacle(std::string_view name) {
+  const ReplacementTarget place = replacement_target(name);
+  if (place.failure)
+    return place.failure;
+  if (const int refused = replacement_refused(place.file))
+    return Failure{"open", std::string(name), system_reason(refused)};
+  const ExistingFolder there = nearest_existing_folder(place.folder);
+  if (!there.not_a_folder.empty())
+    return Failure{"write", std::string(name), there.not_a_folder};
+  // A folder still to be made is made in the nearest one there is.
+  if (::faccessat(AT_FDCWD, there.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return folder_refused(name, there.folder, errno);
+  return std::nullopt;
+}
+
+std::optional<Failure> rename_file(std::string_view name, std::string_view new_name) {
+  const std::string from = resolve_name(name);
+  const std::string to = path_beside(from, base_name_of(std::string(new_name)));
+  struct stat info {};
+  // Beside it under the lock that the callers take: nothing else of theirs is making the name.
+  if (::lstat(to.c_str(), &info) == 0)
+    return Failure{"rename", std::string(name), to + " is there already"};
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    return Failure{"rename", std::string(name), system_reason(errno)};
+  sync_folder(folder_of(to));
+  return std::nullopt;
+}
+
 void remove_abandoned_replacements(std::string_view name) {
-  const std::string target = resolve_name(name);
+  const std::string target = replacement_target(name).file;
   const std::string base = base_name_of(target);
   DIR* directory = ::opendir(folder_of(target).c_str());
   if (!directory)
@@ -814,6 +919,9 @@ std::string get_record(int n, int k) {
 
 FileLock::FileLock(std::string_view name) : name_(name) {
   descriptor_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Another user's lock file in a shared folder is taken as well: a lock needs no writing.
+  if (descriptor_ < 0 && errno == EACCES)
+    descriptor_ = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor_ < 0)
     fail("open", name_, system_reason(errno));
 }

@@ -94,6 +94,9 @@ class Host {
   // The setting that replays what the user has just seen (a finished game's seed), which a
   // host with room beside the program's screen (a page) offers to share. A terminal has none.
   virtual void offer_replay(const std::string& /*setting*/, const std::string& /*value*/) {}
+
+  // Sounds the bell where the host has one.
+  virtual void ring_bell() {}
 };
 
 // The host in use; set once at program start or by a test.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -22,6 +23,9 @@ void discard_open_files();
 void ignore_file_size_signal();
 // The print job handed over quietly (an ending program can report nothing more).
 void discard_print_job();
+
+// The command the program was started by, for command_started_as().
+void note_started_as(std::string_view command);
 
 // Every service back to its state at program start: screen, files, print job, received values,
 // trap, random generator.

@@ -83,6 +83,8 @@ struct Services {
   Host* host = nullptr;
   Screen screen;
   std::vector<ChainValue> received;
+  ClosingWords closing;
+  std::string started_as;
 };
 
 Services& services() {
@@ -169,6 +171,34 @@ void offer_replay(std::string_view setting, std::string_view value) {
   current_host().offer_replay(std::string(setting), std::string(value));
 }
 
+void ring_bell() {
+  current_host().ring_bell();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end of the program
+
+void say_at_end(std::string_view line) {
+  services().closing.lines.emplace_back(line);
+}
+
+void fail_at_end(const Failure& failure) {
+  if (!services().closing.failure)
+    services().closing.failure = failure;
+}
+
+const ClosingWords& closing_words() {
+  return services().closing;
+}
+
+const std::string& command_started_as() {
+  return services().started_as;
+}
+
+void detail::note_started_as(std::string_view command) {
+  services().started_as = std::string(command);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void detail::reset_services() {
@@ -177,6 +207,8 @@ void detail::reset_services() {
   Services& state = services();
   state.screen = Screen();
   state.received.clear();
+  state.closing = ClosingWords{};
+  state.started_as.clear();
   reset_failure_trap();
   seed_random(0);
 }

@@ -47,6 +47,14 @@ std::optional<std::string> user_data_folder() {
   return (std::filesystem::path(data_home) / project_name()).lexically_normal().string();
 }
 
+std::optional<Failure> user_data_folder_fault() {
+  const std::string data_home = absolute_setting("XDG_DATA_HOME");
+  struct stat info {};
+  if (data_home.empty() || ::stat(data_home.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    return std::nullopt;
+  return Failure{"read setting", "XDG_DATA_HOME", data_home + " is not a folder"};
+}
+
 std::string current_folder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);

@@ -7,12 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+
 namespace console {
 
 // The per-user data folder of this project: <project> under XDG_DATA_HOME (an absolute path
 // only), else under ~/.local/share with the home folder from HOME (absolute) or the password
 // data; nothing when none of them gives one.
 std::optional<std::string> user_data_folder();
+// XDG_DATA_HOME set to something that is there but no folder (a plain file), where the per-user
+// data folder should begin: a failure naming the setting, since no file can be kept under it.
+std::optional<Failure> user_data_folder_fault();
 
 // The current folder as an absolute path, or "." when the system cannot tell it.
 std::string current_folder();

@@ -1,10 +1,12 @@
 // Phase 7: the profit-and-loss statement of the finished film, then its entry into every
 // high-score table it beats, and the score file rewritten when any of them changed.
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "game/phases.h"
 #include "game/score_file.h"
+#include "game/score_keeping.h"
 #include "game/score_tables.h"
 
 namespace game {
@@ -45,7 +47,8 @@ void settle_accounts(GameState& game, ScoreBoard& board) {
   const FilmResult result = film_result(game);
   show_profit_and_loss(game, result);
 
-  load_score_file(board);
+  // A file that cannot be read now gives the first tables; the save, if any, says why.
+  read_score_file_into(board);
   ScoreRound round;
   for (const ScoreTableLayout& layout : score_table_layouts) {
     // Against rank 5 as loaded (an entry changes only its own table): a value equal to it
@@ -57,7 +60,11 @@ void settle_accounts(GameState& game, ScoreBoard& board) {
     }
   }
   if (round.scored_this_game) {
-    save_score_file(board);
+    // A result that cannot be saved is shown and played on from, and the run ends with it.
+    if (const std::optional<console::Failure> failure = save_score_file(board)) {
+      show_result_not_kept(*failure);
+      console::fail_at_end(*failure);
+    }
   }
 }
 

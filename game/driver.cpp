@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "game/data_files.h"
 #include "game/phases.h"
-#include "game/score_file.h"
+#include "game/score_keeping.h"
 #include "game/score_tables.h"
 
 namespace game {
@@ -43,6 +43,17 @@ std::optional<std::uint32_t> parse_replay_seed(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
+bool takes_replay_seed(std::string_view text) {
+  return parse_replay_seed(text).has_value();
+}
+
+std::string replay_line(std::uint32_t game_number, std::uint32_t seed) {
+  const std::string& started_as = console::command_started_as();
+  const std::string command = started_as.empty() ? std::string("zarno") : started_as;
+  return "zarno: game " + std::to_string(game_number + 1) + " was seed " + std::to_string(seed) +
+         "; to play it again: " + command + " " + replay_seed_word + " " + std::to_string(seed);
+}
+
 std::optional<std::uint32_t> replay_seed() {
   const char* setting = std::getenv(replay_seed_setting);
   if (setting == nullptr || *setting == '\0') {
@@ -73,12 +84,13 @@ void start_new_game(GameState& game, std::uint32_t game_number) {
 void run_game() {
   replay_seed();  // a bad setting is refused before the title is drawn
   check_data_files();
-  check_score_file_at_start();
+  prepare_score_file();
   title_screen();
   ScoreBoard board;  // the tables as the last game end read them, shown by the end menu
   for (std::uint32_t game_number = 0;; ++game_number) {
     GameState game;  // every field empty or 0: nothing of one game reaches the next
     start_new_game(game, game_number);
+    console::say_at_end(replay_line(game_number, game.seed));
     offer_scripts(game);
     casting_call(game);
     production(game);

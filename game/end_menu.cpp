@@ -9,9 +9,17 @@
 namespace game {
 namespace {
 
+// Below the player's score, when the page shows entries of this game that the file lacks.
+constexpr const char* not_kept_legend = "* NOT KEPT IN THE SCORE FILE";
+
 void draw_menu_screen(GameState& game, const ScoreBoard& board) {
-  draw_score_page(game, board.score_tables, game.score_page == -1 ? 2 : 1);
+  const int page = game.score_page == -1 ? 2 : 1;
+  draw_score_page(game, board.score_tables, page, board.not_kept);
   show_your_score(game);
+  if (page_shows_not_kept(board, page)) {
+    console::locate(23, 1);
+    console::print_text(not_kept_legend);
+  }
   console::locate(24, 1);
   use(colours().end_menu_bar);
   console::print_text("P)LAY AGAIN      V)IEW OTHER PAGE       ");
@@ -39,7 +47,7 @@ void end_menu(GameState& game, ScoreBoard& board) {
     }
     if (key == "R" || key == "r") {
       reset_scores_dialogue(board);
-      load_score_file(board);
+      read_score_file_into(board);
       game.score_page = 1;
       draw_menu_screen(game, board);
     } else if (key == "V" || key == "v") {

@@ -21,10 +21,18 @@ namespace {
 constexpr int items_per_entry = 3;
 constexpr int score_file_items = score_table_count * score_rank_count * items_per_entry + 1;
 constexpr const char* lock_file_name = "TOPSC.lock";
-constexpr const char* start_afresh = "; move the file away to start afresh with the first tables";
+constexpr std::string_view start_afresh = start_afresh_advice;
 
 std::string in_score_folder(const char* name) {
   return console::path_in(score_folder(), name);
+}
+
+// XDG_DATA_HOME naming a file where the folder of an installed game's scores should start.
+std::optional<console::Failure> user_folder_fault() {
+  if (!per_user_score_folder()) {
+    return std::nullopt;
+  }
+  return console::user_data_folder_fault();
 }
 
 struct ReadTables {
@@ -77,32 +85,33 @@ class ScoreItemReader {
     return console::value_of(item);
   }
 
-  // Closes the file; anything wrong ends the program with a message saying what and how to
-  // start afresh, and the file stays as it is.
-  void finish() {
+  // Closes the file and says what was wrong, if anything; the file stays as it is.
+  ScoreFileRead finish() {
     console::close(3);
     if (!damaged_.empty()) {
-      end_with_damaged_file("damaged score file: " + damaged_);
+      return damaged_file("damaged score file: " + damaged_);
     }
     if (!trap_.failed()) {
-      return;
+      return {};
     }
     const console::Failure failure = trap_.failure();
     if (!opened_) {
       // There, but not a file the game can take in (a device, a folder, far too large).
-      console::end_with_failure(
-          console::Failure{failure.operation, path_, failure.reason + start_afresh});
+      return ScoreFileRead{
+          ScoreFileFault::unusable,
+          console::Failure{failure.operation, path_, failure.reason + std::string(start_afresh)}};
     }
-    end_with_damaged_file("short score file: it ends after " + std::to_string(items_read_) +
-                          " of its " + std::to_string(score_file_items) + " items (" +
-                          failure.reason + ")");
+    return damaged_file("short score file: it ends after " + std::to_string(items_read_) +
+                        " of its " + std::to_string(score_file_items) + " items (" +
+                        failure.reason + ")");
   }
 
  private:
   bool sound() const { return !trap_.failed() && damaged_.empty(); }
 
-  [[noreturn]] void end_with_damaged_file(const std::string& reason) const {
-    console::end_with_failure(console::Failure{"read", path_, reason + start_afresh});
+  ScoreFileRead damaged_file(const std::string& reason) const {
+    return ScoreFileRead{ScoreFileFault::damaged,
+                         console::Failure{"read", path_, reason + std::string(start_afresh)}};
   }
 
   std::string path_;
@@ -113,12 +122,21 @@ class ScoreItemReader {
   std::string damaged_;
 };
 
-// The file's tables, or none when there is no score file.
-std::optional<ReadTables> read_score_file() {
+// The file's tables (none when there is no score file), or what was wrong with it.
+struct ScoreFileContents {
+  std::optional<ReadTables> tables;
+  ScoreFileRead read;
+};
+
+ScoreFileContents read_score_file() {
+  ScoreFileContents contents;
+  if (user_folder_fault()) {
+    return contents;  // no file can be there; the save says why
+  }
   ReadTables read;
   ScoreItemReader reader;
   if (reader.missing()) {
-    return std::nullopt;
+    return contents;
   }
   for (int table = 1; table <= score_table_count; ++table) {
     for (int rank = 1; rank <= score_rank_count; ++rank) {
@@ -129,24 +147,28 @@ std::optional<ReadTables> read_score_file() {
     }
   }
   read.score_check = reader.number();
-  reader.finish();
-  return read;
+  contents.read = reader.finish();
+  if (contents.read.fault == ScoreFileFault::none) {
+    contents.tables = read;
+  }
+  return contents;
 }
 
-// The tables of the file as it stands (the default tables when there is none), with the result
-// of its check.
-void load_into(ScoreBoard& board) {
-  const std::optional<ReadTables> read = read_score_file();
-  if (!read) {
+// The tables of the file as it stands (the default tables when there is none, or when it cannot
+// be read), with the result of its check.
+ScoreFileRead load_into(ScoreBoard& board) {
+  const ScoreFileContents contents = read_score_file();
+  if (!contents.tables) {
     // A fresh folder plays with the default tables; the file appears at the first entry.
     board.score_tables = default_score_tables();
     board.computed_check = check_value(board.score_tables);
     board.score_check = board.computed_check;
     board.check_failed = false;
-    return;
+    return contents.read;
   }
-  board.score_tables = read->tables;
-  board.score_check = read->score_check;
+  const ReadTables& read = *contents.tables;
+  board.score_tables = read.tables;
+  board.score_check = read.score_check;
   // The check is over the values as read; a value beyond what the file holds then fails it.
   const CheckSum computed = check_sum(board.score_tables);
   board.computed_check = static_cast<float>(computed.sum);
@@ -157,13 +179,14 @@ void load_into(ScoreBoard& board) {
       value = storable(value);
     }
   }
+  return {};
 }
 
 // The new contents go through a temporary file that then takes the score file's place (keeping
-// the case of the name already on disk).
-void replace_score_file(int file_number, const char* new_file_name,
-                        const console::LineWriter& write_lines) {
-  console::replace_file(file_number, in_score_folder(new_file_name), write_lines);
+// the case of the name already on disk, and a link that leads to it).
+std::optional<console::Failure> replace_score_file(int file_number, const char* new_file_name,
+                                                   const console::LineWriter& write_lines) {
+  return console::replace_file_or_failure(file_number, in_score_folder(new_file_name), write_lines);
 }
 
 std::string plain_number(float value) {
@@ -248,14 +271,20 @@ double check_scale(const CheckSum& computed) {
   return std::fmax(computed.magnitude, 20.0);
 }
 
-// Serialises the saves of games that run at the same time, for as long as one save takes. A
-// game that has to wait says so, so that a pause at the end does not look like a hang.
+// Serialises the saves of games that run at the same time, for as long as one save takes. The
+// lock file stands beside the file that is replaced (the end of a link), so that games reaching
+// one file through links in several folders take turns too. A game that has to wait says so, so
+// that a pause at the end does not look like a hang.
 class ScoreFileLock {
  public:
   ScoreFileLock() {
-    make_score_folder(score_folder());
     console::FailureTrap trap;
-    lock_.emplace(in_score_folder(lock_file_name));
+    make_score_folder(score_folder());
+    const std::string lock_path =
+        console::path_in(console::replacement_target(score_file_path()).folder, lock_file_name);
+    if (!trap.failed()) {
+      lock_.emplace(lock_path);
+    }
     if (!trap.failed() && !lock_->take_within(patience_seconds)) {
       console::locate(console::screen_rows, 1);
       console::print_text(waiting_notice);
@@ -263,16 +292,22 @@ class ScoreFileLock {
       lock_->take();
     }
     if (trap.failed()) {
-      console::end_with_failure(console::Failure{
-          "write", score_file_path(),
-          std::string("its lock file ") + lock_file_name + ": " + trap.failure().reason});
+      failure_ =
+          trap.failure().file == score_folder()
+              ? trap.failure()
+              : console::Failure{"write", score_file_path(),
+                                 "its lock file " + lock_path + ": " + trap.failure().reason};
     }
   }
+
+  // Why the lock could not be had, or nothing once it is held.
+  const std::optional<console::Failure>& failure() const { return failure_; }
 
  private:
   static constexpr double patience_seconds = 1.0;
   static constexpr const char* waiting_notice = "WAITING FOR THE SCORE FILE...";
   std::optional<console::FileLock> lock_;
+  std::optional<console::Failure> failure_;
 };
 
 }  // namespace
@@ -319,45 +354,101 @@ float check_value_to_write(const CheckSum& computed, CheckState state) {
   return static_cast<float>(computed.sum - offset);
 }
 
-void check_score_file_at_start() {
-  ScoreBoard board;
-  load_into(board);
+ScoreFileRead read_score_file_into(ScoreBoard& board) {
+  const ScoreFileRead read = load_into(board);
+  board.entries_this_game.clear();
+  return read;
 }
 
 void load_score_file(ScoreBoard& board) {
-  load_into(board);
-  board.entries_this_game.clear();
+  const ScoreFileRead read = read_score_file_into(board);
+  if (read.fault != ScoreFileFault::none) {
+    console::end_with_failure(read.failure);
+  }
 }
 
-void save_score_file(ScoreBoard& board) {
+std::optional<console::Failure> score_file_obstacle() {
+  if (std::optional<console::Failure> fault = user_folder_fault()) {
+    return fault;
+  }
+  return console::replacement_obstacle(score_file_path());
+}
+
+std::optional<console::Failure> save_score_file(ScoreBoard& board) {
+  // The entries stand in the tables in memory as insert_score put them, until the file has them.
+  board.not_kept = board.entries_this_game;
+  if (std::optional<console::Failure> obstacle = score_file_obstacle()) {
+    return obstacle;
+  }
   const ScoreFileLock lock;
+  if (lock.failure()) {
+    return lock.failure();
+  }
   console::remove_abandoned_replacements(score_file_path());
   // What is on disk now, which another game may have changed since this one read it; this
   // game's entries go in as they went into the tables it read, each with the repeat marker the
   // tables call for now (all worked out before the first goes in, so they share it).
   std::vector<NewScore> entries = board.entries_this_game;
   if (!entries.empty()) {
-    load_into(board);
+    const ScoreBoard as_entered = board;
+    if (const ScoreFileRead read = load_into(board); read.fault != ScoreFileFault::none) {
+      board = as_entered;  // the tables with this game's entries, shown as not kept
+      return read.failure;
+    }
   }
   for (NewScore& entry : entries) {
-    entry.entry.initials =
+    entry.placed_initials =
         marked_initials(board.score_tables, entry.entry.title, entry.entry.initials);
   }
+  board.not_kept.clear();
   for (const NewScore& entry : entries) {
     ScoreTable& ranks = board.score_tables[entry.table];
     if (entry.entry.value > ranks[score_rank_count].value) {
-      place_entry(ranks, entry.entry);
+      place_entry(ranks, {entry.entry.title, entry.placed_initials, entry.entry.value});
+      board.not_kept.push_back(entry);
     }
   }
+  std::optional<console::Failure> failure = replace_score_file(
+      3, score_file_name,
+      [&board](int file_number) { write_tables_in_print_form(board, file_number); });
   board.entries_this_game.clear();
-  replace_score_file(3, score_file_name,
-                     [&board](int file_number) { write_tables_in_print_form(board, file_number); });
+  if (!failure) {
+    board.not_kept.clear();
+  }
+  return failure;
 }
 
-void write_default_score_file() {
+std::optional<console::Failure> write_default_score_file() {
+  if (std::optional<console::Failure> obstacle = score_file_obstacle()) {
+    return obstacle;
+  }
   const ScoreFileLock lock;
+  if (lock.failure()) {
+    return lock.failure();
+  }
   console::remove_abandoned_replacements(score_file_path());
-  replace_score_file(1, reset_score_file_name, write_default_tables);
+  return replace_score_file(1, reset_score_file_name, write_default_tables);
+}
+
+DamagedFileAside keep_damaged_file_aside(const std::string& aside_stem) {
+  if (std::optional<console::Failure> obstacle = score_file_obstacle()) {
+    return {{}, obstacle};
+  }
+  const ScoreFileLock lock;
+  if (lock.failure()) {
+    return {{}, lock.failure()};
+  }
+  // The file itself, in its own folder when a link leads to it, under a name not taken yet.
+  const console::ReplacementTarget damaged = console::replacement_target(score_file_path());
+  std::string name = aside_stem + ".dat";
+  for (int taken = 2; console::file_exists(console::path_in(damaged.folder, name)); ++taken) {
+    name = aside_stem + "-" + std::to_string(taken) + ".dat";
+  }
+  if (std::optional<console::Failure> failure = console::rename_file(damaged.file, name)) {
+    return {{}, failure};
+  }
+  // In its place the first tables, so that a link to it leads to a score file again.
+  return {name, console::replace_file_or_failure(1, damaged.file, write_default_tables)};
 }
 
 }  // namespace game

@@ -49,13 +49,25 @@ constexpr int initials_row = 24;
 constexpr std::size_t longest_typed_initials = 19;
 
 // Commas and quotes would split or quote an item of the score file; spaces at either end
-// would be lost when it is read back. None of them is taken into the initials.
+// would be lost when it is read back. None of them is taken into the initials. The PC set's
+// accented letters are, as the file keeps them (in UTF-8) and the pages show them.
 bool taken_into_initials(std::string_view key) {
   if (key.size() != 1) {
     return false;
   }
   const char c = key[0];
-  return c > ' ' && c <= '~' && c != ',' && c != '"';
+  return (c > ' ' && c <= '~' && c != ',' && c != '"') || console::is_letter_beyond_ascii(c);
+}
+
+// A character typed that the initials do not take: one of the refused ASCII marks or the PC's
+// symbols and lines, or a letter the PC set does not hold. Keys without a character (arrows,
+// function keys) are ignored in silence, as at every prompt.
+bool typed_character_refused(std::string_view key) {
+  if (console::is_character_beyond_pc_set(key)) {
+    return true;
+  }
+  return key.size() == 1 && static_cast<unsigned char>(key[0]) >= ' ' && key[0] != '\x7f' &&
+         !taken_into_initials(key);
 }
 
 // Echoed typing with Backspace, like a typed line, but keys that would break the file are
@@ -80,6 +92,9 @@ std::string read_initials() {
       console::locate(initials_row, col);
     } else if (done == console::LineKey::added) {
       console::print_text(key);
+    } else if (typed_character_refused(key) ||
+               (taken_into_initials(key) && typed.size() == longest_typed_initials)) {
+      console::ring_bell();
     }
   }
 }
@@ -125,7 +140,12 @@ std::string without_sign(float value) {
   return console::number_text(value).substr(1);
 }
 
-void print_entry_line(int table, const ScoreEntry& entry) {
+// Every value ends by column 39, so the mark of an entry not kept has the last column.
+constexpr int not_kept_mark_col = 40;
+
+enum class Kept { yes, no };
+
+void print_entry_line(int table, const ScoreEntry& entry, Kept kept) {
   console::locate_col(1);
   console::print_text(entry.title);
   console::locate_col(21);
@@ -137,17 +157,34 @@ void print_entry_line(int table, const ScoreEntry& entry) {
   }
   if (layout_of(table).money) {
     console::locate_col(money_column(entry.value));
-    console::print_line("$" + money_text(entry.value));
+    console::print_text("$" + money_text(entry.value));
   } else {
     console::locate_col(percent_column(entry.value));
     console::print_text(without_sign(entry.value));
-    console::print_line("%");
+    console::print_text("%");
+  }
+  if (kept == Kept::no) {
+    console::locate_col(not_kept_mark_col);
+    console::print_line("*");
+  } else {
+    console::print_line();
   }
 }
 
-void print_table(const ScoreTables& tables, int table) {
+bool is_not_kept(int table, const ScoreEntry& entry, const std::vector<NewScore>& not_kept) {
+  for (const NewScore& score : not_kept) {
+    if (score.table == table && score.entry.title == entry.title &&
+        score.placed_initials == entry.initials && score.entry.value == entry.value) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void print_table(const ScoreTables& tables, int table, const std::vector<NewScore>& not_kept) {
   for (int rank = 1; rank <= score_rank_count; ++rank) {
-    print_entry_line(table, tables[table][rank]);
+    const ScoreEntry& entry = tables[table][rank];
+    print_entry_line(table, entry, is_not_kept(table, entry, not_kept) ? Kept::no : Kept::yes);
   }
 }
 
@@ -199,11 +236,16 @@ FilmResult film_result(const GameState& game) {
   return result;
 }
 
+// Codes 97 to 126 move down by 32, small letters to capitals; the PC's accented small letters
+// become the capitals it holds for them, and those it holds none for stay as typed.
 std::string normalised_initials(std::string_view typed) {
   std::string initials(typed.substr(0, 3));
   for (char& c : initials) {
-    if (static_cast<unsigned char>(c) > 96) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code > 96 && code < 127) {
       c = static_cast<char>(c - 32);
+    } else if (code >= 128) {
+      c = console::capital_beyond_ascii(c);
     }
   }
   return initials;
@@ -221,7 +263,8 @@ char repeat_marker(const ScoreTables& tables, std::string_view title, std::strin
         if (marker == ' ') {
           marker = 'A';
         }
-      } else if (!entry.initials.empty() && entry.initials.back() >= marker) {
+      } else if (!entry.initials.empty() && static_cast<unsigned char>(entry.initials.back()) >=
+                                                static_cast<unsigned char>(marker)) {
         marker = static_cast<char>(entry.initials.back() + 1);
       }
     }
@@ -257,7 +300,7 @@ void insert_score(GameState& game, ScoreBoard& board, ScoreRound& round, int tab
   }
   place_entry(board.score_tables[table], {game.script_title(), round.player_initials, value});
   board.entries_this_game.push_back(
-      NewScore{table, {game.script_title(), round.typed_initials, value}});
+      NewScore{table, {game.script_title(), round.typed_initials, value}, round.player_initials});
   round.scored_this_game = true;
 }
 
@@ -272,7 +315,19 @@ void place_entry(ScoreTable& ranks, const ScoreEntry& entry) {
   ranks[rank] = entry;
 }
 
-void draw_score_page(GameState& game, const ScoreTables& tables, int page) {
+bool page_shows_not_kept(const ScoreBoard& board, int page) {
+  for (const ScoreTableLayout& layout : score_table_layouts) {
+    for (int rank = 1; layout.page == page && rank <= score_rank_count; ++rank) {
+      if (is_not_kept(layout.table, board.score_tables[layout.table][rank], board.not_kept)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void draw_score_page(GameState& game, const ScoreTables& tables, int page,
+                     const std::vector<NewScore>& not_kept) {
   use(colours().score_page);
   console::clear_screen();
   console::locate_col(15);
@@ -288,7 +343,7 @@ void draw_score_page(GameState& game, const ScoreTables& tables, int page) {
     }
     first_on_page = false;
     print_heading(layout.heading_col, layout.heading);
-    print_table(tables, layout.table);
+    print_table(tables, layout.table, not_kept);
   }
   game.score_page = page == 1 ? 1 : -1;
 }
@@ -338,7 +393,14 @@ void reset_scores_dialogue(ScoreBoard& board) {
   }
   console::print_line("KISS THE OLD SCORES GOODBYE.....");
   console::flush_screen();  // seen before the file is written
-  write_default_score_file();
+  if (const std::optional<console::Failure> failure = write_default_score_file()) {
+    // The old file stays; the player reads why before the menu comes back.
+    console::print_line();
+    console::print_line("THE SCORE FILE COULD NOT BE WRITTEN:");
+    print_wrapped(console::failure_message(*failure));
+    press_key_to_continue();
+    return;
+  }
   board.check_failed = false;
   hold_screen(Hold::scores_reset);
 }

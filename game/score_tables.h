@@ -55,6 +55,7 @@ using ScoreTables = std::array<ScoreTable, score_table_count + 1>;  // tables 1-
 struct NewScore {
   int table = 0;
   ScoreEntry entry;
+  std::string placed_initials;  // with the marker it got in the tables it went into
 };
 
 // The tables as the last load left them plus this game's entries, and the result of the check
@@ -68,6 +69,9 @@ struct ScoreBoard {
   float computed_check = 0;
   bool check_failed = false;
   std::vector<NewScore> entries_this_game;
+  // The entries the last save could not put in the file: they stand in the tables in memory,
+  // and the pages mark them as not kept.
+  std::vector<NewScore> not_kept;
 };
 // The tables a new or reset score file starts with, in the order they are written.
 const ScoreTables& default_score_tables();
@@ -108,8 +112,12 @@ char repeat_marker(const ScoreTables& tables, std::string_view title, std::strin
 std::string marked_initials(const ScoreTables& tables, std::string_view title,
                             const std::string& initials);
 
-// Page 1 shows tables 1 and 2, page 2 tables 3 and 4; sets score_page to 1 or -1.
-void draw_score_page(GameState& game, const ScoreTables& tables, int page);
+// Page 1 shows tables 1 and 2, page 2 tables 3 and 4; sets score_page to 1 or -1. Entries the
+// score file did not get are marked with a "*" after their value.
+void draw_score_page(GameState& game, const ScoreTables& tables, int page,
+                     const std::vector<NewScore>& not_kept = {});
+// Whether the page holds such an entry.
+bool page_shows_not_kept(const ScoreBoard& board, int page);
 // The three lines of the player's result, from where the page left the print position.
 void show_your_score(const GameState& game);
 // Asks whether to go back to the default tables and on "Y" writes them to the score file, which

@@ -108,6 +108,10 @@ bool ScriptedConsole::take_turn(const std::string& lock, TurnWait /*wait*/) {
   return true;
 }
 
+void ScriptedConsole::ring_bell() {
+  ++bells_;
+}
+
 void ScriptedConsole::offer_replay(const std::string& setting, const std::string& value) {
   replay_offers_.push_back(ReplayOffer{setting, value});
 }

@@ -79,6 +79,8 @@ class ScriptedConsole final : public Host {
     std::string value;
   };
   const std::vector<ReplayOffer>& replay_offers() const { return replay_offers_; }
+  // How often the program rang the bell.
+  int bells() const { return bells_; }
 
   // Runs fn as the program, catching the ways a program ends.
   RunOutcome run(const std::function<void()>& fn);
@@ -119,6 +121,7 @@ class ScriptedConsole final : public Host {
                      const std::vector<ChainValue>& chain) override;
   bool take_turn(const std::string& lock, TurnWait wait) override;
   void offer_replay(const std::string& setting, const std::string& value) override;
+  void ring_bell() override;
 
  private:
   class RecordedPrinter final : public Printer {
@@ -163,6 +166,7 @@ class ScriptedConsole final : public Host {
   Printer* printer_;
   std::function<void(const std::string&)> before_turn_;
   std::vector<ReplayOffer> replay_offers_;
+  int bells_ = 0;
 };
 
 }  // namespace console

@@ -65,10 +65,12 @@ Host::StartFailure TerminalHost::start(const std::string& name, Program kind, co
   if (setenv(handover_variable, encode_handover(screen, chain).c_str(), 1) != 0) {
     return StartFailure{false, std::strerror(errno)};
   }
-  if (active_ && kind == Program::outside)
+  if (active_ && kind == Program::outside) {
     leave_for_outside_program();
-  else if (active_)
+    say_closing_words(0);  // the outside program's status is the run's
+  } else if (active_) {
     guard_->to_shell_modes();
+  }
   std::string program_name = name;
   char* arguments[] = {program_name.data(), nullptr};
   execv(path->c_str(), arguments);

@@ -10,6 +10,7 @@
 
 #include "console/data_folder.h"
 #include "console/handover.h"
+#include "console/service_state.h"
 #include "console/terminal/terminal_host.h"
 
 namespace console {
@@ -36,6 +37,7 @@ int report_and_fail(TerminalHost& host, const std::string& message) {
 int run_on_terminal(const char* argv0, const std::function<void()>& program) {
   const std::optional<std::string> handover = take_handover_text();
   find_installed_data_folder(argv0 != nullptr ? argv0 : "");
+  detail::note_started_as(argv0 != nullptr ? argv0 : "");
   TerminalHost host(argv0 != nullptr ? argv0 : "");
   if (!host.setup_failure().empty()) {
     std::fputs(host.message_line(host.setup_failure()).c_str(), stderr);
@@ -58,6 +60,7 @@ int run_on_terminal(const char* argv0, const std::function<void()>& program) {
     status = report_and_fail(host, "internal error");
   }
   host.shut_down();
+  status = host.say_closing_words(status);
   install_host(nullptr);
   return status;
 }

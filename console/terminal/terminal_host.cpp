@@ -552,12 +552,28 @@ Printer& TerminalHost::printer() {
 
 void TerminalHost::end(int status, const std::optional<Failure>& failure) {
   shut_down();
+  status = say_closing_words(status);
   if (failure) {
     const std::string line = message_line(failure_message(*failure));
     std::fputs(line.c_str(), stderr);
   }
   std::fflush(nullptr);
   std::exit(status);
+}
+
+int TerminalHost::say_closing_words(int status) {
+  const ClosingWords& words = closing_words();
+  for (const std::string& line : words.lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  if (!words.failure)
+    return status;
+  std::fputs(message_line(failure_message(*words.failure)).c_str(), stderr);
+  return status == 0 ? 1 : status;
+}
+
+void TerminalHost::ring_bell() {
+  if (active_)
+    ::beep();
 }
 
 }  // namespace console

@@ -40,6 +40,10 @@ class TerminalHost final : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   const std::string& setup_failure() const { return setup_failure_; }
+  // What the program said for after its end (closing_words), once the terminal is the shell's
+  // again: its lines on standard output, a failure it went on past on standard error. Returns
+  // the status to end with: 1 after such a failure, else the one given.
+  int say_closing_words(int status);
   // A line for standard error, under the program's own name (as it was started).
   std::string message_line(std::string_view text) const;
   // The terminal already shows the screen the program will display first (the program that
@@ -62,6 +66,7 @@ class TerminalHost final : public Host {
   [[noreturn]] void end(int status, const std::optional<Failure>& failure) override;
   StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
+  void ring_bell() override;
 
  private:
   enum class CursorState { unknown, shown, hidden };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -31,8 +32,10 @@ void save(const game::ScoreBoard& board) {
   console::ScriptedConsole con;
   game::ScoreBoard saved = board;
   saved.entries_this_game.clear();
-  const console::RunOutcome outcome = con.run([&] { game::save_score_file(saved); });
-  fuzz::expect(outcome.kind == console::RunOutcome::Kind::returned, "a loaded file saves");
+  std::optional<console::Failure> failure;
+  const console::RunOutcome outcome = con.run([&] { failure = game::save_score_file(saved); });
+  fuzz::expect(outcome.kind == console::RunOutcome::Kind::returned && !failure,
+               "a loaded file saves");
 }
 
 bool plain_text(const std::string& text) {

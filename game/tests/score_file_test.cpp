@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/scripted/scripted_console.h"
 #include "console/testing/plain_user.h"
+#include "console/testing/screen_text.h"
 #include "game/driver.h"
 #include "game/phases.h"
 #include "game/score_tables.h"
@@ -138,6 +139,42 @@ RunOutcome settle_a_winning_film(console::ScriptedConsole& con, const std::strin
 
 void play_a_winning_film(console::ScriptedConsole& con, const std::string& title) {
   ASSERT_EQ(settle_a_winning_film(con, title).kind, RunOutcome::Kind::returned) << con.dump();
+}
+
+// The accounts of a winning film whose save fails, with a key for the screen that says so: how
+// the run went, the failure it is to end with, and that screen (empty when none was shown).
+struct UnsavedResult {
+  RunOutcome outcome;
+  std::optional<console::Failure> failure;
+  std::string told;
+};
+
+UnsavedResult settle_a_film_not_saved(console::ScriptedConsole& con, ScoreBoard& board) {
+  GameState game;
+  game.script_lines[1] = "SPACE WARS";
+  game.total_cost = 20000;
+  game.total_gross = 40000;
+  con.type(" abc\r ");
+  UnsavedResult result;
+  result.outcome = run(con, [&] { settle_accounts(game, board); });
+  result.failure = console::closing_words().failure;
+  for (const console::Screen& frame : con.presented()) {
+    if (testing_support::shows(frame, "YOUR RESULT COULD NOT BE SAVED:")) {
+      // The rows joined as the wrapped message was cut: at a space.
+      result.told.clear();
+      for (int row = 1; row <= console::Screen::rows; ++row) {
+        std::string text = frame.row_text(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        result.told += text + " ";
+      }
+    }
+  }
+  return result;
+}
+
+UnsavedResult settle_a_film_not_saved(console::ScriptedConsole& con) {
+  ScoreBoard board;
+  return settle_a_film_not_saved(con, board);
 }
 
 // The tables the score file holds now, read as a game end reads them.
@@ -460,7 +497,9 @@ TEST(ScoreFile, OutlandishHandEditedValuesStayFailedAndTheFileStaysReadable) {
   }
 }
 
-TEST(ScoreFile, ShortOrDamagedFileEndsTheGameAndStaysUntouched) {
+// A file damaged while the game ran (the start offers to keep a damaged one aside): the result
+// is not kept, the screen says why, the run is to end with that failure, and the file stays.
+TEST(ScoreFile, ShortOrDamagedFileAtAGameEndKeepsNoResultAndStaysUntouched) {
   struct Case {
     const char* name;
     int keep_lines;    // lines of the default file kept
@@ -492,12 +531,13 @@ TEST(ScoreFile, ShortOrDamagedFileEndsTheGameAndStaysUntouched) {
     }
     write_file("topsc.dat", content);
 
-    const RunOutcome outcome = settle_a_winning_film(con, "SPACE WARS");
-    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended);
-    ASSERT_TRUE(outcome.failure.has_value());
-    const std::string message = console::failure_message(*outcome.failure);
+    const UnsavedResult result = settle_a_film_not_saved(con);
+    ASSERT_EQ(result.outcome.kind, RunOutcome::Kind::returned) << con.dump();
+    ASSERT_TRUE(result.failure.has_value());
+    const std::string message = console::failure_message(*result.failure);
     EXPECT_NE(message.find("TOPSC.dat"), std::string::npos) << message;
     EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+    EXPECT_NE(result.told.find(c.message_part), std::string::npos) << result.told;
     EXPECT_EQ(read_file("topsc.dat"), content) << "the file is left as it was";
     EXPECT_EQ(folder.file_names(), with_lock_file({"topsc.dat"}));
   }
@@ -559,30 +599,38 @@ class FileSizeLimit {
 };
 
 // A save that cannot be written whole (here past a file-size limit, which would otherwise kill
-// the game with SIGXFSZ) ends the game with one line naming the score file and its folder, and
-// leaves the old file and nothing else.
+// the game with SIGXFSZ) is shown with one line naming the score file and its folder, the game
+// goes on with the result marked as not kept, the run is to end with that failure, and the old
+// file and nothing else is left.
 TEST(ScoreFile, FailedRewriteLeavesTheOldFileAndNamesIt) {
   ScratchFolder folder;
   console::ScriptedConsole con;
   reset_to_defaults(con);
   const std::string before = read_file("topsc.dat");
-  console::RunOutcome outcome;
+  UnsavedResult result;
+  ScoreBoard board;
   {
     const FileSizeLimit limit(200);
-    outcome = settle_a_winning_film(con, "SPACE WARS");
+    result = settle_a_film_not_saved(con, board);
   }
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
-  ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(outcome.failure->operation, "write");
-  EXPECT_EQ(outcome.failure->file, (folder.path() / "TOPSC.dat").string())
+  ASSERT_EQ(result.outcome.kind, RunOutcome::Kind::returned) << con.dump();
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->operation, "write");
+  EXPECT_EQ(result.failure->file, (folder.path() / "TOPSC.dat").string())
       << "the score file in its folder, not the temporary file";
-  EXPECT_EQ(outcome.failure->reason, std::strerror(EFBIG));
+  EXPECT_EQ(result.failure->reason, std::strerror(EFBIG));
+  EXPECT_NE(result.told.find(std::strerror(EFBIG)), std::string::npos) << result.told;
   EXPECT_EQ(read_file("topsc.dat"), before);
   EXPECT_EQ(folder.file_names(), with_lock_file({"topsc.dat"})) << "no temporary left";
+  // The tables in memory have the film, each of its entries among those not kept.
+  ASSERT_EQ(board.not_kept.size(), 2u);
+  EXPECT_EQ(board.score_tables[1][1].title, "SPACE WARS");
+  EXPECT_EQ(board.score_tables[2][1].title, "SPACE WARS");
+  EXPECT_EQ(board.not_kept[0].placed_initials, "ABC");
 }
 
 // A damaged file is found before the first game, with the message of a damaged file at the end
-// of a game and the way to start afresh.
+// of a game; quitting at the choice ends the program with it and the way to start afresh.
 TEST(ScoreFile, DamagedFileIsReportedAtStartUp) {
   game_test::DataFolder folder;
   console::ScriptedConsole con;
@@ -594,18 +642,22 @@ TEST(ScoreFile, DamagedFileIsReportedAtStartUp) {
     content += line + "\r\n";
   }
   write_file("topsc.dat", content);
-  con.type(std::string(50, '\r'));
+  con.type(std::string(5, '\r') + "xq");  // only K and Q answer
   const RunOutcome outcome = con.run([] { run_game(); });
   ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
+  ASSERT_FALSE(con.presented().empty());
+  const console::Screen& choice = con.presented().back();
+  EXPECT_TRUE(testing_support::shows(choice, "THE SCORE FILE IS DAMAGED:")) << con.dump();
+  EXPECT_TRUE(testing_support::shows(choice, "Q)UIT"));
   ASSERT_TRUE(outcome.failure.has_value());
   const std::string message = console::failure_message(*outcome.failure);
   EXPECT_EQ(outcome.failure->file, (folder.path() / "TOPSC.dat").string());
   EXPECT_NE(message.find("short score file: it ends after 40 of its 61 items"), std::string::npos)
       << message;
   EXPECT_NE(message.find("move the file away to start afresh"), std::string::npos) << message;
-  EXPECT_TRUE(con.presented().empty() || con.dump().find("SCRIPT") == std::string::npos)
-      << "no game was begun:\n"
-      << con.dump();
+  for (const console::Screen& frame : con.presented()) {
+    EXPECT_FALSE(testing_support::shows(frame, "M O V I E")) << "no title, no game";
+  }
   EXPECT_EQ(read_file("topsc.dat"), content);
 }
 
@@ -631,19 +683,19 @@ TEST(ScoreFile, EndlessOrHugeFileIsRefused) {
 
 // A score file the player may not write (read-only, or another user's) is not replaced, though
 // its folder would let a rename through: the save fails naming TOPSC.dat, and the file stays as
-// it was. One the player may not even read is reported when the game ends, not taken for
-// missing. The game runs as a player without privileges, who owns the folder.
+// it was, without a lock file made for a save that could not be. One the player may not even
+// read is not taken for missing either. The game runs as a player without privileges, who owns
+// the folder.
 TEST(ScoreFile, AProtectedFileIsLeftAsItWas) {
   struct Case {
     const char* what;
     mode_t mode;
     bool the_players_own;
-    bool saved;  // the game got as far as its save, under the lock
   };
   const Case cases[] = {
-      {"read-only", 0444, true, true},
-      {"another user's", 0644, false, true},
-      {"unreadable", 0000, true, false},
+      {"read-only", 0444, true},
+      {"another user's", 0644, false},
+      {"unreadable", 0000, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -664,8 +716,11 @@ TEST(ScoreFile, AProtectedFileIsLeftAsItWas) {
     }
     const std::optional<std::string> said = testing_support::run_as_plain_user([] {
       console::ScriptedConsole con;
-      const RunOutcome outcome = settle_a_winning_film(con, "SPACE WARS");
-      return outcome.failure ? console::failure_message(*outcome.failure) : std::string("saved");
+      const UnsavedResult result = settle_a_film_not_saved(con);
+      if (result.outcome.kind != RunOutcome::Kind::returned) {
+        return std::string("ended");
+      }
+      return result.failure ? console::failure_message(*result.failure) : std::string("saved");
     });
     ASSERT_TRUE(said.has_value());
     const std::string expected =
@@ -673,8 +728,7 @@ TEST(ScoreFile, AProtectedFileIsLeftAsItWas) {
     EXPECT_EQ(said->substr(0, expected.size()), expected);
     ::chmod("topsc.dat", 0644);
     EXPECT_EQ(read_file("topsc.dat"), before);
-    EXPECT_EQ(folder.file_names(),
-              c.saved ? with_lock_file({"topsc.dat"}) : std::vector<std::string>{"topsc.dat"});
+    EXPECT_EQ(folder.file_names(), std::vector<std::string>{"topsc.dat"});
   }
 }
 
@@ -689,15 +743,18 @@ TEST(ScoreFile, AFileThatCannotBeReadIsReportedNotTakenForMissing) {
     SCOPED_TRACE(when);
     console::ScriptedConsole con;
     con.type(std::string(60, '\r'));
-    const RunOutcome outcome = std::string(when) == "start-up"
-                                   ? con.run([] { run_game(); })
-                                   : settle_a_winning_film(con, "SPACE WARS");
-    ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
-    ASSERT_TRUE(outcome.failure.has_value());
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.failure->file, path);
-    EXPECT_EQ(outcome.failure->reason.rfind(std::strerror(ELOOP), 0), 0u)
-        << outcome.failure->reason;
+    // At start-up the program ends; at a game's end the result is not kept.
+    const bool at_start = std::string(when) == "start-up";
+    const RunOutcome outcome =
+        at_start ? con.run([] { run_game(); }) : settle_a_film_not_saved(con).outcome;
+    ASSERT_EQ(outcome.kind, at_start ? RunOutcome::Kind::ended : RunOutcome::Kind::returned)
+        << con.dump();
+    const std::optional<console::Failure> failure =
+        at_start ? outcome.failure : console::closing_words().failure;
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(outcome.status, at_start ? 1 : 0);
+    EXPECT_EQ(failure->file, path);
+    EXPECT_EQ(failure->reason.rfind(std::strerror(ELOOP), 0), 0u) << failure->reason;
     EXPECT_TRUE(std::filesystem::is_symlink("TOPSC.dat"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "TOPSC.lock")) << "no save was begun";
   }

@@ -20,6 +20,7 @@
 #include "console/testing/scoped_setting.h"
 #include "game/phases.h"
 #include "game/score_file.h"
+#include "game/score_keeping.h"
 #include "game/score_tables.h"
 #include "game/tests/ending_test_support.h"
 
@@ -60,7 +61,7 @@ class ScoreLocation : public ::testing::Test {
     game.total_cost = 20000;
     game.total_gross = 40000;
     ScoreBoard board;
-    con.type(" abc\r");
+    con.type(" abc\r ");  // the last key for the screen of a save that failed
     return con.run([&] {
       console::set_width(40);
       settle_accounts(game, board);
@@ -146,34 +147,49 @@ TEST_F(ScoreLocation, DataFilesOfTheCurrentFolderKeepTheScoresThere) {
 }
 
 // A link to nowhere where the folder should be: there is no score file yet, but no folder can be
-// made for one either.
-TEST_F(ScoreLocation, AFolderThatCannotBeMadeEndsTheGameNamingIt) {
+// made for one either. The result is not kept, and the failure names the link.
+TEST_F(ScoreLocation, AFolderThatCannotBeMadeKeepsNoResultNamingIt) {
   const std::filesystem::path data_home = scratch.path() / "xdg";
   std::filesystem::create_directories(data_home);
   std::filesystem::create_symlink(scratch.path() / "nowhere", project_folder(data_home));
   const ScopedSetting data_home_setting("XDG_DATA_HOME", data_home.string());
   const RunOutcome outcome = settle_a_winning_film();
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
-  ASSERT_TRUE(outcome.failure);
-  EXPECT_EQ(outcome.failure->operation, "create folder");
-  EXPECT_EQ(outcome.failure->file, project_folder(data_home).string());
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::returned) << con.dump();
+  const std::optional<console::Failure> failure = console::closing_words().failure;
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->file, (project_folder(data_home) / "TOPSC.dat").string());
+  EXPECT_EQ(failure->reason, project_folder(data_home).string() + " is a link to " +
+                                 (scratch.path() / "nowhere").string() + ", which is not there");
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "nowhere"));
 }
 
-// A file where the folder should be: the score file cannot be looked for, which is not the
-// same as its not being there. The game says so at once and leaves the file alone.
-TEST_F(ScoreLocation, AFileWhereTheFolderShouldBeIsReported) {
-  write_file(scratch.path() / "not-a-folder", "x");
-  const ScopedSetting data_home("XDG_DATA_HOME", (scratch.path() / "not-a-folder").string());
+// XDG_DATA_HOME naming a plain file: there is no score file to move away, so the setting is
+// named, before the title and again when a result cannot be saved; the file is left alone.
+TEST_F(ScoreLocation, AFileWhereTheFolderShouldBeNamesTheSetting) {
+  const std::filesystem::path not_a_folder = scratch.path() / "not-a-folder";
+  write_file(not_a_folder, "x");
+  const ScopedSetting data_home("XDG_DATA_HOME", not_a_folder.string());
+  const std::string why =
+      "read setting XDG_DATA_HOME: " + not_a_folder.string() + " is not a folder";
+
+  con.type(" ");
+  ASSERT_EQ(con.run([] { prepare_score_file(); }).kind, RunOutcome::Kind::returned) << con.dump();
+  ASSERT_FALSE(con.presented().empty());
+  std::string told;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = con.presented().back().row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    told += text + " ";  // the message was cut at a space
+  }
+  EXPECT_NE(told.find("Scores will not be kept: " + why), std::string::npos) << con.dump();
+  EXPECT_EQ(told.find("move the file away"), std::string::npos) << told;
+
   const RunOutcome outcome = settle_a_winning_film();
-  ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
-  ASSERT_TRUE(outcome.failure);
-  EXPECT_EQ(outcome.failure->file,
-            (project_folder(scratch.path() / "not-a-folder") / "TOPSC.dat").string());
-  EXPECT_EQ(outcome.failure->reason.rfind(std::strerror(ENOTDIR), 0), 0u)
-      << outcome.failure->reason;
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(read_file(scratch.path() / "not-a-folder"), "x");
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::returned) << con.dump();
+  const std::optional<console::Failure> failure = console::closing_words().failure;
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(console::failure_message(*failure), why);
+  EXPECT_EQ(read_file(not_a_folder), "x");
 }
 
 }  // namespace
