@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -400,8 +401,9 @@ TEST_F(ReplayedGameOnTerminal, AWholeGamePlaysInTwentyThreeAndInTwentyRows) {
 
 namespace {
 
-// A score file damaged with terminal escapes: the refusal names the item with its bytes
-// escaped, so the terminal keeps its screen, cursor and title.
+// A score file damaged with terminal escapes: the screen that offers to keep it aside names the
+// item with its bytes escaped, and so does the line the game ends with when the player quits
+// there, so the terminal keeps its screen, cursor and title.
 TEST(GameOnTerminal, RawBytesOfADamagedScoreFileNeverReachTheTerminal) {
   if (!testing_tmux::tmux_available()) {
     GTEST_SKIP() << "tmux is not installed";
@@ -417,6 +419,11 @@ TEST(GameOnTerminal, RawBytesOfADamagedScoreFileNeverReachTheTerminal) {
   options.rows = 25;
   options.working_directory = folder.path().string();
   TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+  ASSERT_TRUE(session.wait_for_text("THE SCORE FILE IS DAMAGED:")) << session.screen_text();
+  ASSERT_TRUE(session.wait_for_text("Q)UIT")) << session.screen_text();
+  EXPECT_NE(session.screen_text().find("\\x1b[?1049h"), std::string::npos) << session.screen_text();
+  EXPECT_NE(session.pane_format("#{pane_title}"), "owned");
+  session.send_text("q");
   ASSERT_TRUE(session.wait_for_exit()) << session.screen_text();
   EXPECT_EQ(session.exit_status(), 1);
   ASSERT_TRUE(session.wait_for_text("\\x1b[?1049h\\x1b]2;owned\\x07\\x1b[?25l"))
@@ -425,6 +432,50 @@ TEST(GameOnTerminal, RawBytesOfADamagedScoreFileNeverReachTheTerminal) {
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(session.cursor_visible());
   EXPECT_NE(session.pane_format("#{pane_title}"), "owned");
+  EXPECT_EQ(folder.contents("TOPSC.dat"), damaged) << "quitting leaves the file as it was";
+}
+
+// A damaged score file, kept aside at the player's word: it goes under a dated name beside the
+// first tables, the game goes on to its title, and a second start finds nothing wrong.
+TEST(GameOnTerminal, ADamagedScoreFileIsKeptAsideForTheFirstTables) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  game_test::DataFolder folder;
+  const std::string damaged = "E.T.\r\nQLX\r\nlots\r\n";
+  folder.replace("TOPSC.dat", damaged);
+  SessionOptions options;
+  options.columns = 40;
+  options.rows = 25;
+  options.working_directory = folder.path().string();
+  {
+    TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+    ASSERT_TRUE(session.wait_for_text("THE SCORE FILE IS DAMAGED:")) << session.screen_text();
+    ASSERT_TRUE(session.wait_for_text("Q)UIT")) << session.screen_text();
+    EXPECT_NE(session.screen_text().find("\"lots\""), std::string::npos) << session.screen_text();
+    session.send_text("x");  // neither answer
+    session.send_text("k");
+    ASSERT_TRUE(session.wait_for_text("THE DAMAGED FILE IS KEPT AS")) << session.screen_text();
+    ASSERT_TRUE(session.wait_for_text("THE FIRST TABLES START AFRESH.")) << session.screen_text();
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("TOPSC-damaged-", 0) == 0) {
+        aside = name;
+      }
+    }
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(aside.size(), std::string("TOPSC-damaged-2026-01-02-030405.dat").size()) << aside;
+    EXPECT_NE(session.screen_text().find(aside), std::string::npos) << session.screen_text();
+    EXPECT_EQ(folder.contents(aside), damaged);
+    EXPECT_EQ(folder.contents("TOPSC.dat").rfind("E.T.\r\nQLX\r\n10000\r\n", 0), 0u)
+        << "the first tables in its place";
+    session.send_text(" ");
+    ASSERT_TRUE(session.wait_for_text("Do you need instructions(Y/N)?")) << session.screen_text();
+  }
+  TmuxSession again({std::string(RUN_DIR) + "/zarno"}, options);
+  ASSERT_TRUE(again.wait_for_text("Do you need instructions(Y/N)?")) << again.screen_text();
+  EXPECT_EQ(again.screen_text().find("DAMAGED"), std::string::npos);
 }
 
 }  // namespace

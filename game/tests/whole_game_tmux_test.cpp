@@ -72,6 +72,20 @@ bool shows_across_rows(const Rows& rows, const std::string& text) {
   return all.find(text) != std::string::npos;
 }
 
+// Whether the text stands on the screen, however its lines were cut: at a space by the game's
+// wrapping or at the last column by the terminal's (spaces are not compared).
+bool shows_wrapped(const Rows& rows, const std::string& text) {
+  const auto without_spaces = [](std::string all) {
+    all.erase(std::remove(all.begin(), all.end(), ' '), all.end());
+    return all;
+  };
+  std::string all;
+  for (const std::string& row : rows) {
+    all += row;
+  }
+  return without_spaces(all).find(without_spaces(text)) != std::string::npos;
+}
+
 std::string joined(const Rows& rows) {
   std::string text;
   for (const std::string& row : rows) {
@@ -731,9 +745,11 @@ std::vector<std::string> as_plain_user(const std::string& program) {
 }
 
 // A whole game played by a player whose score file is protected: read-only, or another user's,
-// in the player's own folder. The game plays to its save, which fails with one line naming
-// TOPSC.dat and the system's reason, status 1 and the terminal given back; the file stays as
-// it was and no temporary file is left.
+// in the player's own folder. The start says that scores will not be kept, and why; the game
+// plays to its save, which fails and says so on the screen with the same line; the menu shows
+// the film in the tables marked as not kept, and quitting ends with status 1, that line on
+// standard error, the seed's line and the terminal given back. The file stays as it was and no
+// temporary or lock file is left.
 TEST(WholeGame, AProtectedScoreFileIsNotReplaced) {
   if (!testing_tmux::tmux_available()) {
     GTEST_SKIP() << "tmux is not installed";
@@ -780,21 +796,49 @@ TEST(WholeGame, AProtectedScoreFileIsNotReplaced) {
     Transcript transcript;
     Player player(session, transcript);
     const std::string failure_line = "open " + score_file.string() + ": " + std::strerror(EACCES);
+    ASSERT_TRUE(player.wait_for("Scores will not be kept:"));
+    EXPECT_TRUE(shows_wrapped(session.screen(), failure_line)) << session.screen_text();
+    player.key(" ");
     ASSERT_TRUE(player.wait_for("Do you need instructions(Y/N)?"));
     player.key("n");
     EXPECT_TRUE(play_one_game(
-        player, folder.path(), transcript, [](Player& p) { p.enter("abc"); }, failure_line));
+        player, folder.path(), transcript, [](Player& p) { p.enter("abc"); },
+        "YOUR RESULT COULD NOT BE SAVED:"));
+    EXPECT_TRUE(shows_wrapped(session.screen(), failure_line)) << session.screen_text();
+    player.key(" ");
+    ASSERT_TRUE(player.wait_for("P)LAY AGAIN"));
+    const Rows menu = session.screen();
+    EXPECT_EQ(trimmed(row_of(menu, 23)), "* NOT KEPT IN THE SCORE FILE") << joined(menu);
+    int marked = 0;
+    for (int row = 5; row <= 17; ++row) {
+      const std::string text = row_of(menu, row);
+      if (text.size() >= 40 && text[39] == '*') {
+        ++marked;
+        EXPECT_NE(text.find("ABC"), std::string::npos) << text;
+      }
+    }
+    EXPECT_GE(marked, 1) << joined(menu);
+    player.key("q");
     ASSERT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
     EXPECT_EQ(session.exit_status(), 1);
+    // The lines after the end, as the 40-column pane wraps them.
+    for (const std::string& line :
+         {"zarno: " + failure_line, std::string("zarno: game 1 was seed 7; to play it again:"),
+          std::string("/zarno --seed 7")}) {
+      EXPECT_TRUE(testing_tmux::wait_until([&] { return shows_wrapped(session.screen(), line); },
+                                           step_timeout_seconds))
+          << line << "\n"
+          << session.screen_text();
+    }
     ASSERT_EQ(transcript.initials_asked.size(), 1u);
     EXPECT_TRUE(transcript.initials_asked[0]);
     EXPECT_TRUE(session.cursor_visible());
     EXPECT_FALSE(session.alternate_screen());
     EXPECT_EQ(read_file(score_file), before);
     EXPECT_EQ(folder.file_names(),
-              (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat", "TOPSC.lock",
-                                        "movies.dat", "moviesst.dat"}))
-        << "the old score file, its lock file, and no temporary file";
+              (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat", "movies.dat",
+                                        "moviesst.dat"}))
+        << "the old score file, and neither a temporary file nor a lock file";
   }
 }
 
