@@ -22,6 +22,7 @@
 #include "console/testing/screen_text.h"
 #include "game/driver.h"
 #include "game/phases.h"
+#include "game/score_keeping.h"
 #include "game/score_tables.h"
 #include "game/tests/ending_test_support.h"
 #include "game/tests/game_test_support.h"
@@ -581,6 +582,139 @@ TEST(ScoreFile, LeftoversBesideTheFileAreNeitherUsedNorFollowed) {
   EXPECT_EQ(read_file("elsewhere.txt"), "not a score file\r\n");
   EXPECT_TRUE(std::filesystem::is_directory("TOPSC.new")) << "what was there is left alone";
   EXPECT_TRUE(std::filesystem::is_symlink(".TOPSC.dat.new"));
+}
+
+// A score file reached through a symbolic link (a shared or synced copy, here through a link to
+// a link): read through it, and replaced at its end, in that file's own folder, so that the
+// link stays and its end gets the scores, a reset's too. The lock and the temporary file are
+// made there as well.
+TEST(ScoreFile, ALinkedScoreFileIsReplacedAtTheLinksEnd) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("shared");
+  {
+    console::ScriptedConsole con;
+    reset_to_defaults(con);
+  }
+  std::filesystem::rename("topsc.dat", "shared/scores.txt");
+  ::unlink("TOPSC.lock");
+  std::filesystem::create_symlink("shared/scores.txt", "middle.lnk");
+  std::filesystem::create_symlink("middle.lnk", "TOPSC.dat");
+  console::ScriptedConsole con;
+  play_a_winning_film(con, "SPACE WARS");
+  EXPECT_TRUE(std::filesystem::is_symlink("TOPSC.dat"));
+  EXPECT_EQ(std::filesystem::read_symlink("TOPSC.dat"), "middle.lnk");
+  EXPECT_EQ(crlf_lines(read_file("shared/scores.txt"))[0], "SPACE WARS");
+  EXPECT_EQ(loaded(con).score_tables[1][1].title, "SPACE WARS") << "read through the links";
+  EXPECT_EQ(folder.file_names(), (std::vector<std::string>{"TOPSC.dat", "middle.lnk", "shared"}));
+  std::vector<std::string> shared;
+  for (const auto& entry : std::filesystem::directory_iterator("shared")) {
+    shared.push_back(entry.path().filename().string());
+  }
+  std::sort(shared.begin(), shared.end());
+  EXPECT_EQ(shared, (std::vector<std::string>{"TOPSC.lock", "scores.txt"}));
+  reset_to_defaults(con);
+  EXPECT_TRUE(std::filesystem::is_symlink("TOPSC.dat"));
+  EXPECT_EQ(crlf_lines(read_file("shared/scores.txt"))[0], "E.T.") << "the reset too";
+}
+
+// A link that leads nowhere, or to something that is no regular file, is refused before the
+// title with the link's end named, and left as it is; at a game's end the result is not kept.
+TEST(ScoreFile, ALinkToNoRegularFileIsRefusedAtStart) {
+  struct Case {
+    const char* what;
+    const char* leads_to;
+    const char* reason_end;
+  };
+  const Case cases[] = {
+      {"nowhere", "gone/scores.txt", ", which is not there"},
+      {"a folder", "shared", ", which is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_test::DataFolder folder;
+    std::filesystem::create_directory("shared");
+    std::filesystem::create_symlink(c.leads_to, "TOPSC.dat");
+    const std::string expected = "open " + (folder.path() / "TOPSC.dat").string() + ": a link to " +
+                                 c.leads_to + c.reason_end;
+    {
+      console::ScriptedConsole con;
+      con.type(std::string(40, '\r'));
+      const RunOutcome outcome = con.run([] { run_game(); });
+      ASSERT_EQ(outcome.kind, RunOutcome::Kind::ended) << con.dump();
+      ASSERT_TRUE(outcome.failure);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(console::failure_message(*outcome.failure), expected);
+      for (const console::Screen& frame : con.presented()) {
+        EXPECT_FALSE(testing_support::shows(frame, "M O V I E")) << "refused before the title";
+      }
+    }
+    {
+      console::ScriptedConsole con;
+      const UnsavedResult result = settle_a_film_not_saved(con);
+      ASSERT_EQ(result.outcome.kind, RunOutcome::Kind::returned) << con.dump();
+      ASSERT_TRUE(result.failure);
+      EXPECT_EQ(console::failure_message(*result.failure), expected);
+    }
+    EXPECT_EQ(std::filesystem::read_symlink("TOPSC.dat"), c.leads_to);
+    EXPECT_FALSE(std::filesystem::exists("gone"));
+    EXPECT_TRUE(std::filesystem::is_empty("shared"));
+  }
+}
+
+// The layout of a shared score file on a machine of several users: the file may be written, its
+// folder not. No temporary file can be made beside it, so a save cannot go through: the start
+// says that scores will not be kept, naming the folder and the system's reason, and the save at
+// a game's end gives the same line and leaves the file as it was. The player has no privileges.
+TEST(ScoreFile, AFolderThatCannotBeWrittenIsNamedAtStartAndAtTheSave) {
+  game_test::DataFolder folder;
+  {
+    console::ScriptedConsole con;
+    reset_to_defaults(con);
+  }
+  ::unlink("TOPSC.lock");
+  const std::string before = read_file("topsc.dat");
+  ::chmod("topsc.dat", 0666);
+  testing_support::give_to_plain_user(folder.path());
+  ::chmod(folder.path().c_str(), 0555);
+  const std::optional<std::string> said = testing_support::run_as_plain_user([] {
+    std::string lines;
+    {
+      console::ScriptedConsole con;
+      con.type(" ");
+      const RunOutcome outcome = con.run([] { prepare_score_file(); });
+      if (outcome.kind != RunOutcome::Kind::returned || con.presented().empty()) {
+        return std::string("no notice");
+      }
+      for (int row = 1; row <= console::Screen::rows; ++row) {
+        std::string text = con.presented().back().row_text(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        lines += text + " ";
+      }
+    }
+    console::ScriptedConsole con;
+    const UnsavedResult result = settle_a_film_not_saved(con);
+    return lines + "\n" +
+           (result.failure ? console::failure_message(*result.failure) : std::string("saved"));
+  });
+  ::chmod(folder.path().c_str(), 0755);
+  ASSERT_TRUE(said.has_value());
+  const std::string expected = "write " + (folder.path() / "TOPSC.dat").string() +
+                               ": no new file can be made in its folder " + folder.path().string() +
+                               ": " + std::strerror(EACCES);
+  const std::size_t cut = said->find('\n');
+  ASSERT_NE(cut, std::string::npos) << *said;
+  std::string notice = said->substr(0, cut);
+  // The notice's rows joined: its words may have been cut at any space, or a long path hard.
+  notice.erase(std::remove(notice.begin(), notice.end(), ' '), notice.end());
+  std::string expected_notice = "Scores will not be kept: " + expected;
+  expected_notice.erase(std::remove(expected_notice.begin(), expected_notice.end(), ' '),
+                        expected_notice.end());
+  EXPECT_NE(notice.find(expected_notice), std::string::npos) << *said;
+  EXPECT_EQ(said->substr(cut + 1), expected);
+  EXPECT_EQ(read_file("topsc.dat"), before);
+  const auto files = std::distance(std::filesystem::directory_iterator(folder.path()),
+                                   std::filesystem::directory_iterator());
+  EXPECT_EQ(files, 5) << "the data files and the score file, no other";
 }
 
 // Sets a file-size limit for as long as it lives.
