@@ -381,6 +381,27 @@ TEST(ScoreFile, HandEditedTitlesSurviveARewrite) {
   EXPECT_EQ(profits[4].initials, "A\"B");
 }
 
+// Accented initials go into the file in UTF-8, as any text file of the game may be written, and
+// come back as the PC's letters they were.
+TEST(ScoreFile, AccentedInitialsAreKeptAndReadBack) {
+  ScratchFolder folder;
+  console::ScriptedConsole con;
+  GameState game;
+  game.script_lines[1] = "FINAL REUNION";
+  game.total_cost = 20000;
+  game.total_gross = 40000;
+  con.type(" \x82\x87\x81\r");  // éçü
+  ScoreBoard board;
+  ASSERT_EQ(run(con, [&] { settle_accounts(game, board); }).kind, RunOutcome::Kind::returned);
+  const std::vector<std::string> lines = crlf_lines(read_file("TOPSC.dat"));
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(lines[1], "\xc3\x89\xc3\x87\xc3\x9c") << "ÉÇÜ in UTF-8";
+  const ScoreBoard read_back = loaded(con);
+  EXPECT_FALSE(read_back.check_failed);
+  EXPECT_EQ(read_back.score_tables[1][1].initials, "\x90\x80\x9a");
+  EXPECT_EQ(read_back.score_tables[2][1].initials, "\x90\x80\x9a");
+}
+
 // Control characters (DEL among them) edited into a title or initials cannot stand in a line of
 // the file: a rewrite drops them and keeps the rest.
 TEST(ScoreFile, ControlCharactersEditedInAreDroppedAtTheRewrite) {

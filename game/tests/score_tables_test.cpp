@@ -304,6 +304,56 @@ TEST(EnterInitials, TypedInitialsAsStored) {
   }
 }
 
+// The PC set's accented letters are taken and raised to the capitals it holds for them; a
+// character typed that the initials refuse rings the bell, a key without a character does not.
+TEST(EnterInitials, AccentedLettersOfThePcSetAreTakenAndOthersRingTheBell) {
+  struct Case {
+    std::vector<std::string> keys;
+    const char* stored;  // in the PC set
+    const char* echoed;
+    int bells;
+  };
+  const std::string a_macron("\0\xc4\x81", 3);  // a letter the PC set lacks, as it arrives
+  const std::string euro("\0\xe2\x82\xac", 4);
+  const std::string up_arrow("\0H", 2);
+  const Case cases[] = {
+      {{"\x82", "\x87", "\x81", "\r"}, "\x90\x80\x9a", "\x82\x87\x81", 0},  // éçü: ÉÇÜ
+      {{"\xa4", "\x84", "\x94", "\r"}, "\xa5\x8e\x99", "\xa4\x84\x94", 0},  // ñäö: ÑÄÖ
+      {{"\x85", "\xe1", "z", "\r"}, "\x85\xe1Z", "\x85\xe1z", 0},  // à and ß have no capital
+      {{"\x90", "\x9a", "\r"}, "\x90\x9a", "\x90\x9a", 0},         // ÉÜ typed as capitals
+      {{"a", a_macron, "b", "\r"}, "AB", "ab", 1},
+      {{euro, "c", "\r"}, "C", "c", 1},
+      {{"\x9c", "\xb3", "d", "\r"}, "D", "d", 2},  // the pound sign and a line: no letters
+      {{"a", ",", "\"", " ", "b", "\r"}, "AB", "ab", 3},
+      {{"a", up_arrow, "\x1b", "b", "\r"}, "AB", "ab", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.stored)));
+    console::ScriptedConsole con;
+    for (const std::string& key : c.keys) {
+      con.type_key(key);
+    }
+    std::string stored;
+    ASSERT_EQ(run_on_40_columns(con, [&] { stored = enter_initials(); }).kind,
+              console::RunOutcome::Kind::returned);
+    EXPECT_EQ(stored, c.stored);
+    const std::string echoed = c.echoed;
+    EXPECT_EQ(con.text_at(24, 21, static_cast<int>(echoed.size()) + 1), echoed + " ");
+    EXPECT_EQ(con.bells(), c.bells);
+  }
+}
+
+// A full answer takes no more: each key beyond it rings the bell.
+TEST(EnterInitials, KeysBeyondAFullAnswerRingTheBell) {
+  console::ScriptedConsole con;
+  con.type(std::string(21, 'w') + "\r");
+  std::string stored;
+  ASSERT_EQ(run_on_40_columns(con, [&] { stored = enter_initials(); }).kind,
+            console::RunOutcome::Kind::returned);
+  EXPECT_EQ(stored, "WWW");
+  EXPECT_EQ(con.bells(), 2);
+}
+
 TEST(EnterInitials, TheCursorShowsWhileTheyAreTyped) {
   console::ScriptedConsole con;
   con.type("ab\r");

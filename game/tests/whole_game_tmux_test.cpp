@@ -744,6 +744,67 @@ std::vector<std::string> as_plain_user(const std::string& program) {
   return {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "--", program};
 }
 
+// A whole game whose initials are typed with accents in a UTF-8 terminal: the PC set's letters
+// are taken and raised to their capitals, a letter it lacks rings the terminal's bell and is
+// left out, and the menu and the file show what was kept.
+TEST(WholeGame, AccentedInitialsAreTakenAndOthersRingTheBell) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  ScratchFolder folder;
+  copy_data_files(folder.path());
+  {
+    // Every value 0, so that the film enters the revenues and the game saves.
+    console::ScriptedConsole con;
+    ScoreBoard board;
+    board.score_tables = default_score_tables();
+    for (int table = 1; table <= score_table_count; ++table) {
+      for (int rank = 1; rank <= score_rank_count; ++rank) {
+        board.score_tables[table][rank].value = 0;
+      }
+    }
+    ASSERT_EQ(con.run([&] { save_score_file(board); }).kind, console::RunOutcome::Kind::returned);
+  }
+  testing_tmux::SessionOptions options;
+  options.columns = 40;
+  options.rows = 25;
+  options.working_directory = folder.path().string();
+  options.env["ZARNO_SEED"] = replay_seed;
+  options.env["LC_ALL"] = "C.UTF-8";
+  TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+  Transcript transcript;
+  Player player(session, transcript);
+  ASSERT_TRUE(player.wait_for("Do you need instructions(Y/N)?"));
+  player.key("n");
+  std::string typed_output;
+  EXPECT_TRUE(play_one_game(player, folder.path(), transcript, [&](Player& p) {
+    p.session().start_recording_output();
+    p.key("é");
+    p.key("ā");  // not in the PC set
+    EXPECT_TRUE(p.wait_until(
+        [](const Rows& rows) { return row_of(rows, 24).find("INITIALS:é") != std::string::npos; },
+        "é echoed"));
+    EXPECT_TRUE(testing_tmux::wait_until([&] { return p.output().find('\a') != std::string::npos; },
+                                         step_timeout_seconds))
+        << "the bell for ā";
+    p.key("ç");
+    p.enter("ü");
+    typed_output = p.output();
+  }));
+  EXPECT_EQ(std::count(typed_output.begin(), typed_output.end(), '\a'), 1) << "one bell, for ā";
+  const Rows menu = session.screen();
+  bool shown = false;
+  for (int row = 5; row <= 17; ++row) {
+    shown = shown || row_of(menu, row).find("ÉÇÜ") != std::string::npos;
+  }
+  EXPECT_TRUE(shown) << joined(menu);
+  player.key("q");
+  ASSERT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
+  EXPECT_EQ(session.exit_status(), 0);
+  const std::string file = read_file(folder.path() / "TOPSC.dat");
+  EXPECT_NE(file.find("\r\nÉÇÜ\r\n"), std::string::npos) << "kept in UTF-8";
+}
+
 // A whole game played by a player whose score file is protected: read-only, or another user's,
 // in the player's own folder. The start says that scores will not be kept, and why; the game
 // plays to its save, which fails and says so on the screen with the same line; the menu shows
