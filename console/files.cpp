@@ -723,14 +723,14 @@ std::optional<Failure> replacement_obstacle(std::string_view name) {
   const ReplacementTarget place = replacement_target(name);
   if (place.failure)
     return place.failure;
-  if (const int refused = replacement_refused(place.file))
-    return Failure{"open", std::string(name), system_reason(refused)};
   const ExistingFolder there = nearest_existing_folder(place.folder);
   if (!there.not_a_folder.empty())
     return Failure{"write", std::string(name), there.not_a_folder};
   // A folder still to be made is made in the nearest one there is.
   if (::faccessat(AT_FDCWD, there.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return folder_refused(name, there.folder, errno);
+  if (const int refused = replacement_refused(place.file))
+    return Failure{"open", std::string(name), system_reason(refused)};
   return std::nullopt;
 }
 

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,6 +193,55 @@ TEST(CommandLine, AProgramsOwnWordIsAnsweredLikeHelp) {
   EXPECT_EQ(answer({"--results"}).status, 2) << "a word of another program's own";
 }
 
+// A word that stands for a setting: its value is checked, and the setting made only when the
+// program is to run (the last value given counts); a missing or refused value is a wrong use.
+bool takes_digits(std::string_view value) {
+  return !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+constexpr const char* seed_setting = "CONSOLE_TEST_SEED";
+constexpr ProgramSetting seed_word[] = {
+    {"--seed", "N", "play the game of seed N", seed_setting, takes_digits, "digits"}};
+constexpr ProgramAbout with_setting{"zarno", "A game.", "6 zarno", {}, seed_word};
+
+TEST(CommandLine, AWordForASettingMakesTheSettingForTheRun) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<int> status;  // none: the program runs
+    const char* setting;        // the setting then, or nullptr for none
+    const char* refusal = "";
+  } cases[] = {
+      {{"--seed", "42"}, std::nullopt, "42"},
+      {{"--seed=7"}, std::nullopt, "7"},
+      {{"--seed", "1", "--seed", "2"}, std::nullopt, "2"},
+      {{"--seed", "42", "--help"}, 0, nullptr},
+      {{"--seed"}, 2, nullptr, "option needs a value: '--seed'"},
+      {{"--seed", "x1"}, 2, nullptr, "--seed takes digits, not 'x1'"},
+      {{"--seed="}, 2, nullptr, "--seed takes digits, not ''"},
+      {{"--", "--seed", "3"}, 2, nullptr, "extra operand '--seed'"},
+      {{"--seeds", "3"}, 2, nullptr, "unrecognised option '--seeds'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ::unsetenv(seed_setting);
+    std::ostringstream out, errors;
+    EXPECT_EQ(answer_arguments(c.arguments, with_setting, out, errors), c.status);
+    const char* made = std::getenv(seed_setting);
+    EXPECT_EQ(made == nullptr ? std::string("(none)") : std::string(made),
+              c.setting == nullptr ? std::string("(none)") : std::string(c.setting));
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(errors.str(), "zarno: " + std::string(c.refusal) +
+                                  "\nUsage: zarno [--help | --version] [--seed N]\n"
+                                  "Try 'zarno --help' for more information.\n");
+    }
+  }
+  ::unsetenv(seed_setting);
+  std::ostringstream out, errors;
+  answer_arguments({"--help"}, with_setting, out, errors);
+  EXPECT_EQ(out.str().rfind("Usage: zarno [--help | --version] [--seed N]\n", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find("\n      --seed N   play the game of seed N\n"), std::string::npos)
+      << out.str();
+}
+
 // The built programs, run with standard input and output that are no terminal: the answers
 // need none.
 struct ProcessResult {
@@ -215,9 +267,27 @@ ProcessResult run_program(const std::string& command) {
   return result;
 }
 
-// The words a program takes beyond --help and --version, in its usage line.
-std::string usage_options(const std::string& program) {
-  return program == "QSTNR1" ? "[--help | --version | --results]" : "[--help | --version]";
+// The words a program takes beyond --help and --version, in its usage line, from the lines of
+// its help that list them: a word that answers goes with --help and --version, a word that takes
+// a value ("      --seed N   ...") stands on its own after them.
+std::string usage_options(const std::string& help) {
+  std::string answers = "[--help | --version";
+  std::string settings;
+  for (const std::string& line : lines_of(help)) {
+    if (line.rfind("      --", 0) != 0)
+      continue;
+    std::istringstream words(line);
+    std::string word, value;
+    words >> word >> value;
+    const bool takes_value = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+      return c >= 'A' && c <= 'Z';
+    });
+    if (takes_value)
+      settings += " [" + word + " " + value + "]";
+    else
+      answers += " | " + word;
+  }
+  return answers + "]" + settings;
 }
 
 // Help is read in a terminal of 80 columns: no line wraps there, but the line that is the data
@@ -242,11 +312,10 @@ TEST(CommandLine, ProgramsAnswerWithoutATerminal) {
   ASSERT_FALSE(programs.empty()) << "the table of programs is not read";
   for (const testing_support::ProgramEntry& entry : programs) {
     const std::string& name = entry.program;
-    const std::string options = usage_options(name);
     SCOPED_TRACE(name);
-    const std::string usage = "Usage: " + name + " " + options + "\n";
     const std::string program = std::string(RUN_DIR) + "/" + name;
     const ProcessResult help = run_program(program + " -h");
+    const std::string usage = "Usage: " + name + " " + usage_options(help.out) + "\n";
     EXPECT_EQ(help.status, 0) << help.errors;
     EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
     expect_help_fits_eighty_columns(help.out);

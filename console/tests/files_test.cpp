@@ -473,15 +473,72 @@ TEST_F(Files, AReplacementTakesThePlaceOfTheFileOnlyWhenClosed) {
 }
 
 // A link where the file stood is replaced by the file, never written through.
-TEST_F(Files, AReplacementNeverWritesThroughALink) {
-  write_file("target.txt", "kept\r\n");
-  std::filesystem::create_symlink("target.txt", "SCORES.DAT");
+// A link to a regular file (a shared or synced copy) keeps leading to it: the file at its end is
+// replaced, in its own folder, and the link stays as it was.
+TEST_F(Files, AReplacementThroughALinkReplacesTheFileAtItsEnd) {
+  std::filesystem::create_directory("elsewhere");
+  write_file("elsewhere/target.txt", "old\r\n");
+  std::filesystem::create_symlink("elsewhere/target.txt", "SCORES.DAT");
+  const ReplacementTarget place = replacement_target("SCORES.DAT");
+  EXPECT_FALSE(place.failure);
+  EXPECT_EQ(place.file, (folder.path() / "elsewhere/target.txt").string());
+  EXPECT_EQ(place.folder, (folder.path() / "elsewhere").string());
   open_replacement(1, "SCORES.DAT");
   write_line(1, {"new"});
   close(1);
-  EXPECT_FALSE(std::filesystem::is_symlink("SCORES.DAT"));
-  EXPECT_EQ(file_bytes("SCORES.DAT"), "new\r\n");
-  EXPECT_EQ(file_bytes("target.txt"), "kept\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("SCORES.DAT"));
+  EXPECT_EQ(std::filesystem::read_symlink("SCORES.DAT"), "elsewhere/target.txt");
+  EXPECT_EQ(file_bytes("elsewhere/target.txt"), "new\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("elsewhere"),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file left beside it";
+}
+
+// What stands in the way of a replacement is found without writing anything, and a replacement
+// refused for it fails with the same line.
+TEST_F(Files, WhatWouldKeepAFileFromBeingReplacedIsNamed) {
+  std::filesystem::create_directory("shared");
+  std::filesystem::create_directory("shared/folder");
+  write_file("plain", "x");
+  const std::string here = folder.path().string();
+  const struct {
+    std::string name;
+    std::string obstacle;  // the failure's line, or "" for none
+  } cases[] = {
+      {"NEW.DAT", ""},
+      {"new/folders/NEW.DAT", ""},  // folders still to be made, in one that can be written
+      {"plain/NEW.DAT", "write plain/NEW.DAT: plain is not a folder"},
+      {here + "/plain/more/NEW.DAT",
+       "write " + here + "/plain/more/NEW.DAT: " + here + "/plain is not a folder"},
+      {"nowhere.lnk", "open nowhere.lnk: a link to gone.txt, which is not there"},
+      {"folder.lnk", "open folder.lnk: a link to shared/folder, which is not a regular file"},
+  };
+  std::filesystem::create_symlink("gone.txt", "nowhere.lnk");
+  std::filesystem::create_symlink("shared/folder", "folder.lnk");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Failure> obstacle = replacement_obstacle(c.name);
+    EXPECT_EQ(obstacle ? failure_message(*obstacle) : std::string(), c.obstacle);
+  }
+  FailureTrap trap;
+  open_replacement(1, "nowhere.lnk");
+  ASSERT_TRUE(trap.failed());
+  EXPECT_EQ(failure_message(trap.failure()), cases[4].obstacle);
+  EXPECT_FALSE(std::filesystem::exists("gone.txt")) << "nothing made at the link's end";
+}
+
+// A file renamed aside stays in its folder and never takes the place of a file there.
+TEST_F(Files, ARenameNeverTakesThePlaceOfAFile) {
+  write_file("SCORES.DAT", "damaged\r\n");
+  write_file("ASIDE.DAT", "older\r\n");
+  const std::optional<Failure> refused = rename_file("scores.dat", "ASIDE.DAT");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->operation, "rename");
+  EXPECT_EQ(file_bytes("ASIDE.DAT"), "older\r\n");
+  EXPECT_FALSE(rename_file("scores.dat", "ASIDE-2.DAT")) << "found whatever its case";
+  EXPECT_EQ(file_bytes("ASIDE-2.DAT"), "damaged\r\n");
+  EXPECT_FALSE(std::filesystem::exists("SCORES.DAT"));
 }
 
 // A replacement whose writing fails (a full disk, here the file-size limit) leaves the old file

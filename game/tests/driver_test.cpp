@@ -329,6 +329,33 @@ TEST(RunGame, AFinishedGameOffersTheSeedThatReplaysIt) {
   EXPECT_TRUE(replayed == from_clock) << "the first game's frames up to its score tables";
 }
 
+// Every game of a run is named, for after the run, with its seed and the command that plays it
+// again: the setting's seed and the next one in a seeded run, the clock's otherwise.
+TEST(RunGame, EachGameIsNamedWithItsSeedForAfterTheRun) {
+  game_test::DataFolder folder;
+  for (const char* setting : {"4000", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(setting == nullptr ? "from the clock" : setting);
+    ReplaySeed seed(setting);
+    ScriptedConsole con;
+    type_a_game_then_play_again(con);
+    type_answers_to_the_budget(con);
+    ASSERT_EQ(con.run([] { game::run_game(); }).kind, RunOutcome::Kind::keys_exhausted);
+    const std::vector<std::string>& lines = console::closing_words().lines;
+    ASSERT_EQ(lines.size(), 2u) << "the game played and the one begun";
+    ASSERT_FALSE(con.replay_offers().empty());
+    const std::string first = con.replay_offers()[0].value;
+    if (setting != nullptr) {
+      EXPECT_EQ(first, "4000");
+    }
+    EXPECT_EQ(lines[0],
+              "zarno: game 1 was seed " + first + "; to play it again: zarno --seed " + first);
+    EXPECT_EQ(lines[1].rfind("zarno: game 2 was seed ", 0), 0u) << lines[1];
+    if (setting != nullptr) {
+      EXPECT_EQ(lines[1], "zarno: game 2 was seed 4001; to play it again: zarno --seed 4001");
+    }
+  }
+}
+
 // The second game's offer prompt ignores the keys left over from the first.
 TEST(RunGame, PlayingAgainGoesStraightToFreshOffersOfTheNextSeed) {
   game_test::DataFolder folder;

@@ -191,6 +191,26 @@ TEST_F(ReplayedGameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
   EXPECT_FALSE(session.program_exited());
 }
 
+// The seed given as a word of the command line plays the same game as the setting.
+TEST_F(ReplayedGameOnTerminal, TheSeedWordPlaysTheGameOfThatSeed) {
+  const game::GameState& g = expected.game;
+  SessionOptions options;
+  options.columns = 40;
+  options.rows = 25;
+  options.working_directory = folder.path().string();
+  TmuxSession session({std::string(RUN_DIR) + "/zarno", "--seed", replay_seed}, options);
+  ASSERT_TRUE(session.wait_for_text("Do you need instructions(Y/N)?")) << session.screen_text();
+  session.send_text("n");
+  ASSERT_TRUE(session.wait_for_text("Which do you want to produce(1 - 3)?"))
+      << session.screen_text();
+  const std::vector<std::string> offers = session.screen();
+  for (std::size_t o = 1; o <= 3; ++o) {
+    EXPECT_EQ(trimmed(offers[7 * (o - 1) + 1]),
+              " " + std::to_string(o) + ")  " + g.offer_lines[o][1])
+        << session.screen_text();
+  }
+}
+
 // The row the cursor stands on, as tmux shows it, without the margins of a wider window.
 std::string cursor_row_text(const TmuxSession& session) {
   const std::vector<std::string> rows = session.screen();
