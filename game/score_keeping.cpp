@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "game/colours.h"
 #include "game/score_file.h"
 #include "game/score_tables.h"
 #include "game/state.h"
@@ -14,10 +15,10 @@
 namespace game {
 namespace {
 
-// Light cyan on black, as the score pages.
+// In the colours of the score pages.
 void start_notice(std::string_view heading) {
   console::set_width(40);
-  console::set_colour(11, 0);
+  use(colours().score_page);
   console::clear_screen();
   console::locate(2, 1);
   console::print_line(heading);
