@@ -1,13 +1,17 @@
 // The path a reader walks, on a real terminal in tmux at 80 x 25: the launcher's menu and
 // introduction, the survey's title page in colour, the reader form filled in, one entry
-// corrected at the review, and the form accepted.
+// corrected at the review, and the form accepted, which begins the session's file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/testing/tmux_session.h"
+#include "console/testing/work_folder.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ class WalkThrough : public ::testing::Test {
     options.rows = rows;
     options.working_directory = RUN_DIR;
     options.erase = testing_tmux::Erase::every_cell_written;  // blank cells keep their colour
+    options.env["SURVEY_RESULTS"] = results().string();       // never the run folder's results/
     session = std::make_unique<TmuxSession>(
         std::vector<std::string>{std::string(RUN_DIR) + "/RDQINTRO"}, options);
   }
@@ -59,6 +64,18 @@ class WalkThrough : public ::testing::Test {
     return true;
   }
 
+  std::filesystem::path results() const { return work_.path() / "results"; }
+
+  // The session files begun in the results folder.
+  std::vector<std::filesystem::path> kept_files() const {
+    std::vector<std::filesystem::path> files;
+    std::error_code none_yet;
+    for (const auto& entry : std::filesystem::directory_iterator(results(), none_yet))
+      files.push_back(entry.path());
+    return files;
+  }
+
+  testing_support::WorkFolder work_;
   std::unique_ptr<TmuxSession> session;
 };
 
@@ -116,6 +133,14 @@ TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
   })) << session->screen_text();
   EXPECT_EQ(session->screen_text().find("READER REGISTRATION FORM"), std::string::npos);
   EXPECT_FALSE(session->program_exited());
+  // The session has its file from here on, under the name as corrected, marked incomplete.
+  ASSERT_TRUE(testing_tmux::wait_until([&] { return kept_files().size() == 1; }));
+  const std::filesystem::path kept = kept_files().front();
+  EXPECT_TRUE(kept.filename().string().ends_with("_Ann-Brook.csv")) << kept;
+  std::ifstream in(kept, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find(",summary,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",state,incomplete\r\n"), std::string::npos) << text;
 }
 
 // The windows terminals open with: 24 rows, tmux's pane of 23 in them, and the fewest the
