@@ -498,34 +498,54 @@ TEST(SessionFile, AResultsFolderOthersControlIsRefused) {
   }
 }
 
-// In a folder shared by everyone (1777), another user makes "results" a link to a folder of
-// theirs before the reader's first session: the reader's results do not go there.
-TEST(SessionFile, ASecondUsersLinkInASharedFolderIsRefused) {
+// In a folder shared by everyone (1777), another user prepares "results" before the reader's
+// first session: a link to a folder of theirs, or a folder of their own that they may read. The
+// reader's results go into neither, and the session says why.
+TEST(SessionFile, AResultsFolderASecondUserPreparedInASharedFolderIsRefused) {
   if (!testing_support::running_as_superuser())
     GTEST_SKIP() << "needs a second user: run as root";
-  phase_fixtures::WorkFolder folder;
-  const std::filesystem::path shared = folder.path() / "shared";
-  std::filesystem::create_directory(shared);
-  ::chmod(shared.c_str(), 01777);
-  ::chmod(folder.path().c_str(), 0755);
-  const std::optional<std::string> planted = testing_support::run_as_plain_user([&] {
-    std::error_code error;
-    std::filesystem::create_directory(shared / "collected", error);
-    std::filesystem::create_directory_symlink(shared / "collected", shared / "results", error);
-    return error ? error.message() : std::string("planted");
-  });
-  ASSERT_EQ(planted, "planted");
-  std::filesystem::current_path(shared);
-  phase_fixtures::write_lines("RDQCOPY1", {"data here"});
-  const ScopedSetting no_setting(survey::results_setting, std::nullopt);
-  run_scripted([] {
-    survey::SurveyState s = phase_fixtures::prepared_state();
-    survey::keep_completed_session(s, 1);
-    ASSERT_TRUE(s.kept.failure);
-    EXPECT_EQ(s.kept.failure->reason, "it is a symbolic link, which is not followed");
-  });
-  EXPECT_TRUE(std::filesystem::is_empty(shared / "collected"));
-  std::filesystem::current_path(folder.path());
+  enum class Prepared { link_to_theirs, folder_of_theirs };
+  struct Case {
+    const char* what;
+    Prepared prepared;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"a link", Prepared::link_to_theirs, "it is a symbolic link, which is not followed"},
+        Case{"their folder", Prepared::folder_of_theirs, "it belongs to another user"}}) {
+    SCOPED_TRACE(c.what);
+    phase_fixtures::WorkFolder folder;
+    const std::filesystem::path shared = folder.path() / "shared";
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(folder.path().c_str(), 0755);
+    const std::optional<std::string> planted = testing_support::run_as_plain_user([&] {
+      std::error_code error;
+      if (c.prepared == Prepared::link_to_theirs) {
+        std::filesystem::create_directory(shared / "collected", error);
+        std::filesystem::create_directory_symlink(shared / "collected", shared / "results", error);
+      } else {
+        std::filesystem::create_directory(shared / "results", error);
+        ::chmod((shared / "results").c_str(), 0755);
+      }
+      return error ? error.message() : std::string("planted");
+    });
+    ASSERT_EQ(planted, "planted");
+    std::filesystem::current_path(shared);
+    phase_fixtures::write_lines("RDQCOPY1", {"data here"});
+    const ScopedSetting no_setting(survey::results_setting, std::nullopt);
+    run_scripted([&c] {
+      survey::SurveyState s = phase_fixtures::prepared_state();
+      survey::begin_session_file(s);
+      ASSERT_TRUE(s.kept.failure);
+      EXPECT_EQ(s.kept.failure->reason, c.reason);
+      survey::keep_completed_session(s, 1);
+      ASSERT_TRUE(s.kept.failure);
+      EXPECT_EQ(s.kept.failure->reason, c.reason);
+    });
+    EXPECT_TRUE(std::filesystem::is_empty(shared / "results"));
+    std::filesystem::current_path(folder.path());
+  }
 }
 
 // A survey killed while replacing its file leaves the temporary file; the next session that
