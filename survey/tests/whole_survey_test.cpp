@@ -52,12 +52,17 @@ void expect_every_prompt_in_twenty_to_twenty_four_rows(const console::ScriptedCo
   EXPECT_GT(std::count(timed.begin(), timed.end(), true), 20) << "the twenty flashed phrases";
 }
 
-TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
-  phase_fixtures::WorkFolder folder;
+// The survey's shipped text files, copied into the folder it runs in.
+void copy_the_data_files(const std::filesystem::path& folder) {
   for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
     std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
-                               folder.path() / name);
+                               folder / name);
   }
+}
+
+TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
+  phase_fixtures::WorkFolder folder;
+  copy_the_data_files(folder.path());
   console::ScriptedConsole con;
   launcher::ChainBlock from_launcher;
   from_launcher.colour_flag = "1";
@@ -159,10 +164,7 @@ KeptSession kept_session(const std::filesystem::path& folder) {
 // each flash item, question and passage, then the summary.
 TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   phase_fixtures::WorkFolder folder;
-  for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
-    std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
-                               folder.path() / name);
-  }
+  copy_the_data_files(folder.path());
   const phase_fixtures::ScopedSetting no_setting(survey::results_setting, std::nullopt);
   console::ScriptedConsole con;
   launcher::ChainBlock from_launcher;
@@ -248,10 +250,7 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
 // of the same group, a little above the middle of grade 5 (150 to 178).
 TEST(WholeSurvey, ThePageTheReportAndTheFileRateAgainstTheSameGroup) {
   phase_fixtures::WorkFolder folder;
-  for (const char* name : {"RDQVERB1", "RDQCOPY1"}) {
-    std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "survey" / "data" / name,
-                               folder.path() / name);
-  }
+  copy_the_data_files(folder.path());
   const phase_fixtures::ScopedSetting results_here(survey::results_setting, std::nullopt);
   console::ScriptedConsole con;
   launcher::ChainBlock from_launcher;
@@ -290,6 +289,61 @@ TEST(WholeSurvey, ThePageTheReportAndTheFileRateAgainstTheSameGroup) {
   EXPECT_EQ(kept.summary.at("passage_1_rating") + ".", rating);
   EXPECT_EQ(kept.summary.at("best_rate"), "151");
   EXPECT_EQ(kept.summary.at("best_rate_rating") + ".", rating);
+}
+
+// A session ended anywhere after the form keeps every row it finished: the survey is left
+// waiting for a key at each point in turn (the script ends there), and its file then holds the
+// flash items, passages and questions done so far, marked incomplete.
+TEST(WholeSurvey, EndedAnywhereKeepsEveryRowFinishedSoFar) {
+  struct Step {
+    std::string keys;
+    double pause = 0;  // seconds read before the keys
+  };
+  std::vector<Step> steps = {{"xx"}, {"Wren\rHalloway\rf\rPinecrest\rDunmore\r9\rx"}, {"xx"}};
+  for (int n = 1; n <= 20; ++n) steps.push_back({"r1"});
+  // Flash results, closing page, get ready; passage 1 read in 42 seconds; its rate page and four
+  // questions; six more, its results, passage 2's introduction and get ready; passage 2 read in
+  // 40 seconds; its rate page and five questions; five more; its results and passage 3's
+  // introduction, after which the moving window runs; its rate page and two questions; eight more.
+  const std::vector<Step> rest = {{"xxx"},    {"x", 42}, {"x1234"}, {"123412xxx"}, {"x", 40},
+                                  {"x12341"}, {"23412"}, {"xx"},    {"x12"},       {"34123412"}};
+  steps.insert(steps.end(), rest.begin(), rest.end());
+  struct Cut {
+    std::size_t steps;  // the steps taken before the survey waits in vain
+    int flash, passages, questions;
+  };
+  const std::vector<Cut> cuts = {{2, 0, 0, 0},    {3 + 7, 7, 0, 0}, {3 + 20, 20, 0, 0},
+                                 {25, 20, 1, 0},  {26, 20, 1, 4},   {27, 20, 1, 10},
+                                 {28, 20, 2, 10}, {29, 20, 2, 15},  {30, 20, 2, 20},
+                                 {31, 20, 3, 20}, {32, 20, 3, 22},  {33, 20, 3, 30}};
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(testing::Message() << "after " << cut.steps << " steps");
+    phase_fixtures::WorkFolder folder;
+    copy_the_data_files(folder.path());
+    const phase_fixtures::ScopedSetting no_setting(survey::results_setting, std::nullopt);
+    console::ScriptedConsole con;
+    launcher::ChainBlock from_launcher;
+    from_launcher.speed_factor = 5;
+    con.set_received_chain(launcher::launcher_slots(from_launcher));
+    for (std::size_t n = 0; n < cut.steps; ++n) {
+      if (steps[n].pause > 0)
+        con.pause(steps[n].pause);
+      con.type(steps[n].keys);
+    }
+    ASSERT_EQ(con.run([] { survey::run_survey(); }).kind, console::RunOutcome::Kind::keys_exhausted)
+        << con.dump();
+    const KeptSession kept = kept_session(folder.path());
+    ASSERT_EQ(kept.files, 1);
+    ASSERT_FALSE(kept.rows.empty());
+    const std::size_t record = phase_fixtures::column_of(kept.rows.front(), "record");
+    std::map<std::string, int> kinds;
+    for (const survey::csv::Row& row : kept.rows) ++kinds[row[record]];
+    EXPECT_EQ(kinds["flash"], cut.flash);
+    EXPECT_EQ(kinds["passage"], cut.passages);
+    EXPECT_EQ(kinds["question"], cut.questions);
+    EXPECT_EQ(kept.summary.at("state"), "incomplete");
+    EXPECT_EQ(kept.summary.at("first_name"), "Wren");
+  }
 }
 
 }  // namespace
