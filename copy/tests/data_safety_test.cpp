@@ -364,6 +364,43 @@ TEST(MoveToAnotherFileSystem, FlushesEveryCopyAndItsFolderBeforeAnySourceGoes) {
   EXPECT_TRUE(log.ends_with(flush_line("folder", folder.path("out"), 3) + "\r\n")) << log;
 }
 
+// A target folder that may be written but not read (a drop box) cannot be opened to flush its
+// file system, so each copy is flushed on its own before any source goes.
+TEST(MoveToAnotherFileSystem, IntoAFolderThatCannotBeReadFlushesEachCopyBeforeAnySourceGoes) {
+  TempFolder folder;
+  folder.make_folder("out");
+  const std::vector<std::string> names = {"A.TXT", "B.TXT", "C.TXT"};
+  sources_to_watch.clear();
+  for (const std::string& name : names) {
+    folder.write(name, name + " holds this");
+    sources_to_watch.push_back(folder.path(name).string());
+  }
+  flush_log = folder.path("flushes.log").string();
+  RunOptions options{folder.root(), "", {}};
+  // Root opens any folder: the run takes on a plain user.
+  options.user = unprivileged_user();
+  if (options.user)
+    folder.give_to(*options.user);
+  fs::permissions(folder.path("out"), static_cast<fs::perms>(0333));
+  RunResult result = run_dupl_in_child({"-q", "-d", "?.txt", "out"}, options, [] {
+    sys::FaultHooks hooks;
+    hooks.move_refused = [] { return true; };
+    hooks.flush = note_flush;
+    sys::set_fault_hooks(hooks);
+  });
+  fs::permissions(folder.path("out"), static_cast<fs::perms>(0755));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "");
+  std::vector<std::string> expected;
+  for (const std::string& name : names) {
+    EXPECT_FALSE(folder.exists(name));
+    EXPECT_EQ(folder.read("out/" + name), name + " holds this");
+    expected.push_back(flush_line("file", folder.path("out/" + name), 3));
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted_lines(folder.read("flushes.log")), expected);
+}
+
 std::size_t files_begun = 0;
 constexpr std::size_t batch = CopyEngine::batch_files;
 
