@@ -121,7 +121,7 @@ void print_form(const std::vector<Passage>& all, const std::set<std::string>& on
   const auto asked = [&](const Item& item) { return only.empty() || only.contains(item.name); };
   int count = 0;
   for (const Passage& passage : all)
-    count += static_cast<int>(std::ranges::count_if(passage.items, asked));
+    count += static_cast<int>(std::count_if(passage.items.begin(), passage.items.end(), asked));
   std::printf("%d question%s about short texts, without the texts.\n", count,
               count == 1 ? "" : "s");
   std::printf("For each question write the letter (A to D) of the choice you think most\n");
