@@ -286,6 +286,15 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   EXPECT_EQ(rows->back()[column("session")], kept[0].stem().string()) << "named in UTF-8 once";
   EXPECT_EQ(passages[2][column("rate_status")], "display pace");
   EXPECT_GE(std::stod(passages[2][column("hidden_ms")]), 7000) << survey::csv::row(passages[2]);
+  // The display stopped behind the notice and its time leaves the hidden seconds out, so its
+  // rate is still its own pace of about 310 words a minute: going on behind the notice would
+  // give about 440 once the hidden time is left out, and stopping without leaving it out about
+  // 240.
+  const double paced_rate = std::stod(passages[2][column("rate")]);
+  EXPECT_GE(paced_rate, 270) << survey::csv::row(passages[2]);
+  EXPECT_LE(paced_rate, 350) << survey::csv::row(passages[2]);
+  EXPECT_NEAR(std::stod(passages[2][column("reading_ms")]), 139 * 60000 / paced_rate, 2000)
+      << survey::csv::row(passages[2]);
   EXPECT_EQ(summary["passage_3_rate_status"], "display pace");
 }
 
