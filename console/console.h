@@ -267,12 +267,9 @@ using ChainValue = std::variant<std::string, float, std::vector<std::int16_t>>;
 void start_program(std::string_view name, const std::vector<ChainValue>& chain = {});
 // The same for a program outside this system, looked for only in the folder of outside programs
 // installed with this one (installed_helper_folder_for in data_folder.h): it is optional (when
-// absent, this program ends normally, status 0) and finds the terminal as the shell had it.
-// A program that failed at something it went on without passes that failure: when the outside
-// program is absent, it ends with status 1 and the failure's line, once the terminal is restored.
+// absent, this program ends normally, status 0) and finds the terminal as the shell had it,
+// with the closing words (say_at_end, fail_at_end) said before it starts.
 void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain = {});
-void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain,
-                           const std::optional<Failure>& failure_to_end_with);
 // The values the program that started this one handed on (empty when started by a user).
 const std::vector<ChainValue>& received_chain();
 // Offers the user the setting that replays what was just shown (a finished game's seed), where

@@ -137,14 +137,13 @@ const std::vector<ChainValue>& received_chain() {
 namespace {
 
 // An outside program that is not there is no failure: without it, leaving is the end.
-void start(std::string_view name, Host::Program kind, const std::vector<ChainValue>& chain,
-           const std::optional<Failure>& failure_to_end_with) {
+void start(std::string_view name, Host::Program kind, const std::vector<ChainValue>& chain) {
   end_print_job();
   close_all();
   const std::string program(name);
   const Host::StartFailure failure = current_host().start(program, kind, screen(), chain);
   if (failure.not_found && kind == Host::Program::outside) {
-    detail::end_program(failure_to_end_with ? 1 : 0, failure_to_end_with);
+    detail::end_program(0, std::nullopt);
   }
   if (failure.not_found)
     detail::report_failure(Failure{"start", program, "no such program", FailureKind::not_there});
@@ -155,16 +154,11 @@ void start(std::string_view name, Host::Program kind, const std::vector<ChainVal
 }  // namespace
 
 void start_program(std::string_view name, const std::vector<ChainValue>& chain) {
-  start(name, Host::Program::ours, chain, std::nullopt);
+  start(name, Host::Program::ours, chain);
 }
 
 void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain) {
-  start(name, Host::Program::outside, chain, std::nullopt);
-}
-
-void start_outside_program(std::string_view name, const std::vector<ChainValue>& chain,
-                           const std::optional<Failure>& failure_to_end_with) {
-  start(name, Host::Program::outside, chain, failure_to_end_with);
+  start(name, Host::Program::outside, chain);
 }
 
 void offer_replay(std::string_view setting, std::string_view value) {

@@ -393,6 +393,8 @@ void final_report(SurveyState& state) {
   const float now = console::clock_seconds();
   const ReportLines report_lines = compose_report(state, now);
   const KeptSession& kept = keep_completed_session(state, report_minutes(now, state.test_start));
+  if (kept.failure)
+    console::fail_at_end(*kept.failure);  // said again once the terminal is the shell's
   if (!kept.text.empty() && state.offer_results != nullptr)
     state.offer_results(file_name_of(kept.file), kept.text);
   page_through(report_lines, state);
@@ -403,15 +405,13 @@ void final_report(SurveyState& state) {
     if (key == "p" || key == "P") {
       const std::optional<console::Failure> failure = print_report(report_lines, state);
       if (!failure) {
-        console::start_outside_program(next_program, launcher::survey_slots(state.chain),
-                                       kept.failure);
+        console::start_outside_program(next_program, launcher::survey_slots(state.chain));
         return;
       }
       show_end_screen(state, kept, failure);
     } else if (key == "\r") {
       console::clear_screen();
-      console::start_outside_program(next_program, launcher::survey_slots(state.chain),
-                                     kept.failure);
+      console::start_outside_program(next_program, launcher::survey_slots(state.chain));
       return;
     } else {
       show_end_screen(state, kept);

@@ -638,30 +638,30 @@ TEST(FinalReportPhase, ResultsThatCannotBeKeptAreExplainedAndPrintingStillWorks)
   EXPECT_TRUE(reason.ends_with(std::strerror(ENOTDIR))) << reason;
   EXPECT_EQ(con.text_at(12, 21, 5), "<141>");
 
+  // The report still prints, and the failure is kept for the survey's closing words, which
+  // the terminal says on standard error once it is restored (with status 1, or before
+  // "preview" where that is installed).
   console::ScriptedConsole printing;
-  printing.make_unavailable("preview");
   survey::SurveyState again = finished_state();
   printing.type("epx");
-  const auto outcome = printing.run([&] { survey::final_report(again); });
-  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::ended);
-  EXPECT_EQ(outcome.status, 1);
-  ASSERT_TRUE(outcome.failure);
-  EXPECT_NE(console::failure_message(*outcome.failure).find(std::strerror(ENOTDIR)),
-            std::string::npos);
+  ASSERT_EQ(printing.run([&] { survey::final_report(again); }).kind,
+            console::RunOutcome::Kind::program_started);
   ASSERT_EQ(printing.print_jobs().size(), 1u);
   EXPECT_EQ(printing.print_jobs().front().size(), 57u);
+  const std::optional<console::Failure> closing = console::closing_words().failure;
+  ASSERT_TRUE(closing);
+  EXPECT_EQ(console::failure_message(*closing),
+            "create folder " + wanted + ": " + std::strerror(ENOTDIR));
 
-  // Kept: the survey ends normally where "preview" is not there.
+  // Kept: nothing is left to say at the end.
   const phase_fixtures::ScopedSetting kept(survey::results_setting,
                                            (folder.path() / "kept").string());
   console::ScriptedConsole fine;
-  fine.make_unavailable("preview");
   survey::SurveyState third = finished_state();
   fine.type("e\r");
-  const auto ended = fine.run([&] { survey::final_report(third); });
-  ASSERT_EQ(ended.kind, console::RunOutcome::Kind::ended);
-  EXPECT_EQ(ended.status, 0);
-  EXPECT_FALSE(ended.failure);
+  ASSERT_EQ(fine.run([&] { survey::final_report(third); }).kind,
+            console::RunOutcome::Kind::program_started);
+  EXPECT_FALSE(console::closing_words().failure);
 }
 
 // A printer that cannot be reached and results kept in a folder of a long name: both notes are

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/data_folder.h"
 #include "console/testing/tmux_session.h"
 #include "survey/csv.h"
 #include "survey/tests/phase_fixtures.h"
@@ -428,27 +429,16 @@ TEST(SurveyOnTerminal, ASessionEndedEarlyKeepsWhatItGathered) {
   }
 }
 
-// A whole session whose results cannot be kept: the end screen gives the whole reason, and
-// the survey, once the terminal is restored, says so on standard error and ends with status 1.
-TEST(SurveyOnTerminal, ResultsNotKeptAreSaidAtTheEndAndOnStandardError) {
-  if (!testing_tmux::tmux_available()) {
-    GTEST_SKIP() << "tmux is not installed";
-  }
-  const SurveyTexts t;
-  phase_fixtures::WorkFolder folder;
-  std::ofstream(folder.path() / "blocker") << "a file where the folder would go";
-  const std::string wanted =
-      (folder.path() / "blocker" / "a-long-folder-name-for-results").string();
-  const std::unique_ptr<TmuxSession> session = survey_alone(wanted);
-  Reader reader(*session);
-  fill_the_form(reader, t);
+// The rest of a session from the flash test's first page to the end screen, answering "1"
+// everywhere; the passages are left too soon and the moving window runs without delays.
+void walk_to_the_end_screen(TmuxSession& session, Reader& reader, const SurveyTexts& t) {
   answer_flash_items(reader, t, 20);
   ASSERT_TRUE(reader.press({t.text(74), t.text(75), t.text(33)}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({t.copy_line(136), t.text(33)}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({t.text(38), t.text(33)}, "x")) << reader.screen();
   ASSERT_TRUE(reader.wait_for({t.copy_line(146), t.text(57)})) << reader.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  session->send_text("x");
+  session.send_text("x");
   ASSERT_TRUE(reader.press({t.text(58), t.text(33)}, "x")) << reader.screen();
   const auto answer_questions = [&](int passage) {
     for (int q = 1; q <= 10; ++q) {
@@ -465,30 +455,101 @@ TEST(SurveyOnTerminal, ResultsNotKeptAreSaidAtTheEndAndOnStandardError) {
   ASSERT_TRUE(reader.press({t.text(38), t.text(33)}, "x")) << reader.screen();
   ASSERT_TRUE(reader.wait_for({t.copy_line(239)})) << reader.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  session->send_text("x");
+  session.send_text("x");
   ASSERT_TRUE(reader.press({t.text(59), t.text(33)}, "x")) << reader.screen();
   answer_questions(2);
   ASSERT_TRUE(reader.press({t.text(29), t.text(33)}, "x")) << reader.screen();
   ASSERT_TRUE(reader.press({t.text(63), t.text(33)}, "x")) << reader.screen();
   answer_questions(3);
   ASSERT_TRUE(reader.press({t.text(89), t.text(148)}, "E")) << reader.screen();
+}
+
+// The end screen's note under its prompts, as the one text it was wrapped from.
+std::string end_screen_note(TmuxSession& session) {
+  const std::vector<std::string> end_screen = session.screen();
+  std::string note;
+  for (std::size_t row = 19; row < end_screen.size(); ++row) {
+    const std::string line = without_margins(end_screen[row]);
+    note += (note.empty() || line.empty() || note.back() == '/' ? "" : " ") + line;
+  }
+  return note;
+}
+
+// The rows of the terminal joined again where it broke a long line.
+std::string unbroken_screen(TmuxSession& session) {
+  std::string text;
+  for (const std::string& row : session.screen()) text += survey_testing::trimmed(row);
+  return text;
+}
+
+// A folder of results where a file stands, under a long name: the results cannot be kept.
+struct BlockedResults {
+  phase_fixtures::WorkFolder folder;
+  std::string wanted = (folder.path() / "blocker" / "a-long-folder-name-for-results").string();
+  BlockedResults() { std::ofstream(folder.path() / "blocker") << "a file where the folder goes"; }
+  std::string message() const { return "create folder " + wanted + ": " + std::strerror(ENOTDIR); }
+};
+
+// A whole session whose results cannot be kept: the end screen gives the whole reason, and
+// the survey, once the terminal is restored, says so on standard error and ends with status 1.
+TEST(SurveyOnTerminal, ResultsNotKeptAreSaidAtTheEndAndOnStandardError) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const SurveyTexts t;
+  const BlockedResults blocked;
+  const std::unique_ptr<TmuxSession> session = survey_alone(blocked.wanted);
+  Reader reader(*session);
+  fill_the_form(reader, t);
+  walk_to_the_end_screen(*session, reader, t);
 
   const std::string not_kept = "The results could not be kept; the report still prints.";
   ASSERT_TRUE(reader.wait_for({t.text(141), not_kept})) << reader.screen();
-  const std::vector<std::string> end_screen = session->screen();
-  std::string reason;
-  for (std::size_t row = 19; row < end_screen.size(); ++row) {
-    const std::string line = without_margins(end_screen[row]);
-    reason += (reason.empty() || line.empty() || reason.back() == '/' ? "" : " ") + line;
-  }
-  const std::string message = "create folder " + wanted + ": " + std::strerror(ENOTDIR);
-  EXPECT_TRUE(reason.ends_with(message)) << reader.screen();
+  EXPECT_TRUE(end_screen_note(*session).ends_with(blocked.message())) << reader.screen();
   session->send_keys("Enter");
   ASSERT_TRUE(session->wait_for_exit(30)) << reader.screen();
   EXPECT_EQ(session->exit_status(), 1);
-  std::string after;  // the rows joined again where the terminal broke the long line
-  for (const std::string& row : session->screen()) after += survey_testing::trimmed(row);
-  EXPECT_NE(after.find("QSTNR1: " + message), std::string::npos) << session->screen_text();
+  EXPECT_NE(unbroken_screen(*session).find("QSTNR1: " + blocked.message()), std::string::npos)
+      << session->screen_text();
+}
+
+// The same where "preview" is installed beside the survey: the line goes to standard error on
+// the shell's screen before "preview" starts, which then ends the run with its own status.
+TEST(SurveyOnTerminal, ResultsNotKeptAreSaidBeforePreviewStarts) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const SurveyTexts t;
+  const BlockedResults blocked;
+  // An installed tree of the survey's own: the program and its data, and a "preview" in the
+  // folder where it looks for outside programs.
+  phase_fixtures::WorkFolder tree;
+  const std::filesystem::path programs = tree.path() / "bin";
+  std::filesystem::create_directories(programs);
+  for (const char* name : {"QSTNR1", "RDQVERB1", "RDQCOPY1"})
+    std::filesystem::copy(std::filesystem::path(RUN_DIR) / name, programs / name);
+  const std::filesystem::path helpers = console::installed_helper_folder_for(programs.string());
+  std::filesystem::create_directories(helpers);
+  std::ofstream(helpers / "preview") << "#!/bin/sh\necho 'preview has started'\nexit 3\n";
+  std::filesystem::permissions(helpers / "preview", std::filesystem::perms::owner_all);
+
+  SessionOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  options.working_directory = programs.string();
+  options.env["SURVEY_RESULTS"] = blocked.wanted;
+  TmuxSession session({(programs / "QSTNR1").string()}, options);
+  Reader reader(session);
+  fill_the_form(reader, t);
+  walk_to_the_end_screen(session, reader, t);
+  ASSERT_TRUE(reader.wait_for({t.text(141), "could not be kept"})) << reader.screen();
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_for_exit(30)) << reader.screen();
+  EXPECT_EQ(session.exit_status(), 3) << "the status of preview, which took the survey's place";
+  const std::string after = unbroken_screen(session);
+  const std::size_t said = after.find("QSTNR1: " + blocked.message());
+  ASSERT_NE(said, std::string::npos) << session.screen_text();
+  EXPECT_NE(after.find("preview has started", said), std::string::npos) << session.screen_text();
 }
 
 }  // namespace
