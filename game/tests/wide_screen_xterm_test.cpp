@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "console/testing/tmux_session.h"
+#include "console/testing/watchdog.h"
 #include "console/testing/xterm_window.h"
 #include "game_test_support.h"
 
@@ -193,12 +194,24 @@ TEST(WideScreenInXterm, AfterCtrlZAndFgTheScreenIsAsBefore) {
   }
 }
 
+// The tmux server that the shell in the window starts is no child of the window: it is ended
+// with the test, however the test ends.
+struct ServerInTheWindow {
+  explicit ServerInTheWindow(const std::string& server_name) : name(server_name) {
+    watchdog.start({"tmux", "-L", name, "kill-server"});
+  }
+  ~ServerInTheWindow() { std::system(("tmux -L " + name + " kill-server 2>/dev/null").c_str()); }
+  std::string name;
+  testing_harness::Watchdog watchdog;
+};
+
 // The windows a user first opens the game in, each at the size it opens at by itself: kitty's
 // (640 x 400 pixels, some 71 x 20 cells) and a tmux pane inside xterm's (80 x 23, its status line
 // taking a row). Each shows the title, the 40 columns of grey in the middle, not the notice that
 // the window is too small.
 TEST(GameInTerminalsOwnWindows, KittyAndTmuxInsideXtermShowTheTitle) {
-  const std::string tmux_server = "zarno-own-size-" + std::to_string(getpid());
+  const ServerInTheWindow server("zarno-own-size-" + std::to_string(getpid()));
+  const std::string& tmux_server = server.name;
   const struct {
     const char* name;
     TerminalProgram program;
@@ -229,7 +242,6 @@ TEST(GameInTerminalsOwnWindows, KittyAndTmuxInsideXtermShowTheTitle) {
       EXPECT_GE(span.length(), picture.width * 40 / 100) << "at " << at << ": " << span.length();
     }
   }
-  std::system(("tmux -L " + tmux_server + " kill-server 2>/dev/null").c_str());
   if (tried == 0)
     GTEST_SKIP() << "neither kitty nor xterm with tmux is installed";
 }
