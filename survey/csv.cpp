@@ -121,6 +121,11 @@ std::string field(std::string_view cell) {
   return quoted + "\"";
 }
 
+std::string text_of(std::string_view cell) {
+  const bool guarded = cell.starts_with('\'') && read_as_formula(cell.substr(1));
+  return std::string(guarded ? cell.substr(1) : cell);
+}
+
 std::string row(const Row& fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -17,6 +17,10 @@ using Row = std::vector<std::string>;
 std::string field(std::string_view text);
 std::string row(const Row& fields);  // without its line end
 
+// The text a field read back stands for: without the apostrophe that field() put before a
+// formula, as a spreadsheet shows it.
+std::string text_of(std::string_view field);
+
 // The rows of a whole text, each ended by CR LF (or a lone LF, or the end of the text); a quoted
 // field may hold line breaks. Nothing when a quote stands inside an unquoted field, text follows
 // a closing quote, or a quote is never closed.

@@ -19,8 +19,9 @@ constexpr int session_file_number = 3;
 constexpr std::string_view program_name = "QSTNR1";
 constexpr std::string_view session_extension = ".csv";
 
-// A session file's summary, field by field. Its columns are found by name, so that a file with
-// fewer or more of them (kept by another version of the survey) is read all the same.
+// A session file's summary, field by field, each value the text it stands for (the table guards
+// it again). Its columns are found by name, so that a file with fewer or more of them (kept by
+// another version of the survey) is read all the same.
 std::optional<std::map<std::string, std::string>> summary_of(const std::vector<csv::Row>& rows) {
   if (rows.empty())
     return std::nullopt;
@@ -35,7 +36,7 @@ std::optional<std::map<std::string, std::string>> summary_of(const std::vector<c
   std::map<std::string, std::string> summary;
   for (const csv::Row& row : rows) {
     if (row.size() == columns.size() && row[record] == "summary")
-      summary[row[field]] = row[value];
+      summary[row[field]] = csv::text_of(row[value]);
   }
   if (!summary.contains("date"))
     return std::nullopt;

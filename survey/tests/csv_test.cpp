@@ -32,8 +32,15 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
       {"-", "'-"},
       {"-.5", "'-.5"},
       {"a=b", "a=b"},
+      {"'quoted'", "'quoted'"},
   };
-  for (const auto& [text, written] : cases) EXPECT_EQ(survey::csv::field(text), written) << text;
+  for (const auto& [text, written] : cases) {
+    EXPECT_EQ(survey::csv::field(text), written) << text;
+    // Read back, each stands for the text written, as a spreadsheet shows it.
+    const auto read = survey::csv::parse(written + "\r\n");
+    ASSERT_TRUE(read && read->size() == 1u) << written;
+    EXPECT_EQ(survey::csv::text_of(read->front().front()), text) << written;
+  }
   EXPECT_EQ(survey::csv::row({"a", "b,c", ""}), "a,\"b,c\",");
 }
 

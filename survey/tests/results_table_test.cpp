@@ -230,6 +230,39 @@ TEST(ResultsTable, TheFlashFigureIsANumber) {
   EXPECT_EQ(table.out.find("1/8"), std::string::npos);
 }
 
+// Entries that a spreadsheet would run as formulas stay text in the table as in the session
+// file, and each cell is what the reader typed: the apostrophe that keeps one as text stands
+// only at the start of a cell, never inside the reader's name made of two entries.
+TEST(ResultsTable, EntriesThatLookLikeFormulasAreTextAsTyped) {
+  phase_fixtures::WorkFolder folder;
+  const ScopedSetting setting(survey::results_setting, (folder.path() / "kept").string());
+  struct Case {
+    std::string first, last, school;
+    std::string reader_cell, school_cell;  // as the table writes them
+  };
+  const std::vector<Case> cases = {
+      {"Ann", "-Smith", "=Hill", "Ann -Smith", "'=Hill"},
+      {"-1-1", "Roe", "@School", "'-1-1 Roe", "'@School"},
+      {"+Di", "", "-12", "'+Di", "-12"},  // a plain number is no formula
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " " + c.last);
+    std::filesystem::remove_all(folder.path() / "kept");
+    console::ScriptedConsole con;
+    survey::SurveyState s = phase_fixtures::prepared_state();
+    s.entry(survey::Entry::first_name) = c.first;
+    s.entry(survey::Entry::last_name) = c.last;
+    s.entry(survey::Entry::school) = c.school;
+    ASSERT_EQ(con.run([&] { survey::keep_completed_session(s, 2); }).kind,
+              console::RunOutcome::Kind::returned);
+    const Table table = results_table();
+    const auto rows = survey::csv::parse(table.out);
+    ASSERT_TRUE(rows && rows->size() == 2u) << table.out;
+    EXPECT_EQ((*rows)[1][phase_fixtures::column_of(rows->front(), "reader")], c.reader_cell);
+    EXPECT_EQ((*rows)[1][phase_fixtures::column_of(rows->front(), "school")], c.school_cell);
+  }
+}
+
 // The program itself answers --results on standard output, without a terminal.
 TEST_F(ThreeSessions, TheProgramAnswersOnStandardOutput) {
   const std::string command =
