@@ -47,6 +47,35 @@ bool contains_all(const std::string& screen, const std::vector<std::string>& tex
   return true;
 }
 
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The one session file in the folder, parsed; its rows of each kind and its summary.
+struct KeptFile {
+  std::map<std::string, int> kinds;
+  std::map<std::string, std::string> summary;
+};
+std::optional<KeptFile> kept_file(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry);
+  if (files.size() != 1)
+    return std::nullopt;
+  const auto rows = survey::csv::parse(read_whole(files[0]));
+  if (!rows || rows->empty())
+    return std::nullopt;
+  const auto record = phase_fixtures::column_of(rows->front(), "record");
+  const auto field = phase_fixtures::column_of(rows->front(), "field");
+  KeptFile kept;
+  for (const survey::csv::Row& row : *rows) {
+    ++kept.kinds[row[record]];
+    if (row[record] == "summary")
+      kept.summary[row[field]] = row[field + 1];
+  }
+  return kept;
+}
+
 // Keys are sent only once the screen that asks for them is up: every prompt drops the keys
 // typed before it. A screen counts as new when it differs from the one the last key was sent on.
 class Reader {
@@ -214,6 +243,13 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
                                                         << reader.screen();
   }
   ASSERT_TRUE(reader.wait_for({raw(42) + " 3", text(151), text(152)})) << reader.screen();
+  // Every row is kept by now; the session is complete only once the report is reached.
+  const std::optional<KeptFile> before_report = kept_file(results_folder);
+  ASSERT_TRUE(before_report);
+  EXPECT_EQ(before_report->summary.at("state"), "incomplete");
+  EXPECT_EQ(before_report->kinds.at("flash"), 20);
+  EXPECT_EQ(before_report->kinds.at("passage"), 3);
+  EXPECT_EQ(before_report->kinds.at("question"), 30);
   session.send_text("x");
 
   // The report: four pages, the last wraps to the first, then the end screen and printing.
@@ -258,9 +294,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(kept[0].filename().string().ends_with("_Jos\u00e9-Halloway.csv")) << kept[0];
   EXPECT_EQ(shown_path, kept[0].string());
-  std::ifstream in(kept[0], std::ios::binary);
-  const std::string kept_text((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+  const std::string kept_text = read_whole(kept[0]);
   const auto rows = survey::csv::parse(kept_text);
   ASSERT_TRUE(rows) << kept_text;
   std::map<std::string, int> kinds;
@@ -343,35 +377,6 @@ void answer_flash_items(Reader& reader, const SurveyTexts& t, int count) {
         << "item " << n << "\n"
         << reader.screen();
   }
-}
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The one session file in the folder, parsed; its rows of each kind and its summary.
-struct KeptFile {
-  std::map<std::string, int> kinds;
-  std::map<std::string, std::string> summary;
-};
-std::optional<KeptFile> kept_file(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry);
-  if (files.size() != 1)
-    return std::nullopt;
-  const auto rows = survey::csv::parse(read_whole(files[0]));
-  if (!rows || rows->empty())
-    return std::nullopt;
-  const auto record = phase_fixtures::column_of(rows->front(), "record");
-  const auto field = phase_fixtures::column_of(rows->front(), "field");
-  KeptFile kept;
-  for (const survey::csv::Row& row : *rows) {
-    ++kept.kinds[row[record]];
-    if (row[record] == "summary")
-      kept.summary[row[field]] = row[field + 1];
-  }
-  return kept;
 }
 
 // The process the pane's wrapper runs, found through the system's list of its children.
