@@ -34,6 +34,28 @@ std::string home_folder() {
   return home;
 }
 
+// The first part of the path, from the root down, that is there but is no folder; empty when
+// every part there is a folder (those missing are made when files are first written).
+std::string first_part_not_a_folder(const std::string& path) {
+  std::filesystem::path part;
+  for (const std::filesystem::path& name : std::filesystem::path(path)) {
+    part /= name;
+    struct stat info {};
+    if (::stat(part.c_str(), &info) != 0)
+      return {};
+    if (!S_ISDIR(info.st_mode))
+      return part.string();
+  }
+  return {};
+}
+
+std::string without_trailing_slash(const std::string& path) {
+  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  if (normal.size() > 1 && normal.back() == '/')
+    normal.pop_back();
+  return normal;
+}
+
 }  // namespace
 
 std::optional<std::string> user_data_folder() {
@@ -48,11 +70,23 @@ std::optional<std::string> user_data_folder() {
 }
 
 std::optional<Failure> user_data_folder_fault() {
-  const std::string data_home = absolute_setting("XDG_DATA_HOME");
-  struct stat info {};
-  if (data_home.empty() || ::stat(data_home.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+  const std::optional<std::string> folder = user_data_folder();
+  if (!folder)
     return std::nullopt;
-  return Failure{"read setting", "XDG_DATA_HOME", data_home + " is not a folder"};
+  const std::string blocking = first_part_not_a_folder(*folder);
+  if (blocking.empty())
+    return std::nullopt;
+  // Within the folder a setting names, the setting is to blame; below it, the data folder.
+  const bool from_data_home = !absolute_setting("XDG_DATA_HOME").empty();
+  const std::string base =
+      without_trailing_slash(from_data_home ? absolute_setting("XDG_DATA_HOME") : home_folder());
+  if (blocking.size() <= base.size()) {
+    const std::string path = blocking == base ? base : base + ": " + blocking;
+    return Failure{"read setting", from_data_home ? "XDG_DATA_HOME" : "HOME",
+                   path + " is not a folder"};
+  }
+  return Failure{"use folder", *folder,
+                 (blocking == *folder ? "it" : blocking) + " is not a folder"};
 }
 
 std::string current_folder() {

@@ -15,8 +15,9 @@ namespace console {
 // only), else under ~/.local/share with the home folder from HOME (absolute) or the password
 // data; nothing when none of them gives one.
 std::optional<std::string> user_data_folder();
-// XDG_DATA_HOME set to something that is there but no folder (a plain file), where the per-user
-// data folder should begin: a failure naming the setting, since no file can be kept under it.
+// A plain file where a part of the per-user data folder should be, so that no file can be kept
+// in it: within the folder XDG_DATA_HOME (or HOME) names, a failure naming that setting; below
+// it, one naming the data folder.
 std::optional<Failure> user_data_folder_fault();
 
 // The current folder as an absolute path, or "." when the system cannot tell it.

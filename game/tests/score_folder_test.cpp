@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -163,14 +164,38 @@ TEST_F(ScoreLocation, AFolderThatCannotBeMadeKeepsNoResultNamingIt) {
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "nowhere"));
 }
 
-// XDG_DATA_HOME naming a plain file: there is no score file to move away, so the setting is
-// named, before the title and again when a result cannot be saved; the file is left alone.
-TEST_F(ScoreLocation, AFileWhereTheFolderShouldBeNamesTheSetting) {
-  const std::filesystem::path not_a_folder = scratch.path() / "not-a-folder";
-  write_file(not_a_folder, "x");
-  const ScopedSetting data_home("XDG_DATA_HOME", not_a_folder.string());
-  const std::string why =
-      "read setting XDG_DATA_HOME: " + not_a_folder.string() + " is not a folder";
+struct NotAFolderCase {
+  const char* description;
+  const char* data_home;  // under the scratch folder; none: unset
+  const char* file;       // the plain file, under the scratch folder
+  const char* home;       // HOME, under the scratch folder
+  const char* why;        // with the scratch folder as "@"
+};
+
+void PrintTo(const NotAFolderCase& c, std::ostream* out) {
+  *out << c.description;
+}
+
+class NotAFolder : public ScoreLocation, public ::testing::WithParamInterface<NotAFolderCase> {};
+
+// A plain file where the folder of the scores should be, or a part of it: there is no score file
+// to move away, so the setting that leads through the file is named (or, below the folder it
+// names, the folder), before the title and again when a result cannot be saved; the file is
+// left alone.
+TEST_P(NotAFolder, TheStartAndTheSaveNameTheSettingOrTheFolder) {
+  const NotAFolderCase& c = GetParam();
+  const std::filesystem::path file = scratch.path() / c.file;
+  std::filesystem::create_directories(file.parent_path());
+  write_file(file, "x");
+  const ScopedSetting home_setting("HOME", (scratch.path() / c.home).string());
+  const ScopedSetting data_home(
+      "XDG_DATA_HOME", c.data_home
+                           ? std::optional<std::string>((scratch.path() / c.data_home).string())
+                           : std::nullopt);
+  std::string why = c.why;
+  for (std::size_t at; (at = why.find('@')) != std::string::npos;) {
+    why.replace(at, 1, scratch.path().string());
+  }
 
   con.type(" ");
   ASSERT_EQ(con.run([] { prepare_score_file(); }).kind, RunOutcome::Kind::returned) << con.dump();
@@ -179,18 +204,36 @@ TEST_F(ScoreLocation, AFileWhereTheFolderShouldBeNamesTheSetting) {
   for (int row = 1; row <= 25; ++row) {
     std::string text = con.presented().back().row_text(row);
     text.erase(text.find_last_not_of(' ') + 1);
-    told += text + " ";  // the message was cut at a space
+    told += text;  // the message was cut at a space, or a long path anywhere
   }
-  EXPECT_NE(told.find("Scores will not be kept: " + why), std::string::npos) << con.dump();
-  EXPECT_EQ(told.find("move the file away"), std::string::npos) << told;
+  std::string expected = "Scores will not be kept: " + why;
+  std::erase(expected, ' ');
+  std::erase(told, ' ');
+  EXPECT_NE(told.find(expected), std::string::npos) << con.dump();
+  EXPECT_EQ(told.find("movethefileaway"), std::string::npos) << told;
 
   const RunOutcome outcome = settle_a_winning_film();
   ASSERT_EQ(outcome.kind, RunOutcome::Kind::returned) << con.dump();
   const std::optional<console::Failure> failure = console::closing_words().failure;
   ASSERT_TRUE(failure);
   EXPECT_EQ(console::failure_message(*failure), why);
-  EXPECT_EQ(read_file(not_a_folder), "x");
+  EXPECT_EQ(read_file(file), "x");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, NotAFolder,
+    ::testing::Values(
+        NotAFolderCase{"XDG_DATA_HOME a file", "not-a-folder", "not-a-folder", "home",
+                       "read setting XDG_DATA_HOME: @/not-a-folder is not a folder"},
+        NotAFolderCase{
+            "XDG_DATA_HOME under a file", "not-a-folder/data", "not-a-folder", "home",
+            "read setting XDG_DATA_HOME: @/not-a-folder/data: @/not-a-folder is not a folder"},
+        NotAFolderCase{"the game's folder a file", "data", "data/studio-disk", "home",
+                       "use folder @/data/studio-disk: it is not a folder"},
+        NotAFolderCase{"~/.local a file", nullptr, "home/.local", "home",
+                       "use folder @/home/.local/share/studio-disk: @/home/.local is not a folder"},
+        NotAFolderCase{"HOME a file", nullptr, "home-file", "home-file",
+                       "read setting HOME: @/home-file is not a folder"}));
 
 }  // namespace
 }  // namespace game
