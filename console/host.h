@@ -97,6 +97,10 @@ class Host {
 
   // Sounds the bell where the host has one.
   virtual void ring_bell() {}
+
+  // The words for after the end (closing_words) have changed: a host that a signal may end at
+  // any moment keeps them ready to say then.
+  virtual void closing_words_changed() {}
 };
 
 // The host in use; set once at program start or by a test.

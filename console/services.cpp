@@ -174,11 +174,13 @@ void ring_bell() {
 
 void say_at_end(std::string_view line) {
   services().closing.lines.emplace_back(line);
+  current_host().closing_words_changed();
 }
 
 void fail_at_end(const Failure& failure) {
   if (!services().closing.failure)
     services().closing.failure = failure;
+  current_host().closing_words_changed();
 }
 
 const ClosingWords& closing_words() {

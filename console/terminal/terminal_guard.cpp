@@ -21,6 +21,7 @@ constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int handled_signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP,
                                    SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 constexpr std::size_t sequence_capacity = 256;
+constexpr std::size_t closing_capacity = 4096;
 // A crash from a stack overflow has no stack left to run its handler on.
 constexpr std::size_t crash_stack_size = 64 * 1024;
 
@@ -36,6 +37,10 @@ struct GuardState {
   volatile sig_atomic_t leave_length = 0;
   std::array<char, sequence_capacity> enter{};
   volatile sig_atomic_t enter_length = 0;
+  std::array<char, closing_capacity> closing_out{};
+  volatile sig_atomic_t closing_out_length = 0;
+  std::array<char, closing_capacity> closing_errors{};
+  volatile sig_atomic_t closing_errors_length = 0;
   int resize_read = -1;
   int resize_write = -1;
   bool armed = false;
@@ -71,9 +76,17 @@ void write_leave_sequence() {
   write_all(STDOUT_FILENO, state.leave.data(), static_cast<std::size_t>(state.leave_length));
 }
 
+void write_closing_words() {
+  write_all(STDOUT_FILENO, state.closing_out.data(),
+            static_cast<std::size_t>(state.closing_out_length));
+  write_all(STDERR_FILENO, state.closing_errors.data(),
+            static_cast<std::size_t>(state.closing_errors_length));
+}
+
 extern "C" void on_ending_signal(int signal_number) {
   put_shell_modes_back();
   write_leave_sequence();
+  write_closing_words();
   _exit(128 + signal_number);
 }
 
@@ -91,6 +104,7 @@ void take_default_action(int signal_number) {
 extern "C" void on_crash(int signal_number) {
   put_shell_modes_back();
   write_leave_sequence();
+  write_closing_words();
   take_default_action(signal_number);
   raise(signal_number);
 }
@@ -144,6 +158,20 @@ void copy_sequence(const std::string& text, std::array<char, sequence_capacity>&
   length = static_cast<sig_atomic_t>(size);
 }
 
+// Lines of text cut to the capacity by leaving out whole lines from the front.
+template <std::size_t capacity>
+void copy_last_lines(const std::string& text, std::array<char, capacity>& into,
+                     volatile sig_atomic_t& length) {
+  std::size_t from = 0;
+  if (text.size() > capacity) {
+    from = text.find('\n', text.size() - capacity - 1);
+    from = from == std::string::npos ? text.size() : from + 1;
+  }
+  length = 0;  // the handlers write nothing while the text changes
+  std::memcpy(into.data(), text.data() + from, text.size() - from);
+  length = static_cast<sig_atomic_t>(text.size() - from);
+}
+
 void use_crash_stack() {
   stack_t current{};
   if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
@@ -189,6 +217,8 @@ TerminalGuard::TerminalGuard() {
   state.have_program_modes = false;
   state.leave_length = 0;
   state.enter_length = 0;
+  state.closing_out_length = 0;
+  state.closing_errors_length = 0;
   open_resize_pipe();
   for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
     sigaction(handled_signals[i], nullptr, &state.previous[i]);
@@ -212,6 +242,11 @@ TerminalGuard::~TerminalGuard() {
 void TerminalGuard::set_sequences(const std::string& leave, const std::string& enter) {
   copy_sequence(leave, state.leave, state.leave_length);
   copy_sequence(enter, state.enter, state.enter_length);
+}
+
+void TerminalGuard::set_closing_words(const std::string& out, const std::string& errors) {
+  copy_last_lines(out, state.closing_out, state.closing_out_length);
+  copy_last_lines(errors, state.closing_errors, state.closing_errors_length);
 }
 
 void TerminalGuard::save_program_modes() {

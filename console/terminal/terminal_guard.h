@@ -20,6 +20,9 @@ class TerminalGuard {
   // What leaves the full-screen mode (end of the alternate screen, cursor shown, attributes
   // off), and what enters it again after a suspension; written by the signal handlers.
   void set_sequences(const std::string& leave, const std::string& enter);
+  // What is said after the terminal is put back when a signal ends the program: text for
+  // standard output and for standard error (the most recent lines where there are too many).
+  void set_closing_words(const std::string& out, const std::string& errors);
   // The settings the program runs with, once they are in force.
   void save_program_modes();
 

@@ -561,14 +561,30 @@ void TerminalHost::end(int status, const std::optional<Failure>& failure) {
   std::exit(status);
 }
 
+std::string TerminalHost::closing_output() const {
+  std::string text;
+  for (const std::string& line : closing_words().lines) text += line + "\n";
+  return text;
+}
+
+std::string TerminalHost::closing_errors() const {
+  const std::optional<Failure>& failure = closing_words().failure;
+  return failure ? message_line(failure_message(*failure)) : std::string();
+}
+
 int TerminalHost::say_closing_words(int status) {
-  const ClosingWords& words = closing_words();
-  for (const std::string& line : words.lines) std::printf("%s\n", line.c_str());
+  std::fputs(closing_output().c_str(), stdout);
   std::fflush(stdout);
-  if (!words.failure)
+  if (!closing_words().failure)
     return status;
-  std::fputs(message_line(failure_message(*words.failure)).c_str(), stderr);
+  std::fputs(closing_errors().c_str(), stderr);
   return status == 0 ? 1 : status;
+}
+
+// A signal may end the program at any moment: the guard says these words then.
+void TerminalHost::closing_words_changed() {
+  if (guard_)
+    guard_->set_closing_words(closing_output(), closing_errors());
 }
 
 void TerminalHost::ring_bell() {

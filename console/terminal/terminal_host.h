@@ -67,6 +67,7 @@ class TerminalHost final : public Host {
   StartFailure start(const std::string& name, Program kind, const Screen& screen,
                      const std::vector<ChainValue>& chain) override;
   void ring_bell() override;
+  void closing_words_changed() override;
 
  private:
   enum class CursorState { unknown, shown, hidden };
@@ -97,6 +98,9 @@ class TerminalHost final : public Host {
   void draw_wide(const Screen& screen, int rows);
   void leave_wide_lines();
   std::string wide_leave_sequence() const;
+  // What say_closing_words writes on standard output and on standard error.
+  std::string closing_output() const;
+  std::string closing_errors() const;
   void narrow_for_next_program(const Screen& screen);
 
   std::string started_as_;

@@ -5,12 +5,14 @@
 // recorded, so that the screens drawn without a key wait are found in it too.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -744,6 +746,22 @@ std::vector<std::string> as_plain_user(const std::string& program) {
   return {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "--", program};
 }
 
+// A score file of the first tables with every value 0 in the folder (the current one), so that
+// any film enters the revenues and the game saves; no lock file is left, so that the player
+// makes their own.
+void write_zero_tables(const std::filesystem::path& folder) {
+  console::ScriptedConsole con;
+  ScoreBoard board;
+  board.score_tables = default_score_tables();
+  for (int table = 1; table <= score_table_count; ++table) {
+    for (int rank = 1; rank <= score_rank_count; ++rank) {
+      board.score_tables[table][rank].value = 0;
+    }
+  }
+  EXPECT_EQ(con.run([&] { save_score_file(board); }).kind, console::RunOutcome::Kind::returned);
+  std::filesystem::remove(folder / "TOPSC.lock");
+}
+
 // A whole game whose initials are typed with accents in a UTF-8 terminal: the PC set's letters
 // are taken and raised to their capitals, a letter it lacks rings the terminal's bell and is
 // left out, and the menu and the file show what was kept.
@@ -753,18 +771,7 @@ TEST(WholeGame, AccentedInitialsAreTakenAndOthersRingTheBell) {
   }
   ScratchFolder folder;
   copy_data_files(folder.path());
-  {
-    // Every value 0, so that the film enters the revenues and the game saves.
-    console::ScriptedConsole con;
-    ScoreBoard board;
-    board.score_tables = default_score_tables();
-    for (int table = 1; table <= score_table_count; ++table) {
-      for (int rank = 1; rank <= score_rank_count; ++rank) {
-        board.score_tables[table][rank].value = 0;
-      }
-    }
-    ASSERT_EQ(con.run([&] { save_score_file(board); }).kind, console::RunOutcome::Kind::returned);
-  }
+  write_zero_tables(folder.path());
   testing_tmux::SessionOptions options;
   options.columns = 40;
   options.rows = 25;
@@ -827,19 +834,7 @@ TEST(WholeGame, AProtectedScoreFileIsNotReplaced) {
     }
     ScratchFolder folder;
     copy_data_files(folder.path());
-    {
-      // Every value 0, so that the film enters the revenues and the game saves.
-      console::ScriptedConsole con;
-      ScoreBoard board;
-      board.score_tables = default_score_tables();
-      for (int table = 1; table <= score_table_count; ++table) {
-        for (int rank = 1; rank <= score_rank_count; ++rank) {
-          board.score_tables[table][rank].value = 0;
-        }
-      }
-      EXPECT_EQ(con.run([&] { save_score_file(board); }).kind, console::RunOutcome::Kind::returned);
-    }
-    std::filesystem::remove(folder.path() / "TOPSC.lock");  // the player makes their own
+    write_zero_tables(folder.path());
     const std::filesystem::path score_file = folder.path() / "TOPSC.dat";
     const std::string before = read_file(score_file);
     ::chmod(score_file.c_str(), c.mode);
@@ -900,6 +895,78 @@ TEST(WholeGame, AProtectedScoreFileIsNotReplaced) {
               (std::vector<std::string>{"ACTOR.DAT", "ACTRESS.DAT", "TOPSC.dat", "movies.dat",
                                         "moviesst.dat"}))
         << "the old score file, and neither a temporary file nor a lock file";
+  }
+}
+
+// Ctrl-C, SIGTERM or SIGHUP in the middle of a run: once the terminal is given back, the seed of
+// the game under way is named as at a normal end, and a result that could not be kept is said
+// on standard error too.
+TEST(WholeGame, ASignalStillNamesTheSeedAndTheResultNotKept) {
+  if (!testing_tmux::tmux_available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  struct Case {
+    const char* what;
+    int signal_number;
+    bool result_not_kept;  // played to the menu with a read-only score file, else to the offers
+  };
+  for (const Case c :
+       {Case{"Ctrl-C at the offers", SIGINT, false}, Case{"SIGTERM at the offers", SIGTERM, false},
+        Case{"SIGHUP at the offers", SIGHUP, false},
+        Case{"SIGTERM at the menu, the result not kept", SIGTERM, true}}) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    copy_data_files(folder.path());
+    const std::filesystem::path score_file = folder.path() / "TOPSC.dat";
+    if (c.result_not_kept) {
+      write_zero_tables(folder.path());
+      ::chmod(score_file.c_str(), 0444);
+      testing_support::give_to_plain_user(score_file);
+    }
+    testing_support::give_to_plain_user(folder.path());
+    testing_tmux::SessionOptions options;
+    options.columns = 40;
+    options.rows = 25;
+    options.working_directory = folder.path().string();
+    options.env["ZARNO_SEED"] = replay_seed;
+    TmuxSession session(as_plain_user(std::string(RUN_DIR) + "/zarno"), options);
+    Transcript transcript;
+    Player player(session, transcript);
+    if (c.result_not_kept) {
+      ASSERT_TRUE(player.wait_for("Scores will not be kept:"));
+      player.key(" ");
+    }
+    ASSERT_TRUE(player.wait_for("Do you need instructions(Y/N)?"));
+    player.key("n");
+    if (c.result_not_kept) {
+      ASSERT_TRUE(play_one_game(
+          player, folder.path(), transcript, [](Player& p) { p.enter("abc"); },
+          "YOUR RESULT COULD NOT BE SAVED:"));
+      player.key(" ");
+      ASSERT_TRUE(player.wait_for("P)LAY AGAIN"));
+    } else {
+      ASSERT_TRUE(player.wait_for("Which do you want to produce(1 - 3)?"));
+    }
+    if (c.signal_number == SIGINT) {
+      player.named_key("C-c");
+    } else {
+      session.send_signal(c.signal_number);
+    }
+    ASSERT_TRUE(session.wait_for_exit(step_timeout_seconds)) << session.screen_text();
+    EXPECT_EQ(session.exit_status(), 128 + c.signal_number);
+    std::vector<std::string> lines = {"zarno: game 1 was seed 7; to play it again:",
+                                      "/zarno --seed 7"};
+    if (c.result_not_kept) {
+      lines.push_back("zarno: open " + score_file.string() + ": " + std::strerror(EACCES));
+    }
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(testing_tmux::wait_until([&] { return shows_wrapped(session.screen(), line); },
+                                           step_timeout_seconds))
+          << line << "\n"
+          << session.screen_text();
+    }
+    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_FALSE(session.alternate_screen());
   }
 }
 
