@@ -1,6 +1,10 @@
 #!/bin/sh
 # Renders each manual page given, as groff and as man(1) would, and fails on any warning or on
-# a page that renders without its name section.
+# a page that renders without its name section. Ends with 77 (skipped) where groff or man is
+# missing (Debian's man-db brings both).
+for tool in groff man; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
 status=0
 for page in "$@"; do
   warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z "$page" 2>&1)
