@@ -59,6 +59,26 @@ TEST(InProcess, AFreshRunSeesFoldersAsTheyAreNow) {
   EXPECT_EQ(folder.names_in("out"), (std::vector<std::string>{"note.txt", "readme"}));
 }
 
+// A copy that replaces its target is written under a name of this process's beside it. What
+// already stands under such a name (a link to another file, a file left there) is never opened:
+// the copy takes the next name, and the link's file and the file left keep what they held.
+TEST(InProcess, AReplacingCopyNeverWritesThroughWhatStandsUnderItsPendingName) {
+  TempFolder folder;
+  folder.make_folder("out");
+  folder.write("out/a", "old");
+  folder.write("victim", "not to be written");
+  folder.write("new", "the new contents");
+  const std::string own = ".dupl-" + std::to_string(::getpid());
+  std::filesystem::create_symlink(folder.path("victim"), folder.path("out/" + own + "-0.part"));
+  folder.write("out/" + own + "-1.part", "left here");
+  RunResult result = run_here(folder, {"new", "out/a"});
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(folder.read("out/a"), "the new contents");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.path("out/a")));
+  EXPECT_EQ(folder.read("victim"), "not to be written");
+  EXPECT_EQ(folder.read("out/" + own + "-1.part"), "left here");
+}
+
 std::vector<std::string> all_matches(sys::DirectorySearch& search, const std::string& pattern) {
   std::vector<std::string> names;
   search.find_reset();
