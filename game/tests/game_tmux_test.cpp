@@ -165,6 +165,8 @@ TEST_F(ReplayedGameOnTerminal, FromTheTitleToTheReviewsOfAReplayedGame) {
   session.send_keys("Enter");
 
   ASSERT_TRUE(session.wait_for_text("Major Studio Sneak Preview")) << session.screen_text();
+  // The rating is drawn last: until it shows, tmux may hold the screen half drawn.
+  ASSERT_TRUE(session.wait_for_text("Rated ")) << session.screen_text();
   const std::string preview = session.screen_text();
   EXPECT_NE(preview.find("starring"), std::string::npos);
   EXPECT_NE(preview.find(g.script_title()), std::string::npos);
