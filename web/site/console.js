@@ -10,14 +10,27 @@ const StudioPage = (() => {
   const palette = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500",
                    "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff",
                    "#ffff55", "#ffffff"];
-  // Keys without a character arrive as the PC's pair: a zero byte and the scan code.
-  const namedKeys = {
-    Enter: "\r", Backspace: "\b", Escape: "\x1b", Tab: "\t",
-    ArrowUp: "\0H", ArrowDown: "\0P", ArrowLeft: "\0K", ArrowRight: "\0M",
-    Home: "\0G", End: "\0O", PageUp: "\0I", PageDown: "\0Q", Insert: "\0R", Delete: "\0S",
-    F1: "\0;", F2: "\0<", F3: "\0=", F4: "\0>", F5: "\0?", F6: "\0@", F7: "\0A", F8: "\0B",
-    F9: "\0C", F10: "\0D", F11: "\0\x85", F12: "\0\x86",
+  // The keys without a character that the screen takes from the keyboard, as the PC's pair (a
+  // zero byte and the scan code), and their names in the line under the screen. The programs
+  // read characters, Enter and Backspace, and at their "any key" prompts any key: these are the
+  // ones with no use of the browser's on this page. Every key with Ctrl, Alt or Meta, and the
+  // function keys (reload, full screen, the developer tools...), stay the browser's.
+  const screenKeys = [
+    ["Enter", "\r", "Enter"], ["Backspace", "\b", "Backspace"], ["Escape", "\x1b", "Escape"],
+    ["Tab", "\t", "Tab"], ["ArrowUp", "\0H", "arrows"], ["ArrowDown", "\0P"],
+    ["ArrowLeft", "\0K"], ["ArrowRight", "\0M"], ["Home", "\0G", "Home"], ["End", "\0O", "End"],
+    ["PageUp", "\0I", "Page Up/Down"], ["PageDown", "\0Q"], ["Insert", "\0R", "Insert"],
+    ["Delete", "\0S", "Delete"],
+  ];
+  const namedKeys = Object.fromEntries(screenKeys.map(([name, bytes]) => [name, bytes]));
+  // The on-screen keys of a touch device add the function keys that a phone's keyboard lacks.
+  const buttonKeys = {
+    ...namedKeys, F1: "\0;", F2: "\0<", F3: "\0=", F4: "\0>", F5: "\0?", F6: "\0@", F7: "\0A",
+    F8: "\0B", F9: "\0C", F10: "\0D",
   };
+  const screenKeysText = () => "The screen takes characters, " +
+    screenKeys.filter(key => key[2]).map(key => key[2]).join(", ") +
+    "; the browser keeps Ctrl, Alt and F1 to F12.";
 
   // What a test or a curious reader can see of the program's state.
   const state = {
@@ -32,7 +45,8 @@ const StudioPage = (() => {
   };
 
   let screen, frame, cursor, rows = [];
-  const foregrounds = [];  // per row, the foreground colour of each cell, for the cursor
+  // Per row, the foreground and background colour of each cell, for the cursor.
+  const foregrounds = [], backgrounds = [];
   let width = 80;
   const keys = [];
   let keyWaiter = null;
@@ -52,31 +66,46 @@ const StudioPage = (() => {
     cursor.hidden = true;
     screen.appendChild(cursor);
     buildTouchInput();
+    document.getElementById("screen-keys").textContent = screenKeysText();
     buildSpokenRows();
+    buildColourChoice();
     refitWithPageLines();
     window.addEventListener("resize", fit);
     document.addEventListener("keydown", onKey);
     fit();
-    frame.focus({ preventScroll: true });  // the keys go to the program from the start
+    // The keys go to the program from the start, and the ring shows where they go.
+    frame.focus({ preventScroll: true, focusVisible: true });
   }
 
   // The screen keeps the PC's 4:3 shape and fills the window; 40 columns are drawn twice as
   // wide, as the PC showed them. On a touch device the on-screen keys stand under the screen in
-  // portrait and beside it in landscape, and the screen takes all the rest: the whole width in
-  // portrait, the whole height in landscape.
+  // portrait, where the screen takes the whole width, and beside it in landscape, where the
+  // screen takes the whole height and the keys the rest of the width, at least a column wide
+  // enough for them: there a window nearer a square than 4:3 draws the screen a little narrower.
+  const narrowestKeyColumn = 160;
   function fit() {
     if (!screen) return;
     screen.style.transform = "none";
     const naturalWidth = screen.offsetWidth, naturalHeight = screen.offsetHeight;
     const touch = !touchPanel.hidden;
-    const landscape = window.innerWidth > window.innerHeight;
-    const keys = touch ? touchPanel.getBoundingClientRect() : { width: 0, height: 0 };
-    const share = touch ? 1 : 0.96;
-    const room = { width: window.innerWidth * share - (landscape ? keys.width : 0),
-                   height: (window.innerHeight - linesUnderScreen()) * share -
-                           (landscape ? 0 : keys.height) };
-    const shownWidth = Math.min(room.width, room.height * 4 / 3);
-    const shownHeight = shownWidth * 3 / 4;
+    const beside = touch && window.innerWidth - narrowestKeyColumn >= window.innerHeight;
+    document.body.classList.toggle("keys-beside", beside);
+    turnNotice.hidden = !(touch && !beside && width > 40);
+    let shownWidth, shownHeight;
+    if (beside) {
+      shownHeight = window.innerHeight - linesUnderScreen();
+      const keyColumn = Math.max(narrowestKeyColumn, window.innerWidth - shownHeight * 4 / 3);
+      touchPanel.style.width = keyColumn + "px";
+      shownWidth = window.innerWidth - keyColumn;
+    } else {
+      touchPanel.style.width = "";
+      const keys = touch ? touchPanel.getBoundingClientRect() : { height: 0 };
+      const share = touch ? 1 : 0.96;
+      const room = { width: window.innerWidth * share,
+                     height: (window.innerHeight - linesUnderScreen()) * share - keys.height };
+      shownWidth = Math.min(room.width, room.height * 4 / 3);
+      shownHeight = shownWidth * 3 / 4;
+    }
     frame.style.width = shownWidth + "px";
     frame.style.height = shownHeight + "px";
     const scale = { x: shownWidth / naturalWidth, y: shownHeight / naturalHeight };
@@ -89,11 +118,10 @@ const StudioPage = (() => {
 
   // The page's own lines under the screen keep their room: the key that leaves the screen, and
   // the panels the programs show (the printout, a replay's link, the survey's results). The
-  // screen is fitted again whenever one of them comes, goes or changes its size. A touch device
-  // gives the screen the whole width or height, and the lines follow the keys.
+  // screen is fitted again whenever one of them comes, goes or changes its size. On a touch
+  // device the key line is not shown, and the way back stands among the keys.
   const pageLines = () => document.querySelectorAll("#page-keys, #replay, #printout, #results");
   function linesUnderScreen() {
-    if (!touchPanel.hidden) return 0;
     return [...pageLines()].reduce((sum, line) => sum + line.getBoundingClientRect().height, 0);
   }
   function refitWithPageLines() {
@@ -113,24 +141,79 @@ const StudioPage = (() => {
       if (runs.length && runs[runs.length - 1].look === look) runs[runs.length - 1].text += ch;
       else runs.push({ look, text: ch });
     }
-    element.replaceChildren(...runs.map(run => {
+    const spans = runs.map(run => {
       const span = document.createElement("span");
       span.className = run.look;
       // A blinking run's text blinks in an element of its own, over the run's background.
       if (run.look.endsWith("blink")) span.append(document.createElement("span"));
       (span.firstChild ?? span).textContent = run.text;
       return span;
-    }));
-    noteRowForSpeech(row, runs.map(run => run.text).join(""));
+    });
+    const text = runs.map(run => run.text).join("");
+    const readable = readableText(text);
+    if (readable !== text) {
+      // A screen reader reads the row's words, the runs stay what is seen.
+      for (const span of spans) span.setAttribute("aria-hidden", "true");
+      const words = document.createElement("span");
+      words.className = "unseen";
+      words.textContent = readable;
+      spans.push(words);
+    }
+    element.replaceChildren(...spans);
+    noteRowForSpeech(row, readable);
     foregrounds[row - 1] = Array.from({ length: columns }, (_, col) => cells[4 * col + 1]);
+    backgrounds[row - 1] = Array.from({ length: columns }, (_, col) => cells[4 * col + 2]);
     if (Number(cursor.dataset.row) === row) colourCursor();
   }
+
+  // A title spaced out letter by letter ("M O V I E") is a word to a reader who hears it.
+  const readableText = text =>
+    text.replace(/(?<![^ ])[A-Za-z0-9](?: [A-Za-z0-9]){2,}(?![^ ])/g, word => word.replace(/ /g, ""));
 
   // The cursor is drawn in the colour of the character in its cell, as the PC drew it, so that
   // it shows on a grey page as on a black one.
   function colourCursor() {
     const foreground = foregrounds[Number(cursor.dataset.row) - 1]?.[Number(cursor.dataset.col) - 1];
-    cursor.style.backgroundColor = palette[foreground ?? 7];
+    const background = backgrounds[Number(cursor.dataset.row) - 1]?.[Number(cursor.dataset.col) - 1];
+    cursor.style.backgroundColor = palette[shownForeground(foreground ?? 7, background ?? 0)];
+  }
+
+  // ---- the colours: the PC's by default; in the high-contrast choice (kept per browser, see
+  // site.js) a foreground that stands below 4.5:1 on its background is drawn in its bright or
+  // dim twin, or else in white or black, whichever reads on that background. The programs and
+  // the tests keep seeing the PC's colours: only the drawing changes.
+  const minimumContrast = 4.5;
+  const luminance = colour => {
+    const [r, g, b] = [1, 3, 5].map(at => parseInt(colour.slice(at, at + 2), 16) / 255)
+      .map(c => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  };
+  function legibleForeground(foreground, background) {
+    const candidates = [foreground, foreground ^ 8, 15, 0];
+    return candidates.find(c => contrast(palette[c], palette[background]) >= minimumContrast) ??
+           candidates.reduce((best, c) => contrast(palette[c], palette[background]) >
+                                          contrast(palette[best], palette[background]) ? c : best);
+  }
+  const shownForeground = (foreground, background) =>
+    StudioSite.highContrast() ? legibleForeground(foreground, background) : foreground;
+
+  function buildColourChoice() {
+    const rules = [];
+    for (let foreground = 0; foreground < 16; ++foreground) {
+      for (let background = 0; background < 8; ++background) {
+        const shown = legibleForeground(foreground, background);
+        if (shown !== foreground)
+          rules.push(`.high-contrast .f${foreground}.b${background} { color: ${palette[shown]}; }`);
+      }
+    }
+    const sheet = document.createElement("style");
+    sheet.textContent = rules.join("\n");
+    document.head.append(sheet);
+    StudioSite.offerColourChoice(document.getElementById("high-contrast"), colourCursor);
   }
 
   function setFrame(columns, border) {
@@ -151,17 +234,11 @@ const StudioPage = (() => {
 
   function keyOf(event) {
     // A word being composed (a phone's keyboard) arrives as the typed field's input instead.
-    if (event.metaKey || event.altKey || event.isComposing) return null;
+    if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) return null;
     if (event.key === "Tab" && event.shiftKey) return "\0\x0f";
-    if (event.key in namedKeys) return event.ctrlKey ? null : namedKeys[event.key];
+    if (Object.hasOwn(namedKeys, event.key)) return namedKeys[event.key];
     if (event.key.length !== 1) return null;
     const code = event.key.charCodeAt(0);
-    if (event.ctrlKey) {
-      // Ctrl with a letter is its control character; Ctrl-C and Ctrl-V stay the browser's.
-      const upper = event.key.toUpperCase().charCodeAt(0);
-      if (upper < 65 || upper > 90 || "CV".includes(event.key.toUpperCase())) return null;
-      return String.fromCharCode(upper - 64);
-    }
     // A letter beyond ASCII goes to the program, which takes the PC's letter for it.
     return code >= 0x20 && code !== 0x7f ? event.key : null;
   }
@@ -323,7 +400,7 @@ const StudioPage = (() => {
   // What the typed field holds between inputs: a blank that a Backspace can delete, since a
   // system keyboard sends no key for Backspace in an empty field.
   const fieldRest = " ";
-  let typedField, touchPanel;
+  let typedField, touchPanel, turnNotice;
 
   const isTouchDevice = () =>
     navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
@@ -360,6 +437,7 @@ const StudioPage = (() => {
   function buildTouchInput() {
     typedField = document.getElementById("typed");
     touchPanel = document.getElementById("touch-panel");
+    turnNotice = document.getElementById("turn-notice");
     restField();
     typedField.addEventListener("input", event => {
       onTyped();
@@ -372,7 +450,7 @@ const StudioPage = (() => {
       // The field keeps the focus, so the system keyboard stays open.
       button.addEventListener("pointerdown", event => event.preventDefault());
       button.addEventListener("click", () => queueKey(button.dataset.key === "Space"
-        ? " " : namedKeys[button.dataset.key]));
+        ? " " : buttonKeys[button.dataset.key]));
     }
     const touch = isTouchDevice();
     document.body.classList.toggle("touch", touch);
@@ -507,11 +585,24 @@ const StudioPage = (() => {
   }
 
   // ---- the printer: the job as a file to save, and as the page's printout
+  // A panel's link is made when there is something to link to: an anchor without an address or
+  // a text is an empty link to a screen reader.
+  function linkIn(panel, text, before = null) {
+    let link = panel.querySelector("a");
+    if (!link) {
+      link = document.createElement("a");
+      link.textContent = text;
+      panel.insertBefore(link, before);
+    }
+    if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
+    return link;
+  }
+
   function offerPrintout(text) {
     state.printout = text;
     const panel = document.getElementById("printout");
-    const link = panel.querySelector("a");
-    if (link.href) URL.revokeObjectURL(link.href);
+    const link = linkIn(panel, "Save it as a text file", panel.querySelector("button"));
+    link.download = "report.txt";
     link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
     document.getElementById("printed").textContent = text;
     panel.hidden = false;
@@ -524,8 +615,7 @@ const StudioPage = (() => {
   function offerResults(name, text) {
     state.results = { name, text };
     const panel = document.getElementById("results");
-    const link = panel.querySelector("a");
-    if (link.href) URL.revokeObjectURL(link.href);
+    const link = linkIn(panel, "Save them as a CSV file");
     link.href = URL.createObjectURL(new Blob([text], { type: "text/csv" }));
     link.download = name;
     panel.hidden = false;
@@ -541,7 +631,7 @@ const StudioPage = (() => {
   function offerReplay(parameter, value) {
     const address = new URL(location.href);
     address.search = new URLSearchParams({ [parameter]: value }).toString();
-    const link = document.querySelector("#replay a");
+    const link = linkIn(document.getElementById("replay"), "");
     link.href = address.href;
     link.textContent = address.pathname.split("/").pop() + address.search;
     document.getElementById("replay").hidden = false;
@@ -553,6 +643,7 @@ const StudioPage = (() => {
     return rows.map(row => {
       let text = "", looks = "";
       for (const span of row.children) {
+        if (span.classList.contains("unseen")) continue;
         const [f, b] = span.className.split(" ");
         const look = Number(f.slice(1)).toString(16) + Number(b.slice(1)).toString(16) +
                      (span.classList.contains("blink") ? "1" : "0");
@@ -598,7 +689,7 @@ const StudioPage = (() => {
     state, drawRow, setFrame, placeCursor, takeKey, dropKeys, countKeyRead, keyArrival,
     sleepUntil, mountKeptFolder, writeBack, takeTurn, endTurn, textForProgram, takeHandover,
     moveTo, showEnd, offerPrintout, printPage, offerResults, forgetKeptFiles, offerReplay,
-    screenRows, frameShown, failToStart, keyOf, keysOfTyping, unserved,
+    screenRows, frameShown, failToStart, keyOf, keysOfTyping, readableText, unserved,
   };
 })();
 

@@ -143,6 +143,36 @@ const StudioSite = (() => {
     }
   }
 
-  return { explainFilePage, keepForOffline, readKept, writeKept, takeTurn, endTurn, endAllTurns,
+  // ---- the colour choice, kept per browser: the PC's colours, or every pair of them made to
+  // stand at 4.5:1 at least (console.js draws them).
+  const colourKey = "studio-disk-colours";
+  function highContrast() {
+    try {
+      return localStorage.getItem(colourKey) === "high-contrast";
+    } catch {
+      return false;  // a browser that keeps nothing for the site
+    }
+  }
+  function chooseColours(high) {
+    try {
+      if (high) localStorage.setItem(colourKey, "high-contrast");
+      else localStorage.removeItem(colourKey);
+    } catch (error) {
+      console.warn("this browser keeps no colour choice for the site:", error);
+    }
+    document.documentElement.classList.toggle("high-contrast", high);
+  }
+  // The checkbox of a page (or none) shows the choice and changes it; changed is called after.
+  function offerColourChoice(checkbox, changed = () => {}) {
+    document.documentElement.classList.toggle("high-contrast", highContrast());
+    if (!checkbox) return;
+    checkbox.checked = highContrast();
+    checkbox.addEventListener("change", () => {
+      chooseColours(checkbox.checked);
+      changed();
+    });
+  }
+
+  return { explainFilePage, highContrast, chooseColours, offerColourChoice, keepForOffline, readKept, writeKept, takeTurn, endTurn, endAllTurns,
            inTurn };
 })();
