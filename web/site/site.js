@@ -31,11 +31,21 @@ const StudioSite = (() => {
 
   // The service worker keeps every file of the site from the first visit on, so the programs
   // start without a network. Not where the browser has none (a page opened as a file).
+  // A page of a later visit, which the worker serves, asks it to keep what the first visit's
+  // fill left (see service_worker.js.in): kept() resolves when it has.
+  let keptAll = null;
   function keepForOffline() {
     if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
     navigator.serviceWorker.register("service_worker.js").catch(error =>
       console.warn("this browser keeps no copy of the site for offline visits:", error));
+    const worker = navigator.serviceWorker.controller;
+    if (!worker) return;
+    keptAll = new Promise(resolve => navigator.serviceWorker.addEventListener("message", event => {
+      if (event.data === "kept") resolve();
+    }));
+    worker.postMessage("keep the rest");
   }
+  const kept = () => keptAll;
 
   // ---- folders kept in IndexedDB: one database per folder, named after its path, holding one
   // record per file under its whole path (the layout Emscripten's IDBFS writes, so that the
@@ -173,6 +183,6 @@ const StudioSite = (() => {
     });
   }
 
-  return { explainFilePage, highContrast, chooseColours, offerColourChoice, keepForOffline, readKept, writeKept, takeTurn, endTurn, endAllTurns,
-           inTurn };
+  return { explainFilePage, highContrast, chooseColours, offerColourChoice, keepForOffline, kept,
+           readKept, writeKept, takeTurn, endTurn, endAllTurns, inTurn };
 })();

@@ -2,7 +2,7 @@
 // browser tests: a static server for the built site on the loopback address, a browser with a
 // fresh profile, and the moves a player makes on a page.
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, cpSync, readdirSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, cpSync, readdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, resolve } from "node:path";
@@ -27,11 +27,16 @@ const contentTypes = {
   ".webmanifest": "application/manifest+json",
 };
 
-// Serves the site folder on 127.0.0.1 at a free port; resolves to { url, close, replace }, where
-// replace(name, body) serves that body for the file from then on (a new build's file). A file
-// with a .gz beside it goes gzipped to a browser that takes gzip, as the README's servers do.
-export function serveSite() {
+// Serves the site folder on 127.0.0.1 at a free port, as a static server with ready-made files
+// does (nginx's gzip_static, Caddy's precompressed): a file with a .br or .gz beside it goes in
+// that form to a browser that takes it (of encodings, in their order), with the date it was
+// written. Resolves to { url, close, replace, requests }: replace(name, body) serves that body
+// for the file from then on (a new build's file); requests lists what was sent, each
+// { path, encoding, bytes, headerBytes }: the bytes of its body and of its status line and
+// headers.
+export function serveSite({ encodings = ["br", "gzip"] } = {}) {
   const replaced = new Map();
+  const requests = [];
   const server = createServer((request, response) => {
     const path = new URL(request.url, "http://localhost").pathname;
     const file = join(siteDir, path === "/" ? "index.html" : decodeURIComponent(path));
@@ -40,15 +45,22 @@ export function serveSite() {
       return;
     }
     try {
-      const headers = { "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream" };
+      const headers = { "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream",
+                        "Last-Modified": statSync(file).mtime.toUTCString(),
+                        Vary: "Accept-Encoding" };
       let body = replaced.get(path.slice(1));
-      if (body === undefined && /\bgzip\b/.test(request.headers["accept-encoding"] ?? "") &&
-          existsSync(file + ".gz")) {
-        body = readFileSync(file + ".gz");
-        Object.assign(headers, { "Content-Encoding": "gzip", Vary: "Accept-Encoding" });
+      let encoding = null;
+      if (body === undefined) {
+        const accepted = request.headers["accept-encoding"] ?? "";
+        encoding = encodings.find(name => new RegExp(`\\b${name}\\b`).test(accepted) &&
+                                          existsSync(file + suffixOf[name])) ?? null;
+        body = readFileSync(encoding ? file + suffixOf[encoding] : file);
+        if (encoding) headers["Content-Encoding"] = encoding;
       }
       response.writeHead(200, headers);
-      response.end(body ?? readFileSync(file));
+      response.end(body);
+      requests.push({ path, encoding, bytes: body.length,
+                      headerBytes: Buffer.byteLength(response._header ?? "") });
     } catch {
       response.writeHead(404).end();
     }
@@ -56,6 +68,8 @@ export function serveSite() {
   // Closing also ends the connections a browser keeps open, so that the site is gone at once.
   return new Promise(done => server.listen(0, "127.0.0.1", () => done({
     url: `http://127.0.0.1:${server.address().port}/`,
+    port: server.address().port,
+    requests,
     replace: (name, body) => replaced.set(name, body),
     close: () => new Promise(closed => {
       server.close(closed);
@@ -63,6 +77,7 @@ export function serveSite() {
     }),
   })));
 }
+const suffixOf = { br: ".br", gzip: ".gz" };
 
 // The site served and a browser started before the tests of a file, both closed after them:
 // { site, chromium } once the tests run.

@@ -25,10 +25,12 @@ test("keyboard events become the keys the programs compare", async () => {
     [{ key: "ArrowUp" }, "\0H"], [{ key: "ArrowDown" }, "\0P"], [{ key: "ArrowLeft" }, "\0K"],
     [{ key: "ArrowRight" }, "\0M"], [{ key: "Home" }, "\0G"], [{ key: "End" }, "\0O"],
     [{ key: "PageUp" }, "\0I"], [{ key: "PageDown" }, "\0Q"], [{ key: "Insert" }, "\0R"],
-    [{ key: "Delete" }, "\0S"], [{ key: "F1" }, "\0;"], [{ key: "F10" }, "\0D"],
-    [{ key: "F12" }, "\0\x86"], [{ key: "a", ctrlKey: true }, "\x01"],
-    // Left to the browser: copying, pasting, shortcuts, dead keys and what has no PC key.
-    [{ key: "c", ctrlKey: true }, null], [{ key: "v", ctrlKey: true }, null],
+    [{ key: "Delete" }, "\0S"],
+    // Left to the browser: its keys (reload, address, find, print, save, select, bookmark, full
+    // screen, tools, help), copying, pasting, dead keys and what has no PC key.
+    ...["r", "l", "f", "p", "s", "a", "d", "c", "v", "R"].map(key => [{ key, ctrlKey: true }, null]),
+    ...["F1", "F5", "F10", "F11", "F12"].map(key => [{ key }, null]),
+    [{ key: "Enter", ctrlKey: true }, null], [{ key: "Tab", ctrlKey: true }, null],
     [{ key: "r", metaKey: true }, null], [{ key: "x", altKey: true }, null],
     [{ key: "Shift", shiftKey: true }, null], [{ key: "Dead" }, null],
     // A letter beyond ASCII goes to the program as it is (the program takes the PC's letter).

@@ -10,7 +10,7 @@ import {
   gameFolder, inFirefox, keptScoreFile, nativeTranscript, openPage, playAlong, serveSite,
   siteDir, startBrowser, stepTimeoutMs, typeKey, waitForKeyRead,
 } from "./browser.mjs";
-import { startedPages } from "./program_table.mjs";
+import { programsWithPages, startedPages } from "./program_table.mjs";
 
 let site, browser;
 const folders = [];
@@ -169,7 +169,7 @@ test("opened as a file, a page says that it needs a web server and how to serve 
   }
 });
 
-test("after one visit the programs start without a network, and a new build replaces the cache", async () => {
+test("after two visits the programs start without a network, and a new build replaces the cache", async () => {
   // A site of its own, to be taken away, and a browser with nothing kept yet.
   const ownSite = await serveSite();
   const offline = await startBrowser();
@@ -199,6 +199,14 @@ test("after one visit the programs start without a network, and a new build repl
     });
     assert.deepEqual(after, ["studio-disk-" + "0".repeat(version.length)],
                      "the new build's cache, and the old one gone");
+    // A later visit, which the worker serves, has it keep the rest of the site.
+    await first.reload();
+    assert.equal(await first.evaluate(async () => {
+      const kept = StudioSite.kept();
+      if (!kept) return "the page is not served by the worker";
+      await kept;
+      return "kept";
+    }), "kept");
     await first.close();
     await ownSite.close();
 
@@ -211,5 +219,53 @@ test("after one visit the programs start without a network, and a new build repl
   } finally {
     await offline.close();
     await ownSite.close();
+  }
+});
+
+// The files a page names in its <script src> and <link href>, and its program's WebAssembly.
+function filesOfPage(name) {
+  const html = readFileSync(join(siteDir, name), "utf8");
+  const named = [...html.matchAll(/<(?:script[^>]*\ssrc|link[^>]*\shref)="([^":?#]+)"/g)]
+    .map(match => match[1]);
+  const programs = named.filter(file => file === name.replace(/\.html$/, ".js"))
+    .map(file => file.replace(/\.js$/, ".wasm"));
+  return new Set([name, ...named, ...programs].map(file => `/${file}`));
+}
+
+test("a first visit fetches each file once, and the worker's first fill a tenth more at most", async () => {
+  for (const { program } of programsWithPages()) {
+    const name = `${program}.html`;
+    const ownSite = await serveSite();
+    const fresh = await startBrowser();
+    try {
+      const page = await openPage(fresh.browser, ownSite.url + name);
+      await waitForKeyRead(page, 1);
+      const kept = await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller)
+          await new Promise(resolve => navigator.serviceWorker.addEventListener("controllerchange", resolve));
+        const cache = await caches.open((await caches.keys())[0]);
+        return (await cache.keys()).map(request => new URL(request.url).pathname);
+      });
+      const own = filesOfPage(name);
+      const counts = new Map();
+      for (const { path } of ownSite.requests) counts.set(path, (counts.get(path) ?? 0) + 1);
+      for (const [path, count] of counts) {
+        assert.ok(own.has(path) || path === "/service_worker.js", `${name}: ${path} is not the page's`);
+        assert.ok(count === 1 || path === `/${name}` && count === 2, `${name}: ${path} sent ${count} times`);
+      }
+      const pageBytes = ownSite.requests.filter(({ path }, i) =>
+        own.has(path) && ownSite.requests.findIndex(r => r.path === path) === i)
+        .reduce((sum, { bytes }) => sum + bytes, 0);
+      const allBytes = ownSite.requests.reduce((sum, { bytes }) => sum + bytes, 0);
+      assert.ok(allBytes <= 1.1 * pageBytes, `${name}: ${allBytes} bytes in all, the page ${pageBytes}`);
+      for (const path of own) {
+        if (counts.has(path)) assert.ok(kept.includes(path), `${name}: ${path} is kept for offline visits`);
+      }
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await fresh.close();
+      await ownSite.close();
+    }
   }
 });

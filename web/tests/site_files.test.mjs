@@ -1,28 +1,33 @@
-// The built site's files as a server hands them out: each .gz beside a large file holds that
-// file's very bytes (a stale one would serve an old program), and goes to a browser that asks
-// for gzip, with the type of the file it stands for.
+// The built site's files as a server hands them out: each .gz and .br beside a file holds that
+// file's very bytes (a stale one would serve an old program), every file but the pictures has
+// both, and they go to a browser that asks for them, with the type of the file they stand for.
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { get } from "node:http";
-import { join } from "node:path";
+import { extname, join } from "node:path";
 import { test } from "node:test";
-import { gunzipSync } from "node:zlib";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 import { serveSite, siteDir } from "./browser.mjs";
 
-const gzipped = readdirSync(siteDir).filter(name => name.endsWith(".gz"));
+const compressed = { ".gz": gunzipSync, ".br": brotliDecompressSync };
 
-test("every program's script and WebAssembly has a .gz beside it with the same bytes", () => {
-  const programs = readdirSync(siteDir).filter(name => name.endsWith(".wasm"))
-    .flatMap(name => [name, name.replace(/\.wasm$/, ".js")]);
-  assert.ok(programs.length >= 6, `the programs: ${programs}`);
-  assert.deepEqual(gzipped.map(name => name.slice(0, -3)).sort(), programs.sort());
-  for (const name of gzipped) {
-    assert.ok(gunzipSync(readFileSync(join(siteDir, name))).equals(
-      readFileSync(join(siteDir, name.slice(0, -3)))), name);
+test("every file of the site but the pictures has a .gz and a .br beside it with the same bytes", () => {
+  const names = readdirSync(siteDir);
+  const files = names.filter(name => !(extname(name) in compressed));
+  const texts = files.filter(name => extname(name) !== ".png");
+  assert.ok(texts.some(name => name.endsWith(".wasm")) && texts.includes("console.js") &&
+            texts.includes("service_worker.js"), `the site: ${texts}`);
+  for (const [suffix, expand] of Object.entries(compressed)) {
+    const beside = names.filter(name => name.endsWith(suffix)).map(name => name.slice(0, -3));
+    assert.deepEqual(beside.sort(), texts.sort(), `the ${suffix} files`);
+    for (const name of beside) {
+      assert.ok(expand(readFileSync(join(siteDir, name + suffix))).equals(
+        readFileSync(join(siteDir, name))), name + suffix);
+    }
   }
 });
 
-test("the test server sends the .gz to a browser that takes gzip, and the file to one that does not", async () => {
+test("the test server sends the .br or .gz to a browser that takes it, and the file to one that does not", async () => {
   const site = await serveSite();
   const fetched = (name, encodings) => new Promise((done, failed) => {
     get(site.url + name, { headers: { "Accept-Encoding": encodings } }, response => {
@@ -32,10 +37,14 @@ test("the test server sends the .gz to a browser that takes gzip, and the file t
     }).on("error", failed);
   });
   try {
-    const zipped = await fetched("zarno.wasm", "gzip, deflate, br");
+    const brotli = await fetched("zarno.wasm", "gzip, deflate, br");
+    assert.equal(brotli.headers["content-encoding"], "br");
+    assert.equal(brotli.headers["content-type"], "application/wasm");
+    assert.ok(brotli.body.equals(readFileSync(join(siteDir, "zarno.wasm.br"))));
+    const zipped = await fetched("console.js", "gzip, deflate");
     assert.equal(zipped.headers["content-encoding"], "gzip");
-    assert.equal(zipped.headers["content-type"], "application/wasm");
-    assert.ok(zipped.body.equals(readFileSync(join(siteDir, "zarno.wasm.gz"))));
+    assert.equal(zipped.headers["content-type"], "text/javascript");
+    assert.ok(zipped.body.equals(readFileSync(join(siteDir, "console.js.gz"))));
     const plain = await fetched("zarno.wasm", "identity");
     assert.equal(plain.headers["content-encoding"], undefined);
     assert.ok(plain.body.equals(readFileSync(join(siteDir, "zarno.wasm"))));
