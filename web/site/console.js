@@ -116,11 +116,13 @@ const StudioPage = (() => {
     screen.style.setProperty("--bleed-y", Math.ceil(1 / scale.y) + "px");
   }
 
-  // The page's own lines under the screen keep their room: the key that leaves the screen, and
+  // The page's own lines keep their room: the notice of a site served by plain http above the
+  // screen, and under it the keys the screen takes and the one that leaves it, and
   // the panels the programs show (the printout, a replay's link, the survey's results). The
   // screen is fitted again whenever one of them comes, goes or changes its size. On a touch
   // device the key line is not shown, and the way back stands among the keys.
-  const pageLines = () => document.querySelectorAll("#page-keys, #replay, #printout, #results");
+  const pageLines = () =>
+    document.querySelectorAll("#insecure-site, #page-keys, #replay, #printout, #results");
   function linesUnderScreen() {
     return [...pageLines()].reduce((sum, line) => sum + line.getBoundingClientRect().height, 0);
   }
@@ -677,6 +679,7 @@ const StudioPage = (() => {
 
   // The script stands after the screen's elements in the page. Opened as a file, the page
   // only says how to serve it.
+  StudioSite.explainInsecureSite();
   build();
   const unserved = StudioSite.explainFilePage();
   if (unserved) {

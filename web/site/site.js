@@ -29,6 +29,32 @@ const StudioSite = (() => {
     return true;
   }
 
+  // An address that is not a secure context (plain http, away from localhost) has no service
+  // worker and no Web Locks: one line at the top of the page says what that costs and how to
+  // serve the site so that it has them. It can be put away for the rest of the visit.
+  const insecureNoticeKey = "studio-disk-insecure-notice";
+  function explainInsecureSite() {
+    if (location.protocol !== "http:" || window.isSecureContext) return false;
+    if (sessionStorage.getItem(insecureNoticeKey) === "hidden") return false;
+    const notice = document.createElement("p");
+    notice.id = "insecure-site";
+    notice.setAttribute("role", "note");
+    notice.append(`Served by plain http from ${location.hostname}, this site cannot work offline ` +
+                  "or be installed: serve it over https, or open it as localhost on the " +
+                  "computer that serves it. ");
+    const hide = document.createElement("button");
+    hide.type = "button";
+    hide.textContent = "Hide";
+    hide.addEventListener("click", () => {
+      sessionStorage.setItem(insecureNoticeKey, "hidden");
+      notice.remove();
+      window.dispatchEvent(new Event("resize"));  // a page's screen takes the line back
+    });
+    notice.append(hide);
+    document.body.prepend(notice);
+    return true;
+  }
+
   // The service worker keeps every file of the site from the first visit on, so the programs
   // start without a network. Not where the browser has none (a page opened as a file).
   // A page of a later visit, which the worker serves, asks it to keep what the first visit's
@@ -109,17 +135,29 @@ const StudioSite = (() => {
     }
   }
 
-  // ---- turns: an exclusive lock shared by the pages of this browser (the Web Locks API), held
-  // until ended. Without the API (a page not served from a secure origin) a turn is always
-  // granted, and two pages may then overlap, as they did before.
-  const heldTurns = new Map();
+  // ---- turns: an exclusive lock shared by the pages of this browser, held until ended. From a
+  // secure origin it is a Web Lock, which the browser frees with the page. An address that is
+  // not one (plain http away from localhost) has no Web Locks: there a turn is a lease in
+  // IndexedDB, which the page holding it renews while it holds it, and which another page may
+  // take once it has run out (a page that went without ending its turn holds the others up a few
+  // seconds at most). A page ending its turn says so on a BroadcastChannel, so that one waiting
+  // takes it at once; else it sleeps to the lease's end. A turn the browser refuses, or where it
+  // keeps no IndexedDB, is a turn granted: the pages may then overlap, as before turns.
+  const heldTurns = new Map();  // name to the function that ends the turn
 
   // Resolves to true once the turn is this page's, or to false when another page holds it and
-  // the page would not wait. A lock the browser refuses is a turn granted, as without the API.
+  // the page would not wait.
   function takeTurn(name, wait) {
-    if (!navigator.locks) return Promise.resolve(true);
     if (heldTurns.has(name)) return Promise.resolve(true);
-    return new Promise(resolve => {
+    const taken = navigator.locks ? lockTurn(name, wait) : leaseTurn(name, wait);
+    return taken.catch(error => {
+      console.warn("the pages of this browser cannot take turns:", error);
+      return true;
+    });
+  }
+
+  function lockTurn(name, wait) {
+    return new Promise((resolve, reject) => {
       navigator.locks.request(name, wait ? {} : { ifAvailable: true }, lock => {
         if (!lock) {
           resolve(false);
@@ -127,11 +165,83 @@ const StudioSite = (() => {
         }
         resolve(true);
         return new Promise(release => heldTurns.set(name, release));
-      }).catch(error => {
-        console.warn("the pages of this browser cannot take turns:", error);
-        resolve(true);
-      });
+      }).catch(reject);
     });
+  }
+
+  const leaseMs = 6000;
+  const turnsDatabase = "studio-disk-turns", leaseStore = "leases";
+  const pageId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+  const turnChannel = "BroadcastChannel" in self ? new BroadcastChannel(turnsDatabase) : null;
+
+  function openedTurns() {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open(turnsDatabase, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(leaseStore);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  // In one transaction, which the browser runs alone among the pages: takes or renews the lease
+  // when it is free, run out or this page's (resolving to null), else resolves to the holder's.
+  // With release, gives it up when it is this page's.
+  async function changeLease(name, { release = false } = {}) {
+    const db = await openedTurns();
+    try {
+      return await new Promise((resolve, reject) => {
+        const transaction = db.transaction(leaseStore, "readwrite");
+        const store = transaction.objectStore(leaseStore);
+        let answer = null;
+        const read = store.get(name);
+        read.onsuccess = () => {
+          const lease = read.result;
+          const ours = lease?.owner === pageId;
+          if (release) {
+            if (ours) store.delete(name);
+          } else if (!lease || ours || lease.expires <= Date.now()) {
+            store.put({ owner: pageId, expires: Date.now() + leaseMs }, name);
+          } else {
+            answer = lease;
+          }
+        };
+        transaction.oncomplete = () => resolve(answer);
+        transaction.onerror = transaction.onabort = () => reject(transaction.error);
+      });
+    } finally {
+      db.close();
+    }
+  }
+
+  // Sleeps until a page says it ended the turn, or the holder's lease runs out.
+  function leaseEnds(name, lease) {
+    return new Promise(resolve => {
+      const done = () => {
+        clearTimeout(timer);
+        turnChannel?.removeEventListener("message", onMessage);
+        resolve();
+      };
+      const onMessage = event => { if (event.data === name) done(); };
+      const timer = setTimeout(done, Math.max(0, lease.expires - Date.now()) + 50);
+      turnChannel?.addEventListener("message", onMessage);
+    });
+  }
+
+  async function leaseTurn(name, wait) {
+    for (;;) {
+      const holder = await changeLease(name);
+      if (holder === null) break;
+      if (!wait) return false;
+      await leaseEnds(name, holder);
+    }
+    const renewal = setInterval(() => changeLease(name).catch(() => {}), leaseMs / 3);
+    heldTurns.set(name, () => {
+      clearInterval(renewal);
+      changeLease(name, { release: true })
+        .catch(error => console.warn("a turn could not be given up:", error))
+        .finally(() => turnChannel?.postMessage(name));
+    });
+    return true;
   }
 
   function endTurn(name) {
@@ -142,6 +252,8 @@ const StudioSite = (() => {
   function endAllTurns() {
     for (const name of [...heldTurns.keys()]) endTurn(name);
   }
+  // A page that goes gives its turns up, so that the others need not wait for the lease's end.
+  addEventListener("pagehide", endAllTurns);
 
   // Runs work (an async function) in a turn, waiting for it as long as it takes.
   async function inTurn(name, work) {
@@ -183,6 +295,6 @@ const StudioSite = (() => {
     });
   }
 
-  return { explainFilePage, highContrast, chooseColours, offerColourChoice, keepForOffline, kept,
+  return { explainFilePage, explainInsecureSite, highContrast, chooseColours, offerColourChoice, keepForOffline, kept,
            readKept, writeKept, takeTurn, endTurn, endAllTurns, inTurn };
 })();

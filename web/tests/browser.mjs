@@ -95,11 +95,13 @@ export function siteAndBrowserForTests() {
 }
 
 // The browser headless with a profile of its own, removed when the browser is closed; files the
-// pages download go to the folder downloads, when given.
-export async function startBrowser({ downloads } = {}) {
+// pages download go to the folder downloads, when given. With hostName, the browser finds that
+// name at 127.0.0.1, as a phone finds the computer serving the site: a page opened by that name
+// is not a secure context, and every byte still goes to the loopback.
+export async function startBrowser({ downloads, hostName } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "studio-browser-"));
-  const browser = inFirefox ? await startFirefox(profile, downloads)
-                            : await startChromium(profile, downloads);
+  const browser = inFirefox ? await startFirefox(profile, downloads, hostName)
+                            : await startChromium(profile, downloads, hostName);
   return {
     browser,
     close: async () => {
@@ -110,10 +112,11 @@ export async function startBrowser({ downloads } = {}) {
 }
 
 // The sandbox cannot work for root, so only root goes without it.
-async function startChromium(profile, downloads) {
+async function startChromium(profile, downloads, hostName) {
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
                 `--user-data-dir=${profile}`];
+  if (hostName) args.push(`--host-resolver-rules=MAP ${hostName} 127.0.0.1`);
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
   if (downloads) {
@@ -124,11 +127,12 @@ async function startChromium(profile, downloads) {
 }
 
 // Firefox is driven over WebDriver BiDi, the only protocol puppeteer speaks with it.
-function startFirefox(profile, downloads) {
+function startFirefox(profile, downloads, hostName) {
   const prefs = downloads ? {
     "browser.download.folderList": 2, "browser.download.dir": downloads,
     "browser.download.useDownloadDir": true, "browser.download.always_ask_before_handling_new_types": false,
   } : {};
+  if (hostName) Object.assign(prefs, { "network.dns.localDomains": hostName });
   return puppeteer.launch({
     browser: "firefox", executablePath: firefox, headless: true, userDataDir: profile,
     protocol: "webDriverBiDi", extraPrefsFirefox: prefs,

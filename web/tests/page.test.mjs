@@ -100,6 +100,7 @@ async function assertNoSeams(viewport) {
     const cells = [];
     for (let col = 0; col < 40; ++col) cells.push(32, col % 2 ? 1 : 4, 7, 0);
     for (let row = 1; row <= 4; ++row) StudioPage.drawRow(row, 40, cells);
+    document.activeElement.blur();  // the focus ring, drawn over the screen's edge, aside
     return before;
   });
   const picture = await page.screenshot({ encoding: "base64" });
@@ -126,6 +127,7 @@ async function assertNoSeams(viewport) {
   await page.evaluate(before => {
     const rows = document.querySelectorAll("#screen .row");
     before.forEach((html, i) => { rows[i].innerHTML = html; });
+    document.getElementById("frame").focus();
   }, kept);
   // A step of one or two in the blending cannot be seen; the seams were 10 to 40 darker.
   for (const [way, line] of Object.entries(greys)) {

@@ -96,6 +96,53 @@ test("two pages that save at the same moment take turns, and both entries are ke
   assert.deepEqual([...pages[0].errors, ...pages[1].errors], []);
 });
 
+// A site served by plain http and opened by the name of the computer serving it, as a phone on
+// a home network opens it: no secure context, so no Web Locks and no service worker.
+test("served by plain http under a name, the pages say what that lacks and still take turns", async t => {
+  const [first, second] = [7, 8].map(transcriptOf);
+  const named = await startBrowser({ hostName: "studio.test" });
+  t.after(() => named.close());
+  const url = `http://studio.test:${site.port}/`;
+  const start = await openPage(named.browser, url);
+  assert.deepEqual(await start.evaluate(() => ({
+    secure: window.isSecureContext, locks: "locks" in navigator, worker: "serviceWorker" in navigator,
+  })), { secure: false, locks: false, worker: false }, "the page is not a secure context");
+  const notice = await start.$eval("#insecure-site", element => element.textContent);
+  assert.match(notice, /plain http from studio\.test/);
+  assert.match(notice, /cannot work offline or be installed/);
+  assert.match(notice, /https/, "how to serve the site so that it has them");
+
+  // A turn, ended or left by a closed page, goes to the page that waits for it.
+  const other = await openPage(named.browser, url);
+  const take = (page, wait) => page.evaluate(wait => StudioSite.takeTurn("/zarno/TOPSC.lock", wait), wait);
+  assert.equal(await take(start, true), true);
+  assert.equal(await take(other, false), false, "held by the first page");
+  const waiting = take(other, true);
+  await start.evaluate(() => StudioSite.endTurn("/zarno/TOPSC.lock"));
+  assert.equal(await waiting, true, "the turn ended goes to the page that waited");
+  const third = await openPage(named.browser, url);
+  const waitingToo = take(third, true);
+  await other.close();
+  assert.equal(await waitingToo, true, "a page that goes gives its turn up");
+  assert.equal(await take(start, false), false, "held by the third page");
+  await third.evaluate(() => StudioSite.endTurn("/zarno/TOPSC.lock"));
+  await start.close();
+  await third.close();
+
+  const pages = [await openPage(named.browser, `${url}zarno.html?seed=7`),
+                 await openPage(named.browser, `${url}zarno.html?seed=8`)];
+  assert.ok(await pages[0].$("#insecure-site"), "the game's page says it too");
+  const games = [keysWithInitials(first, "aaa"), keysWithInitials(second, "bbb")];
+  const enters = games.map(initialsEnd);
+  for (const [i, page] of pages.entries()) await playKeys(page, games[i], 0, enters[i]);
+  await Promise.all(pages.map(page => typeKey(page, "\r")));
+  for (const [i, page] of pages.entries()) await playKeys(page, games[i], enters[i] + 1);
+  const kept = await keptScoreFile(pages[0]);
+  assert.match(kept, /\r\nAAA\r\n/, "the first page's entry");
+  assert.match(kept, /\r\nBBB\r\n/, "the second page's entry");
+  assert.deepEqual([...pages[0].errors, ...pages[1].errors], []);
+});
+
 // The keys a phone's keyboard lacks are buttons; everything else is typed into the text field
 // that a tap on the screen focuses, the way a system keyboard types (an input, no key event).
 const buttonOf = { "\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": "Space" };
@@ -146,7 +193,13 @@ test("a phone: a whole game played by taps and the typed field", { skip: inFiref
                            hasTouch: true });
   await page.evaluate(() => new Promise(resolve => requestAnimationFrame(resolve)));
   const landscape = await frameBox();
-  assert.ok(Math.abs(landscape.height - 390) < 1, `in landscape the screen fits the height: ${landscape.height}`);
+  // The game's replay link, shown under the screen since the game ended, keeps its line.
+  const replayLine = await page.evaluate(() =>
+    document.getElementById("replay").getBoundingClientRect().height);
+  assert.ok(replayLine > 0 && landscape.bottom + replayLine <= 390 + 1,
+            `the replay link is shown under the screen: ${replayLine} px`);
+  assert.ok(Math.abs(landscape.height + replayLine - 390) < 1,
+            `in landscape the screen fills the height the replay link leaves: ${landscape.height}`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
