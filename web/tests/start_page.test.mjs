@@ -81,12 +81,11 @@ test("the kept scores are saved as a file, loaded from one, and cleared", async 
   const scores = nativeTranscript(folder, 7).score_file;
   const scoreFile = join(folder, "saved-scores.dat");
   writeFileSync(scoreFile, scores, "latin1");
-  const notScores = join(folder, "notes.txt");
-  writeFileSync(notScores, "three\r\nshort\r\nlines\r\n");
 
   const start = await openPage(browser.browser, site.url);
   assert.match(await statusAfter(start, () => start.click("#export-scores")), /No scores are kept/);
 
+  // With nothing kept, a score file is taken without a question.
   const chooser = await start.$("#import-scores");
   assert.match(await statusAfter(start, () => chooser.uploadFile(scoreFile)),
                /saved-scores\.dat are now the game's/);
@@ -98,16 +97,62 @@ test("the kept scores are saved as a file, loaded from one, and cleared", async 
                scores);
   await game.close();
 
-  assert.match(await statusAfter(start, () => chooser.uploadFile(notScores)),
-               /notes\.txt is not a score file of the game: it has 3 lines, and a score file has 61/);
-  assert.equal(await keptScoreFile(start), scores, "a file that is no score file is refused");
-
   assert.match(await statusAfter(start, () => start.click("#export-scores")), /saved as TOPSC\.dat/);
   assert.equal(await downloaded("TOPSC.dat"), scores);
 
   start.once("dialog", dialog => dialog.accept());
   assert.match(await statusAfter(start, () => start.click("#clear-scores")), /cleared/);
   assert.equal(await keptScoreFile(start), null);
+  assert.deepEqual(start.errors, []);
+  await start.close();
+});
+
+// Files the game's reader refuses, each with what the game says of it; none replaces the scores.
+const refused = [
+  ["junk61.dat", Array.from({ length: 61 }, (_, i) => `junk${i + 1}`).join("\r\n") + "\r\n",
+   /junk61\.dat is not a score file the game can read: damaged score file: item 3 should be a number but is "junk3"\.$/],
+  ["one-line.dat", "FIRST FILM\r\n",
+   /one-line\.dat is not a score file the game can read: short score file: it ends after 1 of its 61 items/],
+  ["notes.txt", "a note\r\nof two lines\r\n", /it ends after 2 of its 61 items/],
+  ["empty.dat", "", /it ends after 0 of its 61 items/],
+];
+
+test("a file is loaded only when the game reads it, after a question, and one step puts the scores back", async () => {
+  const first = nativeTranscript(folder, 7).score_file;  // with the scores of the game before
+  const second = nativeTranscript(folder, 8).score_file;
+  assert.notEqual(first, second);
+  const firstFile = join(folder, "first.dat"), secondFile = join(folder, "second.dat");
+  writeFileSync(firstFile, first, "latin1");
+  writeFileSync(secondFile, second, "latin1");
+
+  const start = await openPage(browser.browser, site.url);
+  const chooser = await start.$("#import-scores");
+  const undoShown = () => start.evaluate(() => !document.getElementById("undo-import").hidden);
+  assert.match(await statusAfter(start, () => chooser.uploadFile(firstFile)), /are now the game's/);
+
+  for (const [name, contents, said] of refused) {
+    const path = join(folder, name);
+    writeFileSync(path, contents, "latin1");
+    assert.match(await statusAfter(start, () => chooser.uploadFile(path)), said, name);
+    assert.equal(await keptScoreFile(start), first, `${name} replaces nothing`);
+  }
+
+  // A file the game reads replaces kept scores only if the player says so.
+  let asked = null;
+  start.once("dialog", dialog => { asked = dialog.message(); dialog.dismiss(); });
+  assert.match(await statusAfter(start, () => chooser.uploadFile(secondFile)), /unchanged/);
+  assert.match(asked, /Replace the high scores kept in this browser with those of second\.dat\?/);
+  assert.equal(await keptScoreFile(start), first);
+
+  start.once("dialog", dialog => dialog.accept());
+  assert.match(await statusAfter(start, () => chooser.uploadFile(secondFile)), /second\.dat are now the game's/);
+  assert.equal(await keptScoreFile(start), second);
+  assert.ok(await undoShown(), "the way back is offered");
+  await start.reload();
+  assert.ok(await undoShown(), "and still after a reload");
+  assert.match(await statusAfter(start, () => start.click("#undo-import")), /replaced are the game's again/);
+  assert.equal(await keptScoreFile(start), first);
+  assert.equal(await undoShown(), false, "one step back, then none");
   assert.deepEqual(start.errors, []);
   await start.close();
 });
