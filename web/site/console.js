@@ -87,6 +87,10 @@ const StudioPage = (() => {
     if (!screen) return;
     screen.style.transform = "none";
     const naturalWidth = screen.offsetWidth, naturalHeight = screen.offsetHeight;
+    // The window is measured without the screen drawn at its last size, which on a phone that
+    // turned would keep the page as wide (or tall) as before.
+    frame.style.width = frame.style.height = "0px";
+    touchPanel.style.width = "";
     const touch = !touchPanel.hidden;
     const beside = touch && window.innerWidth - narrowestKeyColumn >= window.innerHeight;
     document.body.classList.toggle("keys-beside", beside);
@@ -98,7 +102,6 @@ const StudioPage = (() => {
       touchPanel.style.width = keyColumn + "px";
       shownWidth = window.innerWidth - keyColumn;
     } else {
-      touchPanel.style.width = "";
       const keys = touch ? touchPanel.getBoundingClientRect() : { height: 0 };
       const share = touch ? 1 : 0.96;
       const room = { width: window.innerWidth * share,

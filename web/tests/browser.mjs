@@ -97,10 +97,12 @@ export function siteAndBrowserForTests() {
 // The browser headless with a profile of its own, removed when the browser is closed; files the
 // pages download go to the folder downloads, when given. With hostName, the browser finds that
 // name at 127.0.0.1, as a phone finds the computer serving the site: a page opened by that name
-// is not a secure context, and every byte still goes to the loopback.
-export async function startBrowser({ downloads, hostName } = {}) {
+// is not a secure context, and every byte still goes to the loopback. With coarsePointer, Firefox
+// takes its pointer for a finger, as on a tablet (Chromium's pages are given touch by the
+// viewport instead: phoneViewport).
+export async function startBrowser({ downloads, hostName, coarsePointer } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "studio-browser-"));
-  const browser = inFirefox ? await startFirefox(profile, downloads, hostName)
+  const browser = inFirefox ? await startFirefox(profile, downloads, hostName, coarsePointer)
                             : await startChromium(profile, downloads, hostName);
   return {
     browser,
@@ -127,17 +129,23 @@ async function startChromium(profile, downloads, hostName) {
 }
 
 // Firefox is driven over WebDriver BiDi, the only protocol puppeteer speaks with it.
-function startFirefox(profile, downloads, hostName) {
+function startFirefox(profile, downloads, hostName, coarsePointer) {
   const prefs = downloads ? {
     "browser.download.folderList": 2, "browser.download.dir": downloads,
     "browser.download.useDownloadDir": true, "browser.download.always_ask_before_handling_new_types": false,
   } : {};
   if (hostName) Object.assign(prefs, { "network.dns.localDomains": hostName });
+  // The pointer capabilities the media queries see: 1 is coarse.
+  if (coarsePointer) Object.assign(prefs, { "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1 });
   return puppeteer.launch({
     browser: "firefox", executablePath: firefox, headless: true, userDataDir: profile,
     protocol: "webDriverBiDi", extraPrefsFirefox: prefs,
   });
 }
+
+// A phone's or tablet's window of that size, with touch where the browser emulates it.
+export const phoneViewport = (width, height) =>
+  ({ width, height, deviceScaleFactor: 1, isMobile: !inFirefox, hasTouch: !inFirefox });
 
 // A page that reports its script errors as failures of the test.
 export async function openPage(browser, url) {
