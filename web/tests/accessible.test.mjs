@@ -120,3 +120,95 @@ test("a key the page names takes the keyboard out of the screen, and Tab brings 
   assert.equal(await page.evaluate(() => StudioPage.state.keyReads), reads, "x went nowhere");
   await page.close();
 });
+
+test("every page has a description, and no link without an address or a name", async () => {
+  for (const path of ["", ...programsWithPages().map(({ program }) => `${program}.html`)]) {
+    const page = await openPage(shared.chromium.browser, shared.site.url + path);
+    const name = path || "index.html";
+    if (path) await waitForKeyRead(page, 1);
+    const links = () => page.evaluate(() => [...document.querySelectorAll("a")]
+      .filter(link => !link.getAttribute("href") || !link.textContent.trim())
+      .map(link => link.outerHTML));
+    const description = await page.evaluate(() =>
+      document.querySelector("meta[name=description]")?.content ?? "");
+    assert.ok(description.length >= 50, `${name}: the description "${description}"`);
+    assert.deepEqual(await links(), [], `${name}: empty links`);
+    if (path) {
+      // The panels a program shows under the screen, each with its link.
+      await page.evaluate(() => {
+        StudioPage.offerReplay("seed", "7");
+        StudioPage.offerPrintout("a report\r\n");
+        StudioPage.offerResults("results.csv", "a,b\r\n");
+      });
+      assert.deepEqual(await links(), [], `${name}: empty links in the panels offered`);
+      assert.deepEqual(await page.evaluate(() =>
+        ["#replay", "#printout", "#results"].map(panel => document.querySelectorAll(`${panel} a`).length)),
+      [1, 1, 1], `${name}: one link a panel, offered twice`);
+    }
+    await page.close();
+  }
+});
+
+test("a title spaced out letter by letter is read as its words", async () => {
+  const cases = [
+    ["  M O V I E   Z A R N O  ", "  MOVIE   ZARNO  "], ["1 - IBM PC, PC-XT", "1 - IBM PC, PC-XT"],
+    ["A B", "A B"], ["Do you need instructions(Y/N)?", "Do you need instructions(Y/N)?"],
+    ["T H E  E N D", "THE  END"], ["a b c d", "abcd"],
+  ];
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}zarno.html?seed=7`);
+  await waitForKeyRead(page, 1);
+  assert.deepEqual(await page.evaluate(texts => texts.map(StudioPage.readableText), cases.map(([from]) => from)),
+                   cases.map(([, to]) => to));
+  // The game's title screen: the spaced title's row is heard as words, its runs are not.
+  const title = await page.evaluate(() => {
+    const row = [...document.querySelectorAll("#screen .row")]
+      .find(element => /M O V I E/.test(element.textContent));
+    return { heard: row.querySelector(".unseen")?.textContent.trim(),
+             runsHidden: [...row.children].filter(span => !span.classList.contains("unseen"))
+               .every(span => span.getAttribute("aria-hidden") === "true") };
+  });
+  assert.match(title.heard, /^MOVIE +ZARNO$/);
+  assert.ok(title.runsHidden, "the runs as seen are hidden from a screen reader");
+  assert.match(await page.evaluate(() => StudioPage.screenRows().find(row => /Z A R N O/.test(row.text))?.text),
+               /^ *M O V I E +Z A R N O *$/, "the screen as seen keeps its spacing");
+  await page.close();
+});
+
+// The colour of the window at a point of a screenshot, as [r, g, b].
+async function pixelAt(page, x, y) {
+  const picture = await page.screenshot({ encoding: "base64" });
+  return page.evaluate(async (png, x, y) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    return [...context.getImageData(x, y, 1, 1).data.slice(0, 3)];
+  }, picture, x, y);
+}
+
+test("the screen shows its focus ring when the keyboard arrives on it, over its edge", async () => {
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}zarno.html?seed=7`);
+  await waitForKeyRead(page, 1);
+  const edge = await page.evaluate(() => {
+    const box = document.getElementById("frame").getBoundingClientRect();
+    return { x: Math.round(box.left + 1), y: Math.round(box.top + box.height / 2) };
+  });
+  const ring = [136, 204, 255];
+  const ringShown = () => page.evaluate(() => document.getElementById("frame").matches(":focus-visible"));
+  assert.equal(await ringShown(), true, "at the start, where the keys go");
+  assert.deepEqual(await pixelAt(page, edge.x, edge.y), ring, "the ring is drawn over the screen's edge");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("BracketRight");
+  await page.keyboard.up("Control");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "frame");
+  assert.equal(await ringShown(), true, "the keyboard back on the screen");
+  assert.deepEqual(await pixelAt(page, edge.x, edge.y), ring);
+  await page.close();
+});

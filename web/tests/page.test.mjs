@@ -42,6 +42,41 @@ test("keyboard events become the keys the programs compare", async () => {
   assert.deepEqual(keys, cases.map(([, key]) => key));
 });
 
+// On the screen, a key of the browser's (reload, address, find, print, save, select all,
+// bookmark, full screen, the developer tools) does what the browser does with it: the page does
+// not cancel it. The keys the page names under the screen go to the program instead.
+test("the screen leaves the browser its keys, and takes those it names", async () => {
+  const browserKeys = [
+    ...["r", "l", "f", "p", "s", "a", "d", "t", "w"].map(key => ({ key, ctrlKey: true })),
+    { key: "R", ctrlKey: true, shiftKey: true }, { key: "I", ctrlKey: true, shiftKey: true },
+    ...["F1", "F3", "F5", "F6", "F7", "F11", "F12"].map(key => ({ key })),
+    { key: "ArrowLeft", altKey: true },
+  ];
+  const named = await page.evaluate(() => document.getElementById("screen-keys").textContent);
+  assert.match(named, /^The screen takes characters, Enter, Backspace, Escape, Tab, arrows, /);
+  assert.match(named, /the browser keeps Ctrl, Alt and F1 to F12\.$/);
+  const takenKeys = ["Enter", "Escape", "Tab", "ArrowUp", "Home", "PageDown", "Insert", "Delete"]
+    .map(key => ({ key }));
+  for (const { key } of takenKeys.slice(1)) {
+    const label = { ArrowUp: "arrows", PageDown: "Page Up/Down" }[key] ?? key;
+    assert.ok(named.includes(label), `the line names ${key}`);
+  }
+  // Each as a cancelable key event on the screen, which says whether the page cancelled it.
+  const cancelled = inits => page.evaluate(inits => {
+    const frame = document.getElementById("frame");
+    frame.focus();
+    const before = StudioPage.state.keyReads;
+    const results = inits.map(init =>
+      !frame.dispatchEvent(new KeyboardEvent("keydown", { ...init, bubbles: true, cancelable: true })));
+    StudioPage.dropKeys();
+    return { results, reads: StudioPage.state.keyReads - before };
+  }, inits);
+  assert.deepEqual((await cancelled(browserKeys)).results, browserKeys.map(() => false),
+                   "none of the browser's keys is cancelled");
+  assert.deepEqual((await cancelled(takenKeys)).results, takenKeys.map(() => true),
+                   "the keys the line names are the program's");
+});
+
 // What a phone's keyboard does to the typed field, from its resting blank: a letter typed, a
 // Backspace, a word composed letter by letter, a word corrected, a line ended.
 test("what is typed into the field becomes the programs' keys", async () => {
