@@ -177,7 +177,7 @@ test("a phone: a whole game played by taps and the typed field", { skip: inFiref
     .map(button => ({ name: button.getAttribute("aria-label") ?? button.textContent,
                       shown: button.getBoundingClientRect().height > 0 })));
   assert.deepEqual(keys.map(key => key.name), [
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Escape", "Left arrow",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Esc", "Left arrow",
     "Up arrow", "Down arrow", "Right arrow", "Space", "Backspace", "Enter"]);
   assert.ok(keys.every(key => key.shown), "the on-screen keys are shown");
   const frameBox = () => page.evaluate(() => {

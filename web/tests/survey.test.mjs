@@ -10,8 +10,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { openPage, serveSite, startBrowser, stepTimeoutMs } from "./browser.mjs";
 import {
-  copy, describeExposures, firstName, numberText, Reader, text, texts, throughTheFlashTest,
-  trimmed,
+  describeExposures, firstName, Reader, texts, throughTheFlashTest, throughThePassages,
+  throughTheReport,
 } from "./survey_reader.mjs";
 
 // The rows of a CSV text (RFC 4180): fields in double quotes may hold commas, quotes (doubled)
@@ -49,45 +49,11 @@ after(async () => {
 test("the survey from the launcher's page to the saved report", async t => {
   const page = await openPage(chromium.browser, `${site.url}RDQINTRO.html`);
   const reader = new Reader(page);
-  const goOn = text(33);
 
   const exposures = await throughTheFlashTest(page, reader);
-
-  // The passages: the first left after a second and a half, too soon to have been read, the
-  // second read in eleven seconds, at some 800 words a minute, the third through the moving
-  // window.
-  const answerQuestions = async passage => {
-    for (let q = 1; q <= 10; ++q) await reader.press([texts[12] + numberText(q) + ":", text(35)], "1");
-    await reader.press([texts[42] + numberText(passage), text(43), goOn], "x");
-  };
-  await reader.press([trimmed(copy[136]), goOn], "x");
-  await reader.press([text(38), goOn], "x");
-  await reader.waitFor([trimmed(copy[146])]);
-  await new Promise(resolve => setTimeout(resolve, 1500));
-  await reader.typeText("x");
-  await reader.press([text(58), goOn], "x");
-  await answerQuestions(1);
-  await reader.press([trimmed(copy[236]), goOn], "x");
-  await reader.press([text(38), goOn], "x");
-  await reader.waitFor([trimmed(copy[239])]);
-  await new Promise(resolve => setTimeout(resolve, 11000));
-  await reader.typeText("x");
-  await reader.press([trimmed(text(17)), goOn], "x");
-  await answerQuestions(2);
-  await reader.press([trimmed(text(29)), goOn], "x");
-  await reader.press([trimmed(text(31)), goOn], "x", 300000);
-  await answerQuestions(3);
-
+  await throughThePassages(page, reader);
   // The report's four pages, the end screen, printing; "preview" ends at the closing screen.
-  await reader.waitFor([text(89), text(148)]);
-  for (const shown of [text(108), text(124), text(140), text(89)]) {
-    await reader.typeText("+");
-    await reader.waitFor([shown]);
-  }
-  await reader.typeText("E");
-  await reader.press([text(141), text(144)], "P");
-  await reader.press([text(145)], "x");
-  await page.waitForFunction(() => StudioPage.state.ended, { timeout: stepTimeoutMs });
+  await throughTheReport(page, reader);
   const end = await page.evaluate(() => ({
     status: StudioPage.state.status, message: StudioPage.state.message,
     closing: !document.getElementById("closing").hidden,

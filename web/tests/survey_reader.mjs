@@ -28,8 +28,9 @@ async function screenText(page) {
 // screen counts as new when it differs from the one the last key was typed on.
 export const firstName = "Jos\u00e9";
 
+// onScreen, when given, is awaited at each new screen the reader waited for, before a key.
 export class Reader {
-  constructor(page) { this.page = page; this.last = ""; }
+  constructor(page, { onScreen } = {}) { this.page = page; this.last = ""; this.onScreen = onScreen; }
 
   async waitFor(wanted, timeoutMs = stepTimeoutMs) {
     const end = Date.now() + timeoutMs;
@@ -37,6 +38,7 @@ export class Reader {
       const shown = await screenText(this.page);
       if (shown !== this.last && wanted.every(part => shown.includes(part))) {
         this.last = shown;
+        await this.onScreen?.();
         return;
       }
       await new Promise(resolve => setTimeout(resolve, 20));
@@ -139,3 +141,44 @@ export function describeExposures(exposures) {
           `greatest ${Math.max(...errors).toFixed(1)} ms)`].join("\n");
 }
 
+
+// From the flash test's results page through the three passages (the first left after a second
+// and a half, too soon to have been read, the second read in eleven seconds, at some 800 words
+// a minute, the third through the moving window) to the report's first page.
+export async function throughThePassages(page, reader) {
+  const goOn = text(33);
+  const answerQuestions = async passage => {
+    for (let q = 1; q <= 10; ++q) await reader.press([texts[12] + numberText(q) + ":", text(35)], "1");
+    await reader.press([texts[42] + numberText(passage), text(43), goOn], "x");
+  };
+  await reader.press([trimmed(copy[136]), goOn], "x");
+  await reader.press([text(38), goOn], "x");
+  await reader.waitFor([trimmed(copy[146])]);
+  await new Promise(resolve => setTimeout(resolve, 1500));
+  await reader.typeText("x");
+  await reader.press([text(58), goOn], "x");
+  await answerQuestions(1);
+  await reader.press([trimmed(copy[236]), goOn], "x");
+  await reader.press([text(38), goOn], "x");
+  await reader.waitFor([trimmed(copy[239])]);
+  await new Promise(resolve => setTimeout(resolve, 11000));
+  await reader.typeText("x");
+  await reader.press([trimmed(text(17)), goOn], "x");
+  await answerQuestions(2);
+  await reader.press([trimmed(text(29)), goOn], "x");
+  await reader.press([trimmed(text(31)), goOn], "x", 300000);
+  await answerQuestions(3);
+}
+
+// The report's four pages, the end screen and the printing, to the closing screen.
+export async function throughTheReport(page, reader) {
+  await reader.waitFor([text(89), text(148)]);
+  for (const shown of [text(108), text(124), text(140), text(89)]) {
+    await reader.typeText("+");
+    await reader.waitFor([shown]);
+  }
+  await reader.typeText("E");
+  await reader.press([text(141), text(144)], "P");
+  await reader.press([text(145)], "x");
+  await page.waitForFunction(() => StudioPage.state.ended, { timeout: stepTimeoutMs });
+}
