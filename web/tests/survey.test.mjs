@@ -72,7 +72,8 @@ test("the survey from the launcher's page to the saved report", async t => {
   assert.equal(report.length, 57);
   assert.equal(report[56], "\f", "the report ends with a form feed");
   assert.equal(report[0], "     " + texts[89]);
-  assert.equal(report[4], "     " + texts[94] + `${firstName} Halloway`, "saved in UTF-8");
+  // A reader who gave a school grade is named without "Mr." or "Ms.".
+  assert.equal(report[4], "     " + texts[95] + `${firstName} Halloway`, "saved in UTF-8");
   assert.equal(report[55], "     " + texts[140]);
   assert.equal(await page.evaluate(() => document.getElementById("printed").textContent),
                report.map(line => line + "\r\n").join(""), "the page's printout is the same text");
