@@ -6,8 +6,9 @@
 //   game_transcript        (in a folder with the game's data files; ZARNO_SEED fixes the game)
 //
 // The keys come from a simple player: no instructions, the first script, each role to the
-// first candidate the game accepts, a budget of $5,000,000, the initials XYZ, and any other key
-// a space. The run stops at the end menu.
+// first candidate the game accepts, a budget of $5,000,000, the initials XYZ, Q)uit at a damaged
+// score file (keeping it aside would name it by the time of day, which no two runs share), and
+// any other key a space. The run stops at the end menu.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -40,6 +41,8 @@ class Player {
   std::optional<std::string> keys_for(const console::Screen& screen) {
     if (shows(screen, "P)LAY AGAIN"))
       return std::nullopt;
+    if (shows(screen, "THE SCORE FILE IS DAMAGED:"))
+      return "q";
     if (shows(screen, "ENTER YOUR INITIALS:") && !initials_typed_) {
       initials_typed_ = true;
       return "xyz\r";
