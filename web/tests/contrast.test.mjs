@@ -102,16 +102,16 @@ function playedGame(seed) {
   };
 }
 
-async function takenSurvey(page, look) {
+// A whole survey from the launcher's page, axe at every new screen.
+const takenSurvey = ["RDQINTRO.html", async (page, look) => {
   const reader = new Reader(page, { onScreen: look });
   await throughTheFlashTest(page, reader);
   await throughThePassages(page, reader);
   await throughTheReport(page, reader);
-}
+}];
 
 async function everyScreen(highContrast) {
-  const walks = [...seeds.map(seed => [`zarno.html?seed=${seed}`, playedGame(seed)]),
-                 ["RDQINTRO.html", takenSurvey]];
+  const walks = [...seeds.map(seed => [`zarno.html?seed=${seed}`, playedGame(seed)]), takenSurvey];
   const all = { pairs: new Set(), others: [], screens: 0 };
   for (const [path, walk] of walks) {
     const found = await walkWithAxe(highContrast, site.url + path, walk);
