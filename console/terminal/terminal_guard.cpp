@@ -13,10 +13,11 @@
 #include <csignal>
 #include <cstring>
 
+#include "console/ending_signals.h"
+
 namespace console {
 namespace {
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int handled_signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP,
                                    SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT};

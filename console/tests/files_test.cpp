@@ -647,6 +647,47 @@ std::vector<std::string> names_here() {
   return names;
 }
 
+// The signal a replacement's child raises while its new version is being flushed to the disk.
+int signal_in_flush = 0;
+
+bool raise_in_flush() {
+  ::raise(signal_in_flush);
+  return false;
+}
+
+// As the terminal guard ends a program: at once, with 128 and the signal's number.
+extern "C" void end_at_once(int signal_number) {
+  ::_exit(128 + signal_number);
+}
+
+// A signal that ends the program (Ctrl-C, SIGTERM, SIGHUP, Ctrl-\) in the middle of a
+// replacement ends it once the replacement is done: the file holds the new version and no
+// temporary file is left behind for ever.
+TEST_F(Files, ASignalDuringAReplacementEndsTheProgramOnceItIsDone) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    write_file("RESULTS.CSV", "old\r\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      struct sigaction ending {};
+      ending.sa_handler = end_at_once;
+      ::sigaction(signal_number, &ending, nullptr);
+      signal_in_flush = signal_number;
+      set_fault_hooks(FaultHooks{.flush_fails = raise_in_flush});
+      console.run(
+          [] { replace_file_or_failure(3, "RESULTS.CSV", [](int n) { write_line(n, {"new"}); }); });
+      ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number) << "the signal still ends the program";
+    EXPECT_EQ(file_bytes("RESULTS.CSV"), "new\r\n");
+    EXPECT_EQ(names_here(), std::vector<std::string>{"RESULTS.CSV"});
+  }
+}
+
 // The names in the folder at the moment of a replacement's flush: its temporary file among them.
 std::vector<std::string> names_at_flush;
 
