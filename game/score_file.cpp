@@ -448,7 +448,8 @@ DamagedFileAside keep_damaged_file_aside(const std::string& aside_stem) {
     return {{}, failure};
   }
   // In its place the first tables, so that a link to it leads to a score file again.
-  return {name, console::replace_file_or_failure(1, damaged.file, write_default_tables)};
+  return {console::path_in(damaged.folder, name),
+          console::replace_file_or_failure(1, damaged.file, write_default_tables)};
 }
 
 }  // namespace game

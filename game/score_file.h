@@ -55,10 +55,10 @@ std::optional<console::Failure> save_score_file(ScoreBoard& board);
 // Replaces the file with the default tables and their check value, or gives the failure.
 std::optional<console::Failure> write_default_score_file();
 // Renames a damaged file aside, beside it (the stem and ".dat", with "-2" and on before it
-// while that is taken), and writes the default tables in its place: the name it got, and what
-// failed, if anything (a failure with a name is of the writing of the new tables).
+// while that is taken), and writes the default tables in its place: the path it got, and what
+// failed, if anything (a failure with a path is of the writing of the new tables).
 struct DamagedFileAside {
-  std::string name;
+  std::string path;
   std::optional<console::Failure> failure;
 };
 DamagedFileAside keep_damaged_file_aside(const std::string& aside_stem);

@@ -4,9 +4,11 @@
 #include "game/score_keeping.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "console/console.h"
+#include "console/user_folders.h"
 #include "game/colours.h"
 #include "game/score_file.h"
 #include "game/score_tables.h"
@@ -58,18 +60,27 @@ DamagedChoice ask_about_damaged_file(const console::Failure& why) {
   }
 }
 
+// The file kept aside by its name where the player stands in its folder, else by its whole
+// path (a score folder of an installed game, or the folder a link leads to).
+std::string shown_aside(const std::string& path) {
+  const std::filesystem::path kept(path);
+  const bool here = kept.parent_path().lexically_normal() ==
+                    std::filesystem::path(console::current_folder()).lexically_normal();
+  return console::printable_text(here ? kept.filename().string() : path);
+}
+
 // Keeps the damaged file aside; whatever happens is shown until a key is pressed.
 void keep_aside() {
   const DamagedFileAside aside = keep_damaged_file_aside(damaged_file_stem());
-  if (!aside.name.empty()) {
+  if (!aside.path.empty()) {
     start_notice("THE DAMAGED FILE IS KEPT AS");
-    print_wrapped(aside.name);
+    print_wrapped(shown_aside(aside.path));
     console::print_line();
   }
   if (!aside.failure) {
     console::print_line("THE FIRST TABLES START AFRESH.");
   } else {
-    if (aside.name.empty()) {
+    if (aside.path.empty()) {
       start_notice("IT COULD NOT BE KEPT ASIDE:");
     } else {
       console::print_line("THE FIRST TABLES COULD NOT BE WRITTEN:");

@@ -638,6 +638,38 @@ TEST(ScoreFile, ALinkedScoreFileIsReplacedAtTheLinksEnd) {
   EXPECT_EQ(crlf_lines(read_file("shared/scores.txt"))[0], "E.T.") << "the reset too";
 }
 
+// A damaged score file reached through a link is kept aside beside the link's end, where the
+// first tables then stand, and the screen names it by its whole path, since it is not in the
+// player's folder; the link stays.
+TEST(ScoreFile, ADamagedLinkedFileIsKeptAsideBesideTheLinksEnd) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("shared");
+  const std::string damaged = "E.T.\r\nQLX\r\nlots\r\n";
+  write_file("shared/scores.txt", damaged);
+  std::filesystem::create_symlink("shared/scores.txt", "TOPSC.dat");
+  console::ScriptedConsole con;
+  con.type("k ");
+  ASSERT_EQ(con.run([] { prepare_score_file(); }).kind, RunOutcome::Kind::returned) << con.dump();
+  std::string aside;
+  for (const auto& entry : std::filesystem::directory_iterator("shared")) {
+    if (entry.path().filename().string().rfind("TOPSC-damaged-", 0) == 0) {
+      aside = entry.path().string();
+    }
+  }
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(read_file(aside), damaged);
+  EXPECT_EQ(crlf_lines(read_file("shared/scores.txt"))[0], "E.T.") << "the first tables";
+  EXPECT_TRUE(std::filesystem::is_symlink("TOPSC.dat"));
+  ASSERT_FALSE(con.presented().empty());
+  std::string shown;
+  for (int row = 1; row <= console::Screen::rows; ++row) {
+    shown += con.presented().back().row_text(row);
+  }
+  std::erase(shown, ' ');  // the path may be cut anywhere
+  const std::string whole = (folder.path() / aside).lexically_normal().string();
+  EXPECT_NE(shown.find("THEDAMAGEDFILEISKEPTAS" + whole), std::string::npos) << con.dump();
+}
+
 // A link that leads nowhere, or to something that is no regular file, is refused before the
 // title with the link's end named, and left as it is; at a game's end the result is not kept.
 TEST(ScoreFile, ALinkToNoRegularFileIsRefusedAtStart) {
