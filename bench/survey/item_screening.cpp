@@ -14,7 +14,8 @@
 //                                       clue for a reader who never read the passage
 //
 // An answer sheet is a text file of lines "P1Q3 B" (item, then the letter of the choice, A to
-// D for choices 1 to 4); blank lines and lines starting with "#" are skipped. A sheet may
+// D for choices 1 to 4); blank lines and lines starting with "#" are skipped, and any other line
+// that is not an item of the copy file and a letter is named on standard error. A sheet may
 // answer only some items (a second round after revision): each item is scored over the sheets
 // that answer it. The copy file is survey/data/RDQCOPY1 of the sources, or the one given as
 // --copy FILE before the command.
@@ -146,18 +147,40 @@ void print_form(const std::vector<Passage>& all, const std::set<std::string>& on
 
 using Sheet = std::map<std::string, int>;  // item name to the choice given, 1 to 4
 
+// A line that is neither blank, a "#" line nor an item and a letter A to D is said on standard
+// error and left out.
 Sheet read_sheet(const std::filesystem::path& path) {
   Sheet sheet;
   for (const std::string& line : file_lines(path)) {
     std::istringstream in(line);
     std::string name;
     std::string letter;
-    if (!(in >> name) || name[0] == '#' || !(in >> letter))
+    if (!(in >> name) || name[0] == '#')
       continue;
-    const char choice = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+    const char choice =
+        in >> letter ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0]))) : ' ';
     if (choice >= 'A' && choice <= 'D')
       sheet[upper(name)] = choice - 'A' + 1;
+    else
+      std::fprintf(stderr, "item_screening: %s: line \"%s\" left out\n",
+                   path.filename().string().c_str(), line.c_str());
   }
+  return sheet;
+}
+
+// The sheet's answers to items of the copy file; any other name (a slip, as P1Q11) is said on
+// standard error and left out.
+Sheet known_items(const std::vector<Passage>& all, const std::string& sheet_name, Sheet sheet) {
+  std::erase_if(sheet, [&](const auto& answer) {
+    const bool known = std::ranges::any_of(all, [&](const Passage& passage) {
+      return std::ranges::any_of(passage.items,
+                                 [&](const Item& item) { return item.name == answer.first; });
+    });
+    if (!known)
+      std::fprintf(stderr, "item_screening: %s: no item %s, left out\n", sheet_name.c_str(),
+                   answer.first.c_str());
+    return !known;
+  });
   return sheet;
 }
 
@@ -183,7 +206,7 @@ int score(const std::vector<Passage>& all, const std::filesystem::path& folder) 
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name == "DONE" || name.starts_with("."))
       continue;
-    sheets.emplace_back(name, read_sheet(entry.path()));
+    sheets.emplace_back(name, known_items(all, name, read_sheet(entry.path())));
   }
   if (error || sheets.empty()) {
     std::fprintf(stderr, "item_screening: no answer sheets in %s\n", folder.string().c_str());
