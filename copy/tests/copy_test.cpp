@@ -480,6 +480,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      SpecialKind::folder,
                                      {"-q", "special,note.txt", "out"},
                                      {"SPECIAL: Not found"},
+                                     3},
+                      NotRegularCase{"a wildcard that finds only a pipe names it as not found",
+                                     SpecialKind::pipe,
+                                     {"-q", "spec*,note.txt", "out"},
+                                     {"SPECIAL: Not found"},
                                      3}),
     [](const auto& case_info) { return "case" + std::to_string(case_info.index); });
 
