@@ -208,9 +208,15 @@ console::Printer& PageHost::printer() {
   return download_printer();
 }
 
+// As on a terminal, a failure the program went on past (console::fail_at_end) is said at the
+// end, and the program then ends with status 1; the failure that ends it comes first.
 void PageHost::end(int status, const std::optional<console::Failure>& failure) {
   keep_files();
-  const std::string message = failure ? console::failure_message(*failure) : std::string();
+  const std::optional<console::Failure>& went_past = console::closing_words().failure;
+  const std::optional<console::Failure>& said = failure ? failure : went_past;
+  if (went_past && status == 0)
+    status = 1;
+  const std::string message = said ? console::failure_message(*said) : std::string();
   page_show_end(status, message.c_str());
   halt();
 }

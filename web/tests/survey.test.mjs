@@ -10,8 +10,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { openPage, serveSite, startBrowser, stepTimeoutMs } from "./browser.mjs";
 import {
-  describeExposures, firstName, Reader, texts, throughTheFlashTest, throughThePassages,
-  throughTheReport,
+  describeExposures, firstName, Reader, text, texts, throughTheFlashTest, throughThePassages,
+  throughTheReport, trimmed,
 } from "./survey_reader.mjs";
 
 // The rows of a CSV text (RFC 4180): fields in double quotes may hold commas, quotes (doubled)
@@ -125,5 +125,39 @@ test("the survey from the launcher's page to the saved report", async t => {
   assert.equal(exposures.length, 20, "one exact wait per flashed phrase");
   for (const line of describeExposures(exposures).split("\n")) t.diagnostic(line);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// A file kept where the results folder would be: the session's file cannot be kept. The end
+// screen gives the whole reason, and the page ends as a terminal run would, with status 1 and
+// the reason, not as a normal end.
+test("results that cannot be kept end the survey's page with the reason", async () => {
+  const page = await openPage(chromium.browser, `${site.url}RDQINTRO.html`);
+  await page.evaluate(async () => {
+    await new Promise((resolve, reject) => {
+      const request = indexedDB.deleteDatabase("/QSTNR1");
+      request.onsuccess = resolve;
+      request.onerror = () => reject(request.error);
+    });
+    await StudioSite.writeKept("/QSTNR1", new Map([["/QSTNR1/results", new Uint8Array([120])]]));
+  });
+  const reader = new Reader(page);
+  await throughTheFlashTest(page, reader);
+  await throughThePassages(page, reader);
+  await reader.press([text(89), text(148)], "E");
+  const reason = "/QSTNR1/results: Not a directory";
+  await reader.waitFor([text(141), "The results could not be kept"]);
+  const note = (await page.evaluate(() => StudioPage.screenRows()))
+    .slice(18).map(row => trimmed(row.text)).filter(line => line !== "").join(" ");
+  assert.ok(note.includes(reason), note);
+  await reader.typeText("\r");
+  await page.waitForFunction(() => StudioPage.state.ended, { timeout: stepTimeoutMs });
+  const end = await page.evaluate(() => ({
+    status: StudioPage.state.status, message: StudioPage.state.message,
+    shown: document.querySelector("#closing .reason").textContent,
+  }));
+  assert.equal(end.status, 1);
+  assert.ok(end.message.endsWith(reason), end.message);
+  assert.equal(end.shown, `The program stopped: ${end.message}`);
   await page.close();
 });
