@@ -364,7 +364,10 @@ ReportLines compose_report(SurveyState& state, float now_seconds) {
   if (best.best_rate > 0) {
     at(best_note) = state.text(texts::report_best_note);
     at(best_sentence) = best.best_line;
-    at(best_rating) = state.text(texts::report_rate_compared) + state.rate_word;
+    // The paced passage's figure is the display's pace, which the reader kept up with.
+    at(best_rating) = state.text(best.passage_no == 3 ? texts::report_pace_compared
+                                                      : texts::report_rate_compared) +
+                      state.rate_word;
     at(best_care) = state.text(texts::report_keep_care);
   } else {
     const NoBestTexts why = no_best_texts(state);

@@ -22,7 +22,7 @@ struct Palette {
 };
 Palette palette_for(const std::string& colour_flag);  // "1" colour, anything else monochrome
 
-inline constexpr int text_table_size = 154;
+inline constexpr int text_table_size = 155;
 inline constexpr int record_size = 221;
 
 // A slot of the survey record, 0 to 220. The phases step through the record from a slot to the

@@ -153,6 +153,7 @@ enum class Text : int {
   paced_results_pace = 151,
   paced_results_understanding = 152,
   report_display_pace = 153,
+  report_pace_compared = 154,
 };
 
 // Each score comparison is three texts from its first: how the scores compare, a word of

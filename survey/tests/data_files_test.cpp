@@ -77,8 +77,8 @@ TEST(TextTable, PiecesJoinWithSingleSpaces) {
   for (int k : before_signed_number) {
     EXPECT_NE(entry(k).back(), ' ') << "entry " << k << " is followed by a signed number";
   }
-  const std::vector<int> ends_in_space = {5,  11, 17, 29, 30,  49,  51,  64,  65,  66,  67, 76,
-                                          90, 93, 94, 95, 101, 102, 116, 130, 132, 143, 152};
+  const std::vector<int> ends_in_space = {5,  11, 17, 29, 30,  49,  51,  64,  65,  66,  67,  76,
+                                          90, 93, 94, 95, 101, 102, 116, 130, 132, 143, 152, 154};
   for (int k : ends_in_space) EXPECT_EQ(entry(k).back(), ' ') << "entry " << k;
   const std::vector<int> starts_with_space = {11, 18, 19, 30,  32,  41,  46,  48,  51,  53,  70, 76,
                                               86, 88, 92, 100, 102, 103, 104, 107, 119, 120, 133};
@@ -112,6 +112,7 @@ std::vector<ComposedLine> composed_lines(const std::vector<std::string>& t) {
   for (const std::string& rating : ratings) {
     lines.push_back({"passage-1 rate line", rate + e(11) + rating, page_width});
     lines.push_back({"report line 43", e(130) + rating, page_width});
+    lines.push_back({"report line 43, paced", e(154) + rating, page_width});
   }
   lines.push_back({"passage-2 rate line", e(17) + rate + e(18), page_width});
   for (const std::string& word : {std::string("about the same as"), e(15), e(16)}) {

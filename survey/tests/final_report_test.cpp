@@ -220,6 +220,9 @@ TEST(FinalReport, BestRateAmongThePassagesAnsweredWell) {
     if (c.best > 0) {
       EXPECT_EQ(lines[41], "<129>");
       EXPECT_EQ(lines[42], c.line);
+      // The paced passage's figure is rated as the pace the reader kept up with.
+      const bool paced = c.line.starts_with("<87>");
+      EXPECT_TRUE(lines[43].starts_with(paced ? "<154>" : "<130>")) << lines[43];
       EXPECT_EQ(lines[44], "<131>");
     } else {
       EXPECT_EQ(lines[41], "");
