@@ -90,16 +90,18 @@ const StudioPage = (() => {
     // The window is measured without the screen drawn at its last size, which on a phone that
     // turned would keep the page as wide (or tall) as before.
     frame.style.width = frame.style.height = "0px";
-    touchPanel.style.width = "";
+    touchPanel.style.width = touchPanel.style.height = "";
     const touch = !touchPanel.hidden;
     const beside = touch && window.innerWidth - narrowestKeyColumn >= window.innerHeight;
     document.body.classList.toggle("keys-beside", beside);
+    placeInsecureNotice(beside);
     turnNotice.hidden = !(touch && !beside && width > 40);
     let shownWidth, shownHeight;
     if (beside) {
       shownHeight = window.innerHeight - linesUnderScreen();
       const keyColumn = Math.max(narrowestKeyColumn, window.innerWidth - shownHeight * 4 / 3);
       touchPanel.style.width = keyColumn + "px";
+      touchPanel.style.height = shownHeight + "px";  // as tall as the screen, never taller
       shownWidth = window.innerWidth - keyColumn;
     } else {
       const keys = touch ? touchPanel.getBoundingClientRect() : { height: 0 };
@@ -119,15 +121,24 @@ const StudioPage = (() => {
     screen.style.setProperty("--bleed-y", Math.ceil(1 / scale.y) + "px");
   }
 
+  // The notice of a site served by plain http stands above the screen, but at the top of the
+  // keys' column when they stand beside it, so that the screen keeps the whole height there.
+  function placeInsecureNotice(beside) {
+    const notice = document.getElementById("insecure-site");
+    const home = beside ? touchPanel : document.body;
+    if (notice && notice.parentElement !== home) home.prepend(notice);
+  }
+
   // The page's own lines keep their room: the notice of a site served by plain http above the
-  // screen, and under it the keys the screen takes and the one that leaves it, and
-  // the panels the programs show (the printout, a replay's link, the survey's results). The
-  // screen is fitted again whenever one of them comes, goes or changes its size. On a touch
-  // device the key line is not shown, and the way back stands among the keys.
+  // screen (unless it stands among the keys), and under it the keys the screen takes and the one
+  // that leaves it, and the panels the programs show (the printout, a replay's link, the
+  // survey's results). The screen is fitted again whenever one of them comes, goes or changes
+  // its size. On a touch device the key line is not shown, and the way back stands among the keys.
   const pageLines = () =>
     document.querySelectorAll("#insecure-site, #page-keys, #replay, #printout, #results");
   function linesUnderScreen() {
-    return [...pageLines()].reduce((sum, line) => sum + line.getBoundingClientRect().height, 0);
+    return [...pageLines()].filter(line => !touchPanel.contains(line))
+      .reduce((sum, line) => sum + line.getBoundingClientRect().height, 0);
   }
   function refitWithPageLines() {
     const watcher = new ResizeObserver(fit);

@@ -1,28 +1,32 @@
 // The pages on a phone or tablet, in every landscape size from a small phone's up and in
 // portrait: the screen takes the whole height beside the keys in landscape, no key's label
 // overflows it, a way back to the start stands among the keys, and a screen of 80 columns asks
-// for landscape in portrait and draws its letters at least 10 pixels tall in landscape.
+// for landscape in portrait and draws its letters at least 10 pixels tall in landscape, also
+// where the site is served by plain http and says so.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { openPage, phoneViewport, serveSite, startBrowser, waitForKeyRead } from "./browser.mjs";
 import { programsWithPages } from "./program_table.mjs";
 
-let site, browser;
+let site, browser, named;
 
 before(async () => {
   site = await serveSite();
   browser = await startBrowser({ coarsePointer: true });
+  // A phone on a home network: plain http by a name, which the browser maps to 127.0.0.1.
+  named = await startBrowser({ coarsePointer: true, hostName: "studio.test" });
 });
 after(async () => {
   await browser?.close();
+  await named?.close();
   await site?.close();
 });
 
 // Each program's page in turn, at its first prompt (one page at a time: a page behind another
 // gets no frames).
-async function forEachPage(check) {
+async function forEachPage(check, { from = browser, url = site.url } = {}) {
   for (const { program } of programsWithPages()) {
-    const page = await openPage(browser.browser, `${site.url}${program}.html`);
+    const page = await openPage(from.browser, `${url}${program}.html`);
     await page.setViewport(phoneViewport(390, 844));
     await waitForKeyRead(page, 1);
     await check(program, page);
@@ -55,6 +59,8 @@ async function layoutAt(page, width, height) {
         .every(button => box(button).left >= frame.right - 0.5),
       wayBack: [...document.querySelectorAll("a[href='index.html']")].some(shown),
       turnNotice: shown(document.getElementById("turn-notice")),
+      insecureNotice: (notice => notice && shown(notice) &&
+        (box(notice).left >= frame.right - 0.5 ? "beside" : "above"))(document.getElementById("insecure-site")),
     };
   });
 }
@@ -78,6 +84,24 @@ test("in landscape the screen takes the whole height, the keys beside it, none o
       assert.equal(shown.turnNotice, false, `${at}: no notice to turn`);
     }
   });
+});
+
+test("served by plain http, the notice stands beside the screen in landscape and takes none of its height", async () => {
+  await forEachPage(async (program, page) => {
+    for (const [width, height] of landscapes) {
+      const at = `${program} at ${width}x${height}`;
+      const shown = await layoutAt(page, width, height);
+      assert.equal(shown.insecureNotice, "beside", `${at}: the notice, at the top of the keys`);
+      assert.ok(Math.abs(shown.frame.height - height) < 1, `${at}: the screen is ${shown.frame.height} px tall`);
+      assert.deepEqual(shown.overflowing, [], `${at}: every key shown whole`);
+      assert.ok(shown.wayBack, `${at}: a way back to the start is shown`);
+      if (shown.columns > 40)
+        assert.ok(shown.letterHeight >= 10, `${at}: letters ${shown.letterHeight.toFixed(1)} px tall`);
+    }
+    const upright = await layoutAt(page, 390, 844);
+    assert.equal(upright.insecureNotice, "above", `${program} in portrait: the notice above the screen`);
+    assert.ok(upright.wayBack, `${program} in portrait: a way back to the start is shown`);
+  }, { from: named, url: `http://studio.test:${site.port}/` });
 });
 
 test("in portrait the screen takes the width, with a way back, and 80 columns ask for landscape", async () => {
