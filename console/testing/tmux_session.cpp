@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "console/testing/child_environment.h"
+#include "console/testing/pane_wrapper.h"
 
 namespace testing_tmux {
 namespace {
@@ -329,9 +330,14 @@ std::string TmuxSession::pane_format(const std::string& format) const {
       run_command({"tmux", "-S", socket_, "display-message", "-p", "-t", session_, format}).output);
 }
 
-// The wrapper writes the status file once the program has ended, and the pane lives on.
+// The wrapper writes the status file once the program has ended, and the pane lives on. The
+// program's last bytes may still be on their way to tmux then: the wrapper's title, written after
+// them, tells when they have been read.
 bool TmuxSession::program_exited() const {
-  return std::filesystem::exists(work_folder_ + "/status") || pane_format("#{pane_dead}") == "1";
+  if (pane_format("#{pane_dead}") == "1")
+    return true;
+  return std::filesystem::exists(work_folder_ + "/status") &&
+         pane_format("#{pane_title}") == testing_tmux::program_ended_title;
 }
 
 bool TmuxSession::wait_for_exit(double timeout_seconds) const {
@@ -351,6 +357,41 @@ std::string TmuxSession::tty_settings() const {
 
 std::string TmuxSession::tty_settings_before() const {
   return read_file(work_folder_ + "/stty-before");
+}
+
+namespace {
+
+std::string first_line_of(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The state letter of /proc/PID/stat: after the name, which is in parentheses and may hold any.
+std::string process_state(pid_t pid) {
+  const std::string stat = first_line_of("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size()
+             ? std::string()
+             : stat.substr(name_end + 2, 1);
+}
+
+}  // namespace
+
+std::string TmuxSession::program_state() const {
+  if (std::filesystem::exists(work_folder_ + "/status"))
+    return "ended with status " + std::to_string(exit_status());
+  const std::string wrapper = pane_format("#{pane_pid}");
+  if (wrapper.empty() || std::atoi(wrapper.c_str()) <= 0)
+    return "no pane (the tmux server answers: " + screen_text() + ")";
+  const std::string children = first_line_of("/proc/" + wrapper + "/task/" + wrapper + "/children");
+  const pid_t program = static_cast<pid_t>(std::atoi(children.c_str()));
+  if (program <= 0)
+    return "the wrapper " + wrapper + " has no program";
+  const std::string folder = "/proc/" + std::to_string(program);
+  return "pid " + std::to_string(program) + " state " + process_state(program) + " waiting in " +
+         first_line_of(folder + "/wchan");
 }
 
 void TmuxSession::resize(int columns, int rows) {

@@ -63,11 +63,16 @@ class TmuxSession {
   // Row `row` (from 1) padded with spaces to `width`, since tmux drops them at the end.
   std::string row(int row, int width = 80) const;
 
-  bool program_exited() const;  // the program has ended (the pane is dead)
+  // The program has ended and tmux shows all it wrote (or the pane is dead).
+  bool program_exited() const;
   bool wait_for_exit(double timeout_seconds = 30) const;
   int exit_status() const;           // once exited
   std::string tty_settings() const;  // `stty -a` of the pane's terminal after the program ended
   std::string tty_settings_before() const;  // and before it started
+  // What the program is doing, for a failure message: its exit status once it has ended, else
+  // its process state and where the system has it wait ("S poll", "R", "D ..."), so that a
+  // screen that never came can be told from a program that stands still or has gone.
+  std::string program_state() const;
 
   // The window changes size, as when the user drags its corner (the program gets SIGWINCH).
   void resize(int columns, int rows);

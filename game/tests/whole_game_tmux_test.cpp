@@ -178,7 +178,8 @@ class Player {
          i < transcript_.screens.size(); ++i) {
       earlier += transcript_.screens[i] + "----\n";
     }
-    ADD_FAILURE() << "never saw " << what << "; the screen:\n"
+    ADD_FAILURE() << "never saw " << what << "; the program: " << session_.program_state()
+                  << "; the screen:\n"
                   << joined(rows) << "screens before it:\n"
                   << earlier;
     return false;

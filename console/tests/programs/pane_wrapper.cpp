@@ -3,13 +3,16 @@
 //
 //   pane_wrapper REPORT_FOLDER PROGRAM [ARGUMENTS...]
 //
-// Writes REPORT_FOLDER/stty-before before the program starts, REPORT_FOLDER/stty and then
-// REPORT_FOLDER/status (the program's status, 128 + the
-// signal's number when a signal ended it), and stays until SIGHUP or SIGTERM, so that the pane
+// Writes REPORT_FOLDER/stty-before before the program starts, REPORT_FOLDER/stty, then the pane's
+// title that says the program has ended (see pane_wrapper.h) and then REPORT_FOLDER/status (the
+// program's status, 128 + the signal's number when a signal ended it), and stays until SIGHUP or
+// SIGTERM, so that the pane
 // keeps the terminal's state as the program left it (tmux resets some of it in a dead pane).
 // SIGTERM and SIGHUP sent while the program runs are passed on to it; Ctrl-C reaches the
 // program straight from the terminal. After 15 minutes the wrapper ends, and the program with it,
 // so that a test that died leaves no tmux server behind.
+#include "console/testing/pane_wrapper.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -86,6 +89,20 @@ void write_file(const std::string& file, const std::string& text) {
   }
 }
 
+// After everything the program wrote, so that tmux shows the title only once it has read that.
+void mark_program_ended() {
+  const std::string mark = std::string("\x18\x1b]2;") + testing_tmux::program_ended_title + "\x07";
+  std::size_t sent = 0;
+  while (sent < mark.size()) {
+    const ssize_t count = write(STDOUT_FILENO, mark.data() + sent, mark.size() - sent);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return;
+    sent += static_cast<std::size_t>(count);
+  }
+}
+
 // Until tmux closes the terminal (or a signal ends us); typed keys are read and dropped.
 void stay_until_hangup() {
   for (;;) {
@@ -128,6 +145,7 @@ int main(int argc, char** argv) {
   program_pid = -1;
   for (int signal_number : {SIGTERM, SIGHUP}) set_handler(signal_number, SIG_DFL);
   record_terminal_settings(report + "/stty");
+  mark_program_ended();
   write_file(report + "/status", std::to_string(status) + "\n");
   stay_until_hangup();
 }
