@@ -246,6 +246,7 @@ void run_item(SurveyState& state, FlashRun& run, int n) {
   show_get_ready(state);
   flash_until_seen(state, target, run.exposure, n);
   show_choices(state, n, cut_choices);
+  console::flush_keys();  // what was typed while the phrase showed answers nothing
   console::flush_screen();
   const double choices_shown = console::steady_seconds();
   const int answer = read_choice();

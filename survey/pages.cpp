@@ -143,12 +143,13 @@ void prompt_ready(const SurveyState& state) {
   wait_and_clear();
 }
 
+// A key that is no choice drops what was typed after it, and the choice is read again.
 int read_choice() {
   for (;;) {
-    console::flush_keys();
     const std::optional<int> value = console::digit_of_key(console::read_key());
     if (value && *value >= 1 && *value <= 4)
       return *value;
+    console::flush_keys();
   }
 }
 

@@ -46,10 +46,13 @@ void wait_and_clear();
 // The prompt of each at its place on the screen, then the key wait or the choice.
 void prompt_continue(const SurveyState& state);  // texts::press_to_continue, then a key
 void prompt_ready(const SurveyState& state);     // texts::ready_prompt, then a key
-int read_choice();                               // a key 1 to 4, nothing echoed
-int ask_choice(const SurveyState& state);        // texts::choice_prompt, then read_choice
-void please_wait(const SurveyState& state);      // texts::one_moment on a clear screen
-void get_ready_page(const SurveyState& state);   // texts::get_ready blinking, prompt_continue
+// The caller drops the keys typed ahead (console::flush_keys) before the choices are presented,
+// so that a key typed once they are in sight is never lost: the screen may reach the terminal
+// well before the program reads a key.
+int read_choice();                              // a key 1 to 4, nothing echoed
+int ask_choice(const SurveyState& state);       // texts::choice_prompt, then read_choice
+void please_wait(const SurveyState& state);     // texts::one_moment on a clear screen
+void get_ready_page(const SurveyState& state);  // texts::get_ready blinking, prompt_continue
 
 struct ClockReading {
   int hours = 0;

@@ -213,6 +213,7 @@ void question_round(SurveyState& state, int passage_no) {
   for (int q = 1; q <= questions_per_round; ++q) {
     const Question question = read_question(q);
     show_question(state, q, question);
+    console::flush_keys();
     console::flush_screen();
     Trial& trial = state.question_trial(passage_no, q);
     trial.onset_ms = state.session_ms();

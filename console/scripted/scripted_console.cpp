@@ -159,6 +159,10 @@ std::string ScriptedConsole::dump() const {
 // ---------------------------------------------------------------------------------------------
 // Host
 
+void ScriptedConsole::type_once_shown(const std::string& text, const std::string& keys) {
+  typed_once_shown_.emplace_back(text, keys);
+}
+
 void ScriptedConsole::present(const Screen& shown) {
   // Poll loops present the same frame over and over; one copy of each frame is enough.
   if (presented_.empty() || !(presented_.back() == shown)) {
@@ -167,6 +171,15 @@ void ScriptedConsole::present(const Screen& shown) {
   } else if (screen_timed_) {
     presented_timed_.back() = true;
   }
+  std::erase_if(typed_once_shown_, [&](const auto& entry) {
+    for (int row = 1; row <= Screen::rows; ++row) {
+      if (shown.row_text(row).find(entry.first) != std::string::npos) {
+        type_ahead(entry.second);
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
 std::optional<std::string> ScriptedConsole::take_key(KeyWait wait) {

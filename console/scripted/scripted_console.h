@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -60,6 +61,9 @@ class ScriptedConsole final : public Host {
   void shrink_window(double seconds);
   // Keys already typed ahead now; flush_keys drops these.
   void type_ahead(const std::string& keys);
+  // Keys typed the moment a screen showing `text` is first presented, as by a user who answers
+  // as soon as the question is in sight: typed ahead of whatever the program does next.
+  void type_once_shown(const std::string& text, const std::string& keys);
 
   void set_local_time(const LocalTime& time);  // moves the virtual clock to this moment
   double elapsed_seconds() const;              // virtual time since construction
@@ -157,6 +161,7 @@ class ScriptedConsole final : public Host {
   double now_ = 0;
   LocalTime start_time_{};  // the local time at the virtual moment start_time_at_
   double start_time_at_ = 0;
+  std::vector<std::pair<std::string, std::string>> typed_once_shown_;  // text, keys
   std::vector<Screen> presented_;
   std::vector<bool> presented_timed_;
   bool screen_timed_ = false;

@@ -401,6 +401,29 @@ TEST(FlashExposure, EachItemRecordsItsAnswerAndWhetherItWasRight) {
   }
 }
 
+// A reader who answers each item the moment its choices come into sight, before the program
+// reads a key: every answer counts, none is dropped as typed ahead. Keys typed while the phrase
+// showed answer nothing.
+TEST(FlashExposure, AnAnswerTypedAsSoonAsTheChoicesShowIsTaken) {
+  phase_fixtures::WorkFolder folder;
+  phase_fixtures::write_lines(phase_fixtures::copy_name, flash_copy_file());
+  console::ScriptedConsole con;
+  survey::SurveyState s = phase_fixtures::prepared_state();
+  con.type("xx");
+  for (int n = 1; n <= 20; ++n) {
+    con.type("r");
+    con.type_once_shown("<10>" + console::number_text(static_cast<float>(n)),
+                        std::to_string(right_choice(n)));
+    con.type_once_shown(target_phrase(n), "4");  // while the phrase shows
+  }
+  con.type("x");
+  const auto outcome = run_flash_test(con, s);
+  ASSERT_EQ(outcome.kind, console::RunOutcome::Kind::returned) << con.dump();
+  for (int n = 1; n <= 20; ++n) {
+    EXPECT_EQ(slot(s, 15 + 4 * (n - 1)), right_choice(n)) << "item " << n;
+  }
+}
+
 // Item 1 without a choice that matches its target counts any answer wrong and moves no later
 // slot; in item 2 two choices match and either of them is right (the reader cannot tell them
 // apart), here the first.
