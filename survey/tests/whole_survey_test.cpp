@@ -60,14 +60,19 @@ void copy_the_data_files(const std::filesystem::path& folder) {
   }
 }
 
+// The survey as the launcher starts it, at speed factor 5, with the colour flag given.
+void start_as_from_the_launcher(console::ScriptedConsole& con, const std::string& colour_flag) {
+  launcher::ChainBlock from_launcher;
+  from_launcher.colour_flag = colour_flag;
+  from_launcher.speed_factor = 5;
+  con.set_received_chain(launcher::launcher_slots(from_launcher));
+}
+
 TEST(WholeSurvey, FromLoadingToThePrintedReportAndPreview) {
   phase_fixtures::WorkFolder folder;
   copy_the_data_files(folder.path());
   console::ScriptedConsole con;
-  launcher::ChainBlock from_launcher;
-  from_launcher.colour_flag = "1";
-  from_launcher.speed_factor = 5;
-  con.set_received_chain(launcher::launcher_slots(from_launcher));
+  start_as_from_the_launcher(con, "1");
 
   con.type("xx");                                                  // loading prompt, title page
   con.type("Wren\rHalloway\rf\rPinecrest School\rDunmore\r9\rx");  // the form, accepted
@@ -167,10 +172,7 @@ TEST(WholeSurvey, KeepsTheSessionsResultsBesideTheData) {
   copy_the_data_files(folder.path());
   const phase_fixtures::ScopedSetting no_setting(survey::results_setting, std::nullopt);
   console::ScriptedConsole con;
-  launcher::ChainBlock from_launcher;
-  from_launcher.colour_flag = "1";
-  from_launcher.speed_factor = 5;
-  con.set_received_chain(launcher::launcher_slots(from_launcher));
+  start_as_from_the_launcher(con, "1");
   con.type("xx");
   con.type("Wren\rHalloway\rf\rPinecrest, West\rDunmore\r9\rx");
   con.type("xx");
@@ -253,10 +255,7 @@ TEST(WholeSurvey, ThePageTheReportAndTheFileRateAgainstTheSameGroup) {
   copy_the_data_files(folder.path());
   const phase_fixtures::ScopedSetting results_here(survey::results_setting, std::nullopt);
   console::ScriptedConsole con;
-  launcher::ChainBlock from_launcher;
-  from_launcher.colour_flag = "1";
-  from_launcher.speed_factor = 5;
-  con.set_received_chain(launcher::launcher_slots(from_launcher));
+  start_as_from_the_launcher(con, "1");
   con.type("xx");
   con.type("Tam\rOrley\rm\rBrook Lane School\rDunmore\r5th\rx");
   con.type("xx");
@@ -322,9 +321,7 @@ TEST(WholeSurvey, EndedAnywhereKeepsEveryRowFinishedSoFar) {
     copy_the_data_files(folder.path());
     const phase_fixtures::ScopedSetting no_setting(survey::results_setting, std::nullopt);
     console::ScriptedConsole con;
-    launcher::ChainBlock from_launcher;
-    from_launcher.speed_factor = 5;
-    con.set_received_chain(launcher::launcher_slots(from_launcher));
+    start_as_from_the_launcher(con, "");
     for (std::size_t n = 0; n < cut.steps; ++n) {
       if (steps[n].pause > 0)
         con.pause(steps[n].pause);
