@@ -24,7 +24,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -32,11 +31,13 @@
 #include <vector>
 
 #include "survey/copy_blocks.h"
+#include "survey/tests/survey_folder.h"
 
 namespace {
 
 using survey::copy_blocks::Block;
 using survey::copy_blocks::block_lines;
+using survey_testing::file_lines;
 
 constexpr int passages = 3;
 constexpr int questions = 10;
@@ -55,18 +56,6 @@ struct Passage {
   std::vector<std::string> lines;
   std::vector<Item> items;
 };
-
-std::vector<std::string> file_lines(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 int block_start(Block block) {
   int start = 0;
@@ -404,7 +393,7 @@ void print_overlaps(const std::vector<Passage>& all) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
-  std::filesystem::path copy = std::filesystem::path(SOURCE_DIR) / "survey" / "data" / "RDQCOPY1";
+  std::filesystem::path copy = survey_testing::shipped_data("RDQCOPY1");
   if (words.size() >= 2 && words[0] == "--copy") {
     copy = words[1];
     words.erase(words.begin(), words.begin() + 2);
