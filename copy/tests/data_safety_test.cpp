@@ -330,28 +330,40 @@ std::string flush_line(const std::string& kind, const fs::path& path, int source
          std::to_string(sources_present);
 }
 
-TEST(MoveToAnotherFileSystem, FlushesEveryCopyAndItsFolderBeforeAnySourceGoes) {
-  TempFolder folder;
+const std::vector<std::string> watched_names = {"A.TXT", "B.TXT", "C.TXT"};
+
+// The watched sources written into the folder, with an empty folder "out" for their copies; the
+// flushes are logged to flushes.log.
+void watch_sources(const TempFolder& folder) {
   folder.make_folder("out");
-  const std::vector<std::string> names = {"A.TXT", "B.TXT", "C.TXT"};
   sources_to_watch.clear();
-  for (const std::string& name : names) {
+  for (const std::string& name : watched_names) {
     folder.write(name, name + " holds this");
     sources_to_watch.push_back(folder.path(name).string());
   }
   flush_log = folder.path("flushes.log").string();
-  RunResult result = run_dupl_in_child({"-q", "-d", "?.txt", "out"}, {folder.root(), "", {}}, [] {
+}
+
+// The watched sources moved into out as if out stood on another file system, each flush logged.
+RunResult move_to_another_file_system(const RunOptions& options) {
+  return run_dupl_in_child({"-q", "-d", "?.txt", "out"}, options, [] {
     sys::FaultHooks hooks;
     hooks.move_refused = [] { return true; };
     hooks.flush = note_flush;
     sys::set_fault_hooks(hooks);
   });
+}
+
+TEST(MoveToAnotherFileSystem, FlushesEveryCopyAndItsFolderBeforeAnySourceGoes) {
+  TempFolder folder;
+  watch_sources(folder);
+  RunResult result = move_to_another_file_system({folder.root(), "", {}});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "");
   // Each copy's data and then their folder; on Linux their whole file system at once, through
   // their folder.
   std::vector<std::string> expected;
-  for (const std::string& name : names) {
+  for (const std::string& name : watched_names) {
     EXPECT_FALSE(folder.exists(name));
     if (!linux_host)
       expected.push_back(flush_line("file", folder.path("out/" + name), 3));
@@ -368,31 +380,19 @@ TEST(MoveToAnotherFileSystem, FlushesEveryCopyAndItsFolderBeforeAnySourceGoes) {
 // file system, so each copy is flushed on its own before any source goes.
 TEST(MoveToAnotherFileSystem, IntoAFolderThatCannotBeReadFlushesEachCopyBeforeAnySourceGoes) {
   TempFolder folder;
-  folder.make_folder("out");
-  const std::vector<std::string> names = {"A.TXT", "B.TXT", "C.TXT"};
-  sources_to_watch.clear();
-  for (const std::string& name : names) {
-    folder.write(name, name + " holds this");
-    sources_to_watch.push_back(folder.path(name).string());
-  }
-  flush_log = folder.path("flushes.log").string();
+  watch_sources(folder);
   RunOptions options{folder.root(), "", {}};
   // Root opens any folder: the run takes on a plain user.
   options.user = unprivileged_user();
   if (options.user)
     folder.give_to(*options.user);
   fs::permissions(folder.path("out"), static_cast<fs::perms>(0333));
-  RunResult result = run_dupl_in_child({"-q", "-d", "?.txt", "out"}, options, [] {
-    sys::FaultHooks hooks;
-    hooks.move_refused = [] { return true; };
-    hooks.flush = note_flush;
-    sys::set_fault_hooks(hooks);
-  });
+  RunResult result = move_to_another_file_system(options);
   fs::permissions(folder.path("out"), static_cast<fs::perms>(0755));
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "");
   std::vector<std::string> expected;
-  for (const std::string& name : names) {
+  for (const std::string& name : watched_names) {
     EXPECT_FALSE(folder.exists(name));
     EXPECT_EQ(folder.read("out/" + name), name + " holds this");
     expected.push_back(flush_line("file", folder.path("out/" + name), 3));
