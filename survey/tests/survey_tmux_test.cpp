@@ -265,7 +265,7 @@ TEST(SurveyOnTerminal, FromTheLauncherToThePrintedReport) {
   ASSERT_TRUE(reader.wait_for({text(89), text(148)})) << reader.screen();
   session.send_text("E");
   // The end screen names the file kept, its whole path broken between its folders.
-  ASSERT_TRUE(reader.wait_for({text(141), text(144), "The results are kept in"}))
+  ASSERT_TRUE(reader.wait_for({text(141), text(144), "The results are kept in", "Halloway.csv"}))
       << reader.screen();
   const std::vector<std::string> end_screen = session.screen();
   std::string shown_path;
@@ -510,7 +510,10 @@ TEST(SurveyOnTerminal, ResultsNotKeptAreSaidAtTheEndAndOnStandardError) {
 
   const std::string not_kept = "The results could not be kept; the report still prints.";
   ASSERT_TRUE(reader.wait_for({t.text(141), not_kept})) << reader.screen();
-  EXPECT_TRUE(end_screen_note(*session).ends_with(blocked.message())) << reader.screen();
+  // The reason comes after that line, in the same update.
+  EXPECT_TRUE(testing_tmux::wait_until([&] {
+    return end_screen_note(*session).ends_with(blocked.message());
+  })) << reader.screen();
   session->send_keys("Enter");
   ASSERT_TRUE(session->wait_for_exit(30)) << reader.screen();
   EXPECT_EQ(session->exit_status(), 1);

@@ -119,7 +119,10 @@ TEST_F(WalkThrough, FromTheMenuToAnAcceptedForm) {
   EXPECT_NE(session->row(11).find("<3> F"), std::string::npos) << session->screen_text();
   session->send_text("2");
   ASSERT_TRUE(session->wait_for_text("Type the new answer for item 2:")) << session->screen_text();
-  EXPECT_EQ(session->row(19).substr(30, 27), std::string(20, '.') + "(Enter)");
+  // The field under the question comes later in the same update.
+  EXPECT_TRUE(testing_tmux::wait_until([&] {
+    return session->row(19).substr(30, 27) == std::string(20, '.') + "(Enter)";
+  })) << session->screen_text();
   session->send_text("Brook");
   session->send_keys("Enter");
   ASSERT_TRUE(testing_tmux::wait_until([&] {
