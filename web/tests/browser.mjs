@@ -79,10 +79,11 @@ export function serveSite({ encodings = ["br", "gzip"] } = {}) {
 }
 const suffixOf = { br: ".br", gzip: ".gz" };
 
-// The site served and a browser started before the tests of a file, both closed after them:
-// { site, chromium } once the tests run.
+// The site served and a browser started before the tests of a file, both closed after them, and
+// the folders the tests add to folders then removed: { site, chromium, folders } once the tests
+// run.
 export function siteAndBrowserForTests() {
-  const shared = {};
+  const shared = { folders: [] };
   before(async () => {
     shared.site = await serveSite();
     shared.chromium = await startBrowser();
@@ -90,6 +91,7 @@ export function siteAndBrowserForTests() {
   after(async () => {
     await shared.chromium?.close();
     await shared.site?.close();
+    for (const folder of shared.folders) rmSync(folder, { recursive: true, force: true });
   });
   return shared;
 }

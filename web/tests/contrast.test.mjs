@@ -2,29 +2,18 @@
 // in the high-contrast choice nothing at all is found; in the PC's colours, the default, only
 // text whose colour pair stands below 4.5:1, and exactly the pairs the README lists.
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import {
-  gameFolder, nativeTranscript, serveSite, sourceDir, startBrowser, typeKey, waitForKeyRead,
+  gameFolder, nativeTranscript, siteAndBrowserForTests, sourceDir, typeKey, waitForKeyRead,
 } from "./browser.mjs";
 import { Reader, throughTheFlashTest, throughThePassages, throughTheReport } from "./survey_reader.mjs";
 
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 const seeds = [7, 8, 9];
-let site, browser;
-const folders = [];
-
-before(async () => {
-  site = await serveSite();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
-});
+const shared = siteAndBrowserForTests();
 
 // The pairs the README lists under its heading for them, as "foreground on background" numbers.
 function pairsInReadme() {
@@ -57,12 +46,12 @@ async function findings(page) {
 // A page of its own browser context, so that the game starts with no kept scores, in a colour
 // choice.
 async function pageInChoice(highContrast) {
-  const context = await browser.browser.createBrowserContext();
+  const context = await shared.chromium.browser.createBrowserContext();
   const page = await context.newPage();
   page.errors = [];
   page.on("pageerror", error => page.errors.push(error.message));
   await page.setViewport({ width: 960, height: 720 });
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await page.evaluate(high => StudioSite.chooseColours(high), highContrast);
   return { page, close: () => context.close() };
 }
@@ -91,7 +80,7 @@ async function walkWithAxe(highContrast, url, walk) {
 // A whole game by the keys of the same game on the scripted console, axe at every key read.
 function playedGame(seed) {
   const folder = gameFolder();
-  folders.push(folder);
+  shared.folders.push(folder);
   const transcript = nativeTranscript(folder, seed);
   return async (page, look) => {
     for (let i = 0; i < transcript.steps.length; ++i) {
@@ -114,7 +103,7 @@ async function everyScreen(highContrast) {
   const walks = [...seeds.map(seed => [`zarno.html?seed=${seed}`, playedGame(seed)]), takenSurvey];
   const all = { pairs: new Set(), others: [], screens: 0 };
   for (const [path, walk] of walks) {
-    const found = await walkWithAxe(highContrast, site.url + path, walk);
+    const found = await walkWithAxe(highContrast, shared.site.url + path, walk);
     assert.ok(found.screens > 20, `${path}: ${found.screens} screens looked at`);
     for (const pair of found.pairs) all.pairs.add(pair);
     all.others.push(...found.others.map(line => `${path}: ${line}`));

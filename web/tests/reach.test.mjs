@@ -2,32 +2,21 @@
 // phone played by taps and its system keyboard, a page opened as a file, and a visit without a
 // network after the first one.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { readFileSync, rmSync } from "node:fs";
+import { test } from "node:test";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import {
   gameFolder, inFirefox, keptScoreFile, nativeTranscript, openPage, playAlong, serveSite,
-  siteDir, startBrowser, stepTimeoutMs, typeKey, waitForKeyRead,
+  siteAndBrowserForTests, siteDir, startBrowser, stepTimeoutMs, typeKey, waitForKeyRead,
 } from "./browser.mjs";
 import { programsWithPages, startedPages } from "./program_table.mjs";
 
-let site, browser;
-const folders = [];
-
-before(async () => {
-  site = await serveSite();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
-});
+const shared = siteAndBrowserForTests();
 
 function transcriptOf(seed) {
   const folder = gameFolder();
-  folders.push(folder);
+  shared.folders.push(folder);
   return nativeTranscript(folder, seed);
 }
 
@@ -53,12 +42,27 @@ const initialsEnd = keys => keys.findIndex((key, i) => i > 3 && key === "\r" &&
                                           keys.slice(i - 3, i).join("") !== "xyz" &&
                                           /^[a-z]{3}$/.test(keys.slice(i - 3, i).join("")));
 
+// The two transcripts' games played on the two pages with initials AAA and BBB, each up to the
+// Enter that ends its initials, then both Enters at once, then the rest: both entries are kept.
+async function saveAtTheSameMoment(pages, first, second) {
+  const games = [keysWithInitials(first, "aaa"), keysWithInitials(second, "bbb")];
+  const enters = games.map(initialsEnd);
+  assert.ok(enters.every(at => at > 0), "both games type initials and Enter");
+  for (const [i, page] of pages.entries()) await playKeys(page, games[i], 0, enters[i]);
+  await Promise.all(pages.map(page => typeKey(page, "\r")));
+  for (const [i, page] of pages.entries()) await playKeys(page, games[i], enters[i] + 1);
+  const kept = await keptScoreFile(pages[0]);
+  assert.match(kept, /\r\nAAA\r\n/, "the first page's entry");
+  assert.match(kept, /\r\nBBB\r\n/, "the second page's entry");
+  assert.deepEqual([...pages[0].errors, ...pages[1].errors], []);
+}
+
 test("two pages of one browser save one after the other, and both entries are kept", async () => {
   const [first, second] = [7, 8].map(transcriptOf);
   for (const transcript of [first, second]) assert.ok(transcript.end.menu);
   // Both pages start, and read the kept folder, before either game saves.
-  const pageA = await openPage(browser.browser, `${site.url}zarno.html?seed=7`);
-  const pageB = await openPage(browser.browser, `${site.url}zarno.html?seed=8`);
+  const pageA = await openPage(shared.chromium.browser, `${shared.site.url}zarno.html?seed=7`);
+  const pageB = await openPage(shared.chromium.browser, `${shared.site.url}zarno.html?seed=8`);
   await waitForKeyRead(pageA, 1);
   await waitForKeyRead(pageB, 1);
 
@@ -81,19 +85,9 @@ test("two pages that save at the same moment take turns, and both entries are ke
   const [first, second] = [7, 8].map(transcriptOf);
   const fresh = await startBrowser();
   t.after(() => fresh.close());
-  const pages = [await openPage(fresh.browser, `${site.url}zarno.html?seed=7`),
-                 await openPage(fresh.browser, `${site.url}zarno.html?seed=8`)];
-  const games = [keysWithInitials(first, "aaa"), keysWithInitials(second, "bbb")];
-  const enters = games.map(initialsEnd);
-  assert.ok(enters.every(at => at > 0), "both games type initials and Enter");
-  // Each page up to the Enter that ends its initials, and then both Enters at once.
-  for (const [i, page] of pages.entries()) await playKeys(page, games[i], 0, enters[i]);
-  await Promise.all(pages.map(page => typeKey(page, "\r")));
-  for (const [i, page] of pages.entries()) await playKeys(page, games[i], enters[i] + 1);
-  const kept = await keptScoreFile(pages[0]);
-  assert.match(kept, /\r\nAAA\r\n/, "the first page's entry");
-  assert.match(kept, /\r\nBBB\r\n/, "the second page's entry");
-  assert.deepEqual([...pages[0].errors, ...pages[1].errors], []);
+  const pages = [await openPage(fresh.browser, `${shared.site.url}zarno.html?seed=7`),
+                 await openPage(fresh.browser, `${shared.site.url}zarno.html?seed=8`)];
+  await saveAtTheSameMoment(pages, first, second);
 });
 
 // A site served by plain http and opened by the name of the computer serving it, as a phone on
@@ -102,7 +96,7 @@ test("served by plain http under a name, the pages say what that lacks and still
   const [first, second] = [7, 8].map(transcriptOf);
   const named = await startBrowser({ hostName: "studio.test" });
   t.after(() => named.close());
-  const url = `http://studio.test:${site.port}/`;
+  const url = `http://studio.test:${shared.site.port}/`;
   const start = await openPage(named.browser, url);
   assert.deepEqual(await start.evaluate(() => ({
     secure: window.isSecureContext, locks: "locks" in navigator, worker: "serviceWorker" in navigator,
@@ -132,15 +126,7 @@ test("served by plain http under a name, the pages say what that lacks and still
   const pages = [await openPage(named.browser, `${url}zarno.html?seed=7`),
                  await openPage(named.browser, `${url}zarno.html?seed=8`)];
   assert.ok(await pages[0].$("#insecure-site"), "the game's page says it too");
-  const games = [keysWithInitials(first, "aaa"), keysWithInitials(second, "bbb")];
-  const enters = games.map(initialsEnd);
-  for (const [i, page] of pages.entries()) await playKeys(page, games[i], 0, enters[i]);
-  await Promise.all(pages.map(page => typeKey(page, "\r")));
-  for (const [i, page] of pages.entries()) await playKeys(page, games[i], enters[i] + 1);
-  const kept = await keptScoreFile(pages[0]);
-  assert.match(kept, /\r\nAAA\r\n/, "the first page's entry");
-  assert.match(kept, /\r\nBBB\r\n/, "the second page's entry");
-  assert.deepEqual([...pages[0].errors, ...pages[1].errors], []);
+  await saveAtTheSameMoment(pages, first, second);
 });
 
 // The keys a phone's keyboard lacks are buttons; everything else is typed into the text field
@@ -170,7 +156,7 @@ test("a phone: a whole game played by taps and the typed field", { skip: inFiref
   page.on("pageerror", error => page.errors.push(error.message));
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true,
                            hasTouch: true });
-  await page.goto(`${site.url}zarno.html?seed=7`);
+  await page.goto(`${shared.site.url}zarno.html?seed=7`);
   await waitForKeyRead(page, 1);
 
   const keys = await page.evaluate(() => [...document.querySelectorAll("#touch-keys button")]
@@ -206,7 +192,7 @@ test("a phone: a whole game played by taps and the typed field", { skip: inFiref
 
 test("opened as a file, a page says that it needs a web server and how to serve it", async () => {
   for (const name of ["zarno.html", "index.html"]) {
-    const page = await browser.browser.newPage();
+    const page = await shared.chromium.browser.newPage();
     await page.goto(pathToFileURL(join(siteDir, name)).href);
     const notice = await page.waitForSelector("#needs-server", { timeout: stepTimeoutMs });
     const text = await notice.evaluate(element => element.textContent);
