@@ -347,7 +347,11 @@ const StudioPage = (() => {
   }
 
   function dropKeys() { keys.length = 0; }
-  function countKeyRead() { ++state.keyReads; }
+  // The service worker's first fill takes from the browser's cache what the page has loaded
+  // (site.js): it is registered once the program waits for its first key, its WebAssembly in.
+  function countKeyRead() {
+    if (++state.keyReads === 1 && !unserved) StudioSite.keepForOffline();
+  }
 
   // Resolves when a key arrives, or after timeout milliseconds (never, when negative).
   function keyArrival(timeout) {
@@ -700,7 +704,6 @@ const StudioPage = (() => {
     state.ended = true;
     frame.hidden = true;
   }
-  StudioSite.keepForOffline();
 
   return {
     state, drawRow, setFrame, placeCursor, takeKey, dropKeys, countKeyRead, keyArrival,
