@@ -460,17 +460,23 @@ void copy_data_files(const std::filesystem::path& folder) {
   }
 }
 
+// The game's window: 40 columns by 25 rows, in folder, the game replaying seed.
+testing_tmux::SessionOptions game_window(const std::filesystem::path& folder,
+                                         const std::string& seed = replay_seed) {
+  testing_tmux::SessionOptions options;
+  options.columns = 40;
+  options.rows = 25;
+  options.working_directory = folder.string();
+  options.env["ZARNO_SEED"] = seed;
+  return options;
+}
+
 // The whole run: title, two games, both pages, a reset, and quitting.
 Transcript play_two_games() {
   Transcript transcript;
   ScratchFolder folder;  // the program's current folder, and this process's while it runs
   copy_data_files(folder.path());
-  testing_tmux::SessionOptions options;
-  options.columns = 40;
-  options.rows = 25;
-  options.working_directory = folder.path().string();
-  options.env["ZARNO_SEED"] = replay_seed;
-  TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+  TmuxSession session({std::string(RUN_DIR) + "/zarno"}, game_window(folder.path()));
   session.start_recording_output();
   Player player(session, transcript);
 
@@ -610,12 +616,7 @@ TEST(WholeGame, TwoGamesScoresResetAndQuit) {
   bool entered = false;
   std::string title;
   {
-    testing_tmux::SessionOptions options;
-    options.columns = 40;
-    options.rows = 25;
-    options.working_directory = folder.string();
-    options.env["ZARNO_SEED"] = seed;
-    TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
+    TmuxSession session({std::string(RUN_DIR) + "/zarno"}, game_window(folder, seed));
     Transcript transcript;
     Player player(session, transcript);
     if (player.wait_for("Do you need instructions(Y/N)?")) {
@@ -773,11 +774,7 @@ TEST(WholeGame, AccentedInitialsAreTakenAndOthersRingTheBell) {
   ScratchFolder folder;
   copy_data_files(folder.path());
   write_zero_tables(folder.path());
-  testing_tmux::SessionOptions options;
-  options.columns = 40;
-  options.rows = 25;
-  options.working_directory = folder.path().string();
-  options.env["ZARNO_SEED"] = replay_seed;
+  testing_tmux::SessionOptions options = game_window(folder.path());
   options.env["LC_ALL"] = "C.UTF-8";
   TmuxSession session({std::string(RUN_DIR) + "/zarno"}, options);
   Transcript transcript;
@@ -844,12 +841,7 @@ TEST(WholeGame, AProtectedScoreFileIsNotReplaced) {
       testing_support::give_to_plain_user(score_file);
     }
 
-    testing_tmux::SessionOptions options;
-    options.columns = 40;
-    options.rows = 25;
-    options.working_directory = folder.path().string();
-    options.env["ZARNO_SEED"] = replay_seed;
-    TmuxSession session(as_plain_user(std::string(RUN_DIR) + "/zarno"), options);
+    TmuxSession session(as_plain_user(std::string(RUN_DIR) + "/zarno"), game_window(folder.path()));
     Transcript transcript;
     Player player(session, transcript);
     const std::string failure_line = "open " + score_file.string() + ": " + std::strerror(EACCES);
@@ -925,12 +917,7 @@ TEST(WholeGame, ASignalStillNamesTheSeedAndTheResultNotKept) {
       testing_support::give_to_plain_user(score_file);
     }
     testing_support::give_to_plain_user(folder.path());
-    testing_tmux::SessionOptions options;
-    options.columns = 40;
-    options.rows = 25;
-    options.working_directory = folder.path().string();
-    options.env["ZARNO_SEED"] = replay_seed;
-    TmuxSession session(as_plain_user(std::string(RUN_DIR) + "/zarno"), options);
+    TmuxSession session(as_plain_user(std::string(RUN_DIR) + "/zarno"), game_window(folder.path()));
     Transcript transcript;
     Player player(session, transcript);
     if (c.result_not_kept) {
