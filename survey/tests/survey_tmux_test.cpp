@@ -126,7 +126,10 @@ class Reader {
     return false;
   }
 
-  std::string screen() const { return session_.screen_text(); }
+  // For a failure: what the program was doing (ended, waiting, stopped) and the screen.
+  std::string screen() const {
+    return "the program: " + session_.program_state() + "\n" + session_.screen_text();
+  }
 
  private:
   TmuxSession& session_;
