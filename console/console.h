@@ -288,8 +288,12 @@ struct Failure {
   FailureKind kind = FailureKind::other;
 };
 // The one line written to standard error. Control bytes and bytes beyond ASCII in its parts are
-// shown as \xHH, and a part longer than a line can sensibly carry is cut short with "...".
+// shown as \xHH, and a part longer than a line can sensibly carry is cut short with "...". A
+// file is named as this system spells it (see name_on_host).
 std::string failure_message(const Failure& failure);
+// A file's name as this system spells it: a name that ends in a dot to say it has no extension
+// ("RDQVERB1.") is the file without the dot; "." and ".." and names ending in "/." stay.
+std::string name_on_host(std::string_view name);
 // A text from outside (a file, a setting, an argument) made safe for such a line: control bytes
 // and bytes beyond ASCII as \xHH, and a text longer than a line can carry cut short with "...".
 std::string printable_text(std::string_view text);

@@ -50,10 +50,19 @@ TrapRecord& trap_record() {
 
 }  // namespace
 
+std::string name_on_host(std::string_view name) {
+  std::string path(name);
+  const bool dot_ended = path.size() > 1 && path.back() == '.' && path[path.size() - 2] != '.' &&
+                         path[path.size() - 2] != '/';
+  if (dot_ended)
+    path.pop_back();
+  return path;
+}
+
 std::string failure_message(const Failure& failure) {
   std::string message = printable_text(failure.operation);
   if (!failure.file.empty())
-    message += " " + printable_text(failure.file);
+    message += " " + printable_text(name_on_host(failure.file));
   return message + ": " + (failure.reason.empty() ? "failed" : printable_text(failure.reason));
 }
 

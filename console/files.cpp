@@ -105,11 +105,7 @@ bool exists(const std::string& path) {
 // an existing one whose name differs only in case (the first in name order), else the name as
 // given for a file to be created.
 std::string resolve_name(std::string_view name) {
-  std::string path(name);
-  const bool dot_ended = path.size() > 1 && path.back() == '.' && path[path.size() - 2] != '.' &&
-                         path[path.size() - 2] != '/';
-  if (dot_ended)
-    path.pop_back();
+  const std::string path = name_on_host(name);
   if (path.empty() || exists(path))
     return path;
   const auto slash = path.rfind('/');

@@ -70,7 +70,8 @@ TEST(ScriptedConsole, ARunEndsWhenTheProgramEndsOrReturns) {
   EXPECT_EQ(ended.kind, RunOutcome::Kind::ended);
   EXPECT_EQ(ended.status, 1);
   ASSERT_TRUE(ended.failure);
-  EXPECT_EQ(failure_message(*ended.failure), "read RDQCOPY1.: too short");
+  // The file is named as it lies on the disk, without the closing dot of "no extension".
+  EXPECT_EQ(failure_message(*ended.failure), "read RDQCOPY1: too short");
 }
 
 TEST(ScriptedConsole, EachConsoleStartsFromFreshServices) {
