@@ -161,9 +161,10 @@ Sheet read_sheet(const std::filesystem::path& path) {
 // standard error and left out.
 Sheet known_items(const std::vector<Passage>& all, const std::string& sheet_name, Sheet sheet) {
   std::erase_if(sheet, [&](const auto& answer) {
-    const bool known = std::ranges::any_of(all, [&](const Passage& passage) {
-      return std::ranges::any_of(passage.items,
-                                 [&](const Item& item) { return item.name == answer.first; });
+    // Not the ranges forms: libc++ 14 has neither.
+    const bool known = std::any_of(all.begin(), all.end(), [&](const Passage& passage) {
+      return std::any_of(passage.items.begin(), passage.items.end(),
+                         [&](const Item& item) { return item.name == answer.first; });
     });
     if (!known)
       std::fprintf(stderr, "item_screening: %s: no item %s, left out\n", sheet_name.c_str(),
